@@ -1,0 +1,18 @@
+# One helper gives every target of the project the same warnings; sanitizer flags are set for
+# the whole tree in the top-level file.
+set(QD_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror=switch -Werror=return-type)
+
+function(qd_configure_target target)
+  target_compile_options(${target} PRIVATE ${QD_WARNINGS})
+endfunction()
+
+# A GoogleTest binary registered with CTest, run headless from the test's own folder.
+function(qd_add_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qdengine GTest::gtest GTest::gtest_main)
+  qd_configure_target(${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QD_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QD_SHARED=${PROJECT_SOURCE_DIR}/../shared"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

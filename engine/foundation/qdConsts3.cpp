@@ -1,0 +1,11 @@
+#include "qdConsts3.h"
+
+#include "screen.h"
+
+namespace {
+const int32_t GPixelsPerInch = Screen->GetPixelsPerInch();
+const double GPointsToPixels = GPixelsPerInch / 72.0;
+}  // namespace
+
+const int32_t& CPixelsPerInch = GPixelsPerInch;
+const double& CPointsToPixels = GPointsToPixels;

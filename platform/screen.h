@@ -1,0 +1,15 @@
+// The screen: its resolution in pixels per inch (96 for the reference display, or the integer
+// 48 .. 600 of the environment variable QD_SCREEN_PPI, read once), and the Qt application the
+// platform layer draws text through, created on first use when the host program has none.
+#pragma once
+
+class TScreen {
+ public:
+  int GetPixelsPerInch() const;
+};
+
+extern TScreen* Screen;
+
+// Makes sure a QGuiApplication exists; when none does and no display is reachable, the
+// offscreen platform is chosen so that Qt does not abort the process.
+void EnsureGuiApplication();
