@@ -1,0 +1,26 @@
+// Conversions between the platform's value types and Qt's, shared by the platform's sources.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QTransform>
+
+#include "gdi.h"
+#include "types.h"
+
+// $00BBGGRR -> opaque QColor.
+inline QColor ToQColor(COLORREF C) { return QColor(GetRValue(C), GetGValue(C), GetBValue(C)); }
+inline QRgb ToQRgb(COLORREF C) { return qRgb(GetRValue(C), GetGValue(C), GetBValue(C)); }
+inline COLORREF FromQRgb(QRgb C) { return RGB(qRed(C), qGreen(C), qBlue(C)); }
+inline QPoint ToQPoint(const POINT& P) { return QPoint(P.X, P.Y); }
+// A platform rectangle (right and bottom outside) as a QRect of the same pixels.
+inline QRect ToQRect(const RECT& R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+inline QTransform ToQTransform(const XFORM& X) {
+  return QTransform(X.eM11, X.eM12, X.eM21, X.eM22, X.eDx, X.eDy);
+}
+inline XFORM FromQTransform(const QTransform& T) {
+  return XFORM{static_cast<float>(T.m11()), static_cast<float>(T.m12()),
+               static_cast<float>(T.m21()), static_cast<float>(T.m22()),
+               static_cast<float>(T.dx()), static_cast<float>(T.dy())};
+}
