@@ -302,12 +302,6 @@ QString ResolveFamily(const QString& FaceName, Byte PitchAndFamily) {
   return QFontInfo(Probe).family();
 }
 
-QString FaceNameOf(const LOGFONTW& Log) {
-  int Length = 0;
-  while (Length < LF_FACESIZE && Log.lfFaceName[Length] != 0) ++Length;
-  return QString::fromUtf16(Log.lfFaceName, Length);
-}
-
 // The font as the font database would give it for a family name, at a working size.
 QRawFont RawFontOfFamily(const QString& Family) {
   QFont Font(Family);
@@ -363,6 +357,12 @@ int RoundPixels(double Value) { return static_cast<int>(std::floor(Value + 0.5))
 // ---------------------------------------------------------------------------------------------
 
 QString ResolveFamilyName(const QString& FaceName) { return ResolveFamily(FaceName, 0); }
+
+QString FaceNameOf(const LOGFONTW& Log) {
+  int Length = 0;
+  while (Length < LF_FACESIZE && Log.lfFaceName[Length] != 0) ++Length;
+  return QString::fromUtf16(Log.lfFaceName, Length);
+}
 
 std::vector<Byte> CharSetsOfFamily(const QString& FaceName) {
   EnsureGuiApplication();
