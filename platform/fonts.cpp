@@ -314,6 +314,14 @@ QRawFont RawFontOfFamily(const QString& Family) {
 // The cache of resolved fonts
 // ---------------------------------------------------------------------------------------------
 
+bool SameFaceName(const LOGFONTW& A, const LOGFONTW& B) {
+  for (int I = 0; I < LF_FACESIZE; ++I) {
+    if (A.lfFaceName[I] != B.lfFaceName[I]) return false;
+    if (A.lfFaceName[I] == 0) return true;
+  }
+  return true;
+}
+
 bool SameLogFont(const LOGFONTW& A, const LOGFONTW& B) {
   return A.lfHeight == B.lfHeight && A.lfWidth == B.lfWidth &&
          A.lfEscapement == B.lfEscapement && A.lfOrientation == B.lfOrientation &&
@@ -321,7 +329,7 @@ bool SameLogFont(const LOGFONTW& A, const LOGFONTW& B) {
          A.lfUnderline == B.lfUnderline && A.lfStrikeOut == B.lfStrikeOut &&
          A.lfCharSet == B.lfCharSet && A.lfOutPrecision == B.lfOutPrecision &&
          A.lfClipPrecision == B.lfClipPrecision && A.lfQuality == B.lfQuality &&
-         A.lfPitchAndFamily == B.lfPitchAndFamily && FaceNameOf(A) == FaceNameOf(B);
+         A.lfPitchAndFamily == B.lfPitchAndFamily && SameFaceName(A, B);
 }
 
 struct TFontCache {
