@@ -302,12 +302,6 @@ QString ResolveFamily(const QString& FaceName, Byte PitchAndFamily) {
   return QFontInfo(Probe).family();
 }
 
-QString FaceNameOf(const LOGFONTW& Log) {
-  int Length = 0;
-  while (Length < LF_FACESIZE && Log.lfFaceName[Length] != 0) ++Length;
-  return QString::fromUtf16(Log.lfFaceName, Length);
-}
-
 // The font as the font database would give it for a family name, at a working size.
 QRawFont RawFontOfFamily(const QString& Family) {
   QFont Font(Family);
@@ -320,6 +314,14 @@ QRawFont RawFontOfFamily(const QString& Family) {
 // The cache of resolved fonts
 // ---------------------------------------------------------------------------------------------
 
+bool SameFaceName(const LOGFONTW& A, const LOGFONTW& B) {
+  for (int I = 0; I < LF_FACESIZE; ++I) {
+    if (A.lfFaceName[I] != B.lfFaceName[I]) return false;
+    if (A.lfFaceName[I] == 0) return true;
+  }
+  return true;
+}
+
 bool SameLogFont(const LOGFONTW& A, const LOGFONTW& B) {
   return A.lfHeight == B.lfHeight && A.lfWidth == B.lfWidth &&
          A.lfEscapement == B.lfEscapement && A.lfOrientation == B.lfOrientation &&
@@ -327,7 +329,7 @@ bool SameLogFont(const LOGFONTW& A, const LOGFONTW& B) {
          A.lfUnderline == B.lfUnderline && A.lfStrikeOut == B.lfStrikeOut &&
          A.lfCharSet == B.lfCharSet && A.lfOutPrecision == B.lfOutPrecision &&
          A.lfClipPrecision == B.lfClipPrecision && A.lfQuality == B.lfQuality &&
-         A.lfPitchAndFamily == B.lfPitchAndFamily && FaceNameOf(A) == FaceNameOf(B);
+         A.lfPitchAndFamily == B.lfPitchAndFamily && SameFaceName(A, B);
 }
 
 struct TFontCache {
@@ -363,6 +365,12 @@ int RoundPixels(double Value) { return static_cast<int>(std::floor(Value + 0.5))
 // ---------------------------------------------------------------------------------------------
 
 QString ResolveFamilyName(const QString& FaceName) { return ResolveFamily(FaceName, 0); }
+
+QString FaceNameOf(const LOGFONTW& Log) {
+  int Length = 0;
+  while (Length < LF_FACESIZE && Log.lfFaceName[Length] != 0) ++Length;
+  return QString::fromUtf16(Log.lfFaceName, Length);
+}
 
 std::vector<Byte> CharSetsOfFamily(const QString& FaceName) {
   EnsureGuiApplication();

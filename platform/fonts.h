@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRawFont>
 #include <QString>
+#include <QTransform>
 #include <array>
 #include <memory>
 #include <vector>
@@ -19,6 +20,8 @@
 // "Liberation Serif", "Courier New" -> "Liberation Mono", "Tahoma", "Verdana", "MS Sans Serif"
 // and "Segoe UI" -> "DejaVu Sans"), then fontconfig's best match.
 QString ResolveFamilyName(const QString& FaceName);
+// The face name of a logical font: up to its terminating zero, at most LF_FACESIZE units.
+QString FaceNameOf(const LOGFONTW& Log);
 
 // The values of a face's OpenType tables (head, hhea, OS/2, post) that the metrics use, in
 // font units. Defined in fonts.cpp.
@@ -107,3 +110,10 @@ class TResolvedFont {
 std::vector<Byte> CharSetsOfFamily(const QString& FaceName);
 // Every installed family name, for enumeration with an empty face name.
 std::vector<QString> InstalledFamilies();
+
+// Device pixels per logical unit along the vertical axis of a logical-to-device mapping: the
+// scale at which a context's fonts are realised (1 when the mapping is degenerate).
+double FontScale(const QTransform& LogicalToDevice);
+// The font selected into DC (the platform's default font when none is), realised at the
+// context's current scale.
+std::shared_ptr<const TResolvedFont> SelectedFont(const TDeviceContext& DC);
