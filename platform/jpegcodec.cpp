@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
-#include <new>
+#include <cstdio>  // jpeglib.h needs FILE declared before it
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jerror.h>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "sysutils.h"
 
