@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,20 @@ class TComponent : public TPersistent {
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
 
+  // A component freed with delete first tells its owner (and through it the owner's other
+  // components) and its free-notification partners of its removal, while the whole object is
+  // still alive, and only then runs its destructors. A component destroyed otherwise (one on
+  // the stack) does the same from the TComponent destructor.
+  void operator delete(TComponent* Component, std::destroying_delete_t);
+  // Plain allocation; the second delete frees the memory when a constructor throws.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block);
+
  protected:
   virtual void Notification(TComponent* AComponent, TOperation Operation);
 
  private:
+  void AnnounceRemoval();
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
@@ -113,6 +124,8 @@ class TStrings : public TPersistent {
 
   void LoadFromFile(const std::u16string& FileName);  // UTF-8 text, or UTF-16 with a BOM
   void SaveToFile(const std::u16string& FileName) const;  // UTF-8
+  // Copies the strings, the delimiter and the quote character, and the objects as references;
+  // a list that owns its objects does not take another list's (its objects stay nil).
   void Assign(TPersistent* Source) override;
 
  private:
@@ -161,7 +174,9 @@ class TStream : public TObject {
   virtual int64_t Read(void* Buffer, int64_t Count) = 0;
   // Writes up to Count bytes; returns how many were written.
   virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+  // A position before the beginning raises EStreamError.
   virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+  // The base raises EStreamError: a stream that can change its size overrides it.
   virtual void SetSize(int64_t NewSize);
 
   int64_t GetPosition() { return Seek(0, soCurrent); }
@@ -172,6 +187,7 @@ class TStream : public TObject {
   // Writes exactly Count bytes or raises EWriteError "Stream write error".
   void WriteBuffer(const void* Buffer, int64_t Count);
   // Copies Count bytes from Source (Count 0: all of Source from its beginning); returns the count.
+  // A short source raises EReadError, a failed write EWriteError.
   int64_t CopyFrom(TStream* Source, int64_t Count);
 };
 
@@ -209,7 +225,10 @@ constexpr uint16_t fmShareDenyRead = 0x0030;
 constexpr uint16_t fmShareDenyNone = 0x0040;
 
 // A stream over a file. Opening failures raise EFOpenError "Cannot open file "NAME". REASON";
-// creation failures EFCreateError "Cannot create file "NAME". REASON".
+// creation failures EFCreateError "Cannot create file "NAME". REASON" (NAME made absolute,
+// REASON the system's text). A write that does not reach the file completely (a full disk)
+// raises EWriteError "Stream write error. REASON"; a failed read EReadError. Share modes are
+// accepted and not applied (POSIX has no locks that other programs must respect).
 class TFileStream : public TStream {
  public:
   TFileStream(const std::u16string& FileName, uint16_t Mode);

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QRawFont>
 #include <QString>
+#include <QTransform>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -18,9 +20,20 @@
 // "Liberation Serif", "Courier New" -> "Liberation Mono", "Tahoma", "Verdana", "MS Sans Serif"
 // and "Segoe UI" -> "DejaVu Sans"), then fontconfig's best match.
 QString ResolveFamilyName(const QString& FaceName);
+// The face name of a logical font: up to its terminating zero, at most LF_FACESIZE units.
+QString FaceNameOf(const LOGFONTW& Log);
+
+// The values of a face's OpenType tables (head, hhea, OS/2, post) that the metrics use, in
+// font units. Defined in fonts.cpp.
+struct TFaceTables;
 
 // A logical font realised at a resolution: the font to draw with and its metrics in device
 // pixels. Shared and immutable; Resolve caches recent results.
+//
+// Glyph space: device pixels along the text (x to the right, y down, the origin on the
+// baseline at the start of the text), before any rotation or stretch of the drawing. Every
+// measurement and every drawing use the same unhinted glyph advances, each rounded to a whole
+// pixel, so extents match the drawn text at any resolution.
 class TResolvedFont {
  public:
   // Scale: device pixels per logical unit of the context's vertical mapping (1 for MM_TEXT
@@ -35,6 +48,24 @@ class TResolvedFont {
   double Ascent() const { return FAscent; }          // device pixels, usWinAscent scaled
   double Descent() const { return FDescent; }        // device pixels, usWinDescent scaled
   double CellHeight() const { return FAscent + FDescent; }
+  // The ascent as whole pixels, as TextMetrics reports it: where text drawn from the top of
+  // its cell puts the baseline.
+  int RoundedAscent() const;
+  int RoundedDescent() const;
+  // Horizontal stretch of the glyphs asked for by a nonzero lfWidth (1 otherwise); advances
+  // already include it, glyph outlines are drawn stretched by it.
+  double HorizontalStretch() const { return FStretch; }
+
+  // One UTF-16 code unit of a text: the glyph that draws it and its advance. The second unit of
+  // a surrogate pair has Drawn false and advance 0 (its glyph belongs to the first unit).
+  struct TGlyph {
+    quint32 Index = 0;
+    int Advance = 0;
+    bool Drawn = true;
+  };
+  std::vector<TGlyph> Glyphs(const char16_t* Text, int Count) const;
+  // The advance of a glyph given by its index (text drawn with ETO_GLYPH_INDEX).
+  int GlyphAdvance(quint32 Glyph) const;
 
   // The advance of each UTF-16 code unit of Text in device pixels, rounded as the platform
   // rounds advances (each a whole pixel); the second unit of a surrogate pair gets 0.
@@ -44,8 +75,21 @@ class TResolvedFont {
   TEXTMETRICW TextMetrics() const;
   OUTLINETEXTMETRICW OutlineMetrics() const;
 
+  // Underline and strike-out bars in glyph space: the top of the bar relative to the baseline
+  // (y down, so the underline's is positive and the strike-out's negative) and its thickness,
+  // at least one pixel.
+  double UnderlineTop() const;
+  double UnderlineThickness() const;
+  double StrikeOutTop() const;
+  double StrikeOutThickness() const;
+
  private:
   TResolvedFont() = default;
+  void Realise(const LOGFONTW& Log, double Scale);
+  TGlyph GlyphOf(char32_t CodePoint) const;
+  int ScaledAdvance(double DesignAdvance) const;
+  double ToPixels(double FontUnits) const;
+
   LOGFONTW FLog;
   QFont FFont;
   QRawFont FRaw;
@@ -54,10 +98,22 @@ class TResolvedFont {
   double FDescent = 0;
   int FAveCharWidth = 0;
   int FMaxCharWidth = 0;
+  double FStretch = 1;
+  Byte FCharSet = ANSI_CHARSET;
+  std::shared_ptr<const TFaceTables> FTables;
+  std::array<TGlyph, 256> FLatin1;  // glyphs of U+0000 .. U+00FF, looked up once
 };
 
 // The character sets (lfCharSet values) in which the installed family FaceName can be used,
-// in the platform's order of preference; empty when no such family is installed.
+// in the platform's order of preference; empty when no such family is installed. A face name
+// of the substitution table counts as installed when its substitute is.
 std::vector<Byte> CharSetsOfFamily(const QString& FaceName);
 // Every installed family name, for enumeration with an empty face name.
 std::vector<QString> InstalledFamilies();
+
+// Device pixels per logical unit along the vertical axis of a logical-to-device mapping: the
+// scale at which a context's fonts are realised (1 when the mapping is degenerate).
+double FontScale(const QTransform& LogicalToDevice);
+// The font selected into DC (the platform's default font when none is), realised at the
+// context's current scale.
+std::shared_ptr<const TResolvedFont> SelectedFont(const TDeviceContext& DC);

@@ -51,7 +51,8 @@ class TPen : public TGraphicsObject {
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value);
   int32_t GetWidth() const { return FWidth; }
-  void SetWidth(int32_t Value);  // values below 1 are stored as 1, as on the platform
+  // Negative values are ignored; 0 is kept and draws one pixel wide, as on the platform.
+  void SetWidth(int32_t Value);
   TPenStyle GetStyle() const { return FStyle; }
   void SetStyle(TPenStyle Value);
   TPenMode GetMode() const { return FMode; }  // applied by the canvas as the ROP2 of the context
@@ -232,7 +233,8 @@ class TBitmap : public TGraphic {
   void SetTransparentMode(TTransparentMode Value);
 
   TCanvas* GetCanvas();
-  // The pixels as a paintable image (RGB32); changes made through it are the bitmap's.
+  // The pixels as a paintable image (RGB32, which it must stay); changes made through it are
+  // the bitmap's. Pixels drawn since the last read are first reduced to the pixel format.
   QImage& Image();
   const QImage& Image() const;
   // A GDI bitmap handle sharing these pixels, for SelectObject into a memory context.
@@ -242,6 +244,7 @@ class TBitmap : public TGraphic {
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
 
  private:
+  friend class TBitmapCanvas;
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
   TTransparentMode FTransparentMode = tmAuto;
@@ -259,6 +262,8 @@ class TCanvas : public TPersistent {
   ~TCanvas() override;
   const char* ClassName() const override { return "TCanvas"; }
 
+  // The context, with the canvas's font, pen and brush selected into it. Raises
+  // EInvalidOperation "Canvas does not allow drawing" when the canvas has none and cannot make one.
   HDC GetHandle();
   // Attaches the canvas to a context made elsewhere (not owned), or detaches it (null).
   void SetHandle(HDC Value);
@@ -296,10 +301,11 @@ class TCanvas : public TPersistent {
   void Polygon(const std::vector<TPoint>& Points);
   void Polyline(const std::vector<TPoint>& Points);
   void PolyBezier(const std::vector<TPoint>& Points);
-  // Text at X, Y with the canvas's font; with the brush's style bsClear the background is
-  // transparent, otherwise filled with the brush colour. Moves PenPos to the end of the text.
+  // Text at X, Y with the canvas's font; with a solid brush the text cell is filled with the
+  // brush colour, with any other style (bsClear, hatches) the background is transparent, as
+  // for every drawing call of the canvas. Moves PenPos to the end of the text.
   void TextOut(int32_t X, int32_t Y, const std::u16string& Text);
-  // Text clipped to Rect.
+  // Text clipped to Rect; a brush other than bsClear fills Rect first.
   void TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::u16string& Text);
   TSize TextExtent(const std::u16string& Text);
   int32_t TextWidth(const std::u16string& Text);
@@ -316,9 +322,19 @@ class TCanvas : public TPersistent {
   // Makes the context on first use (a bitmap's canvas creates its raster context here).
   virtual void CreateHandle() {}
   void AttachHandle(HDC Value);  // owned context of a subclass
+  // Called after every drawing call: a bitmap's canvas marks its pixels as drawn on.
+  virtual void Changed() {}
+  // Called before pixels are read back (Pixels, CopyRect from this canvas).
+  virtual void PixelsNeeded() {}
 
  private:
-  void ObjectChanged();
+  HDC RequireHandle();
+  // Sets the background mode and colour the brush asks for: opaque in the brush colour for a
+  // solid brush, transparent otherwise.
+  void ApplyBrushBackground();
+  // The pen, the brush and its background, for lines and figures.
+  void PrepareFigure();
+  void ObjectChanged(TObject* Sender);
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TPen> FPen;
   std::unique_ptr<TBrush> FBrush;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics.h"
@@ -27,9 +28,11 @@ class TJPEGImage : public TGraphic {
   void SetWidth(int32_t Value) override;
   void SetHeight(int32_t Value) override;
   TGraphic* NewEmpty() const override { return new TJPEGImage; }
-  // Reads a whole JPEG datastream from the stream's position; a stream that is not a JPEG, or
-  // is corrupt or truncated, raises EInvalidGraphic with the decoder's message. An image whose
-  // header asks for more than 2^28 pixels is refused before any pixel memory is allocated.
+  // Reads the rest of the stream as one JPEG datastream and its header (width and height); the
+  // pixels are decoded when first needed. A stream that is not a JPEG, or whose header is corrupt
+  // or cut short, raises EInvalidGraphic with the decoder's message and leaves the image as it
+  // was. An image whose header asks for more than 2^28 pixels is refused before any pixel memory
+  // is allocated. Damage further on is found when the pixels are decoded (see DIBNeeded).
   void LoadFromStream(TStream* Stream) override;
   // Writes the compressed data, compressing first when the pixels came from a bitmap.
   void SaveToStream(TStream* Stream) override;
@@ -38,15 +41,25 @@ class TJPEGImage : public TGraphic {
   void SetCompressionQuality(TJPEGQualityRange Value);  // clamped to 1 .. 100
   bool GetProgressiveEncoding() const { return FProgressive; }
   void SetProgressiveEncoding(bool Value) { FProgressive = Value; }
+  // Grey output: the pixels are decoded as grey, and Compress writes a one-component JPEG.
   bool GetGrayscale() const { return FGrayscale; }
   void SetGrayscale(bool Value);
+  // Format of the decoded bitmap: jf24Bit pf24bit, jf8Bit pf8bit (the halftone palette); it
+  // applies to the next decode.
   TJPEGPixelFormat GetPixelFormat() const { return FPixelFormat; }
   void SetPixelFormat(TJPEGPixelFormat Value) { FPixelFormat = Value; }
   // Encodes the held bitmap with jpeg_set_defaults, jpeg_set_quality (baseline-compatible
-  // tables) and, when progressive, jpeg_simple_progression.
+  // tables) and, when progressive, jpeg_simple_progression. Without a bitmap the data stays as
+  // it is; an empty bitmap gives no data.
   void Compress();
-  // Decodes the compressed data into the held bitmap if not done yet.
+  // Decodes the compressed data into the held bitmap if not done yet. Data that turns out to be
+  // corrupt raises EInvalidGraphic, unless libjpeg can still deliver the image: then the corrupt-
+  // data warnings are counted (GetDecodeWarnings) and the unreadable part is left grey. A
+  // datastream that ends before any pixels could be decoded is an error.
   void DIBNeeded();
+  // Corrupt-data warnings of the last decode (0 for a sound image) and the text of the first.
+  int32_t GetDecodeWarnings() const { return FDecodeWarnings; }
+  const std::u16string& GetDecodeWarning() const { return FDecodeWarning; }
   // The decoded pixels (decoding on first use).
   TBitmap* GetBitmap();
   const std::vector<Byte>& Data() const { return FData; }
@@ -63,4 +76,6 @@ class TJPEGImage : public TGraphic {
   bool FProgressive = false;
   bool FGrayscale = false;
   TJPEGPixelFormat FPixelFormat = jf24Bit;
+  int32_t FDecodeWarnings = 0;
+  std::u16string FDecodeWarning;
 };

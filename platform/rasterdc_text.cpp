@@ -1,0 +1,285 @@
+// Text output of the raster device context: glyphs placed with the same whole-pixel advances
+// that measurement reports, aligned to the reference point, turned by the font's escapement,
+// over an optional opaque rectangle and text-cell background, clipped, underlined and struck
+// out, through the context's whole logical-to-device mapping.
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "fonts.h"
+#include "qtconvert.h"
+#include "rasterdc.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Reading order
+// ---------------------------------------------------------------------------------------------
+
+bool IsRightToLeft(char32_t C) {
+  return (C >= 0x0590 && C <= 0x08FF) || (C >= 0xFB1D && C <= 0xFDFF) ||
+         (C >= 0xFE70 && C <= 0xFEFF) || (C >= 0x10800 && C <= 0x10FFF) ||
+         (C >= 0x1E800 && C <= 0x1EFFF);
+}
+
+// One character of the text: its first code unit and how many units it takes.
+struct TCluster {
+  int Start;
+  int Length;
+  int Level = 0;  // embedding level: odd levels run right to left
+};
+
+std::vector<TCluster> ClustersOf(const char16_t* Text, int Count) {
+  std::vector<TCluster> Clusters;
+  for (int I = 0; I < Count; ++I) {
+    const bool Pair = QChar::isHighSurrogate(Text[I]) && I + 1 < Count &&
+                      QChar::isLowSurrogate(Text[I + 1]);
+    Clusters.push_back({I, Pair ? 2 : 1});
+    if (Pair) ++I;
+  }
+  return Clusters;
+}
+
+char32_t CodePointOf(const char16_t* Text, const TCluster& C) {
+  return C.Length == 2 ? QChar::surrogateToUcs4(Text[C.Start], Text[C.Start + 1])
+                       : Text[C.Start];
+}
+
+// The characters in the order they stand on the line. Right-to-left letters run right to
+// left; letters and digits of other scripts keep their order; blanks and punctuation take the
+// direction of their neighbours when both agree and the paragraph's direction otherwise. With
+// no right-to-left letter and left-to-right reading, the order is the stored one.
+std::vector<TCluster> VisualOrder(const char16_t* Text, int Count, bool RightToLeftReading) {
+  std::vector<TCluster> Clusters = ClustersOf(Text, Count);
+  enum TClass { clLeft, clRight, clNeutral };
+  std::vector<TClass> Classes;
+  bool AnyRight = false;
+  for (const TCluster& C : Clusters) {
+    const char32_t Code = CodePointOf(Text, C);
+    const TClass Class = IsRightToLeft(Code)               ? clRight
+                         : QChar::isLetterOrNumber(Code)   ? clLeft
+                                                           : clNeutral;
+    AnyRight = AnyRight || Class == clRight;
+    Classes.push_back(Class);
+  }
+  if (!AnyRight && !RightToLeftReading) return Clusters;
+
+  const TClass Base = RightToLeftReading ? clRight : clLeft;
+  const size_t N = Clusters.size();
+  for (size_t I = 0; I < N;) {
+    if (Classes[I] != clNeutral) {
+      ++I;
+      continue;
+    }
+    size_t End = I;
+    while (End < N && Classes[End] == clNeutral) ++End;
+    const TClass Before = I > 0 ? Classes[I - 1] : Base;
+    const TClass After = End < N ? Classes[End] : Base;
+    for (size_t J = I; J < End; ++J) Classes[J] = Before == After ? Before : Base;
+    I = End;
+  }
+  for (size_t I = 0; I < N; ++I)
+    Clusters[I].Level = Base == clRight ? (Classes[I] == clRight ? 1 : 2)
+                                        : (Classes[I] == clRight ? 1 : 0);
+  // From the highest level down to the lowest odd one, reverse every run at that level or above.
+  for (int Level = 2; Level >= 1; --Level) {
+    for (size_t I = 0; I < N;) {
+      if (Clusters[I].Level < Level) {
+        ++I;
+        continue;
+      }
+      size_t End = I;
+      while (End < N && Clusters[End].Level >= Level) ++End;
+      std::reverse(Clusters.begin() + static_cast<std::ptrdiff_t>(I),
+                   Clusters.begin() + static_cast<std::ptrdiff_t>(End));
+      I = End;
+    }
+  }
+  return Clusters;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout in glyph space
+// ---------------------------------------------------------------------------------------------
+
+// The text laid out along its baseline in glyph space (device pixels of the font, x along the
+// text, y down, origin on the baseline at the reference point once aligned).
+struct TTextLayout {
+  QVector<quint32> Glyphs;
+  QVector<QPointF> Positions;
+  double Width = 0;  // advance from the start to the end of the text
+  QPointF EndAdvance;  // where the pen stands after the text, relative to its start
+};
+
+TTextLayout LayOut(const TResolvedFont& Font, const char16_t* Text, int Count, UINT Options,
+                   const int* Dx, double Scale, int CharExtra, bool RightToLeftReading) {
+  TTextLayout Layout;
+  const bool GlyphIndexes = (Options & ETO_GLYPH_INDEX) != 0;
+  const bool Pairs = (Options & ETO_PDY) != 0;
+  std::vector<TResolvedFont::TGlyph> Glyphs;
+  std::vector<TCluster> Order;
+  if (GlyphIndexes) {
+    for (int I = 0; I < Count; ++I) {
+      Glyphs.push_back({Text[I], Font.GlyphAdvance(Text[I]), true});
+      Order.push_back({I, 1});
+    }
+  } else {
+    Glyphs = Font.Glyphs(Text, Count);
+    Order = VisualOrder(Text, Count, RightToLeftReading);
+  }
+  // The advance of each code unit: the caller's (logical units; with pairs, the second value
+  // moves the pen up), else the font's plus the context's character spacing.
+  const auto AdvanceOf = [&](int Unit) {
+    if (Dx == nullptr) return QPointF(Glyphs[Unit].Advance + CharExtra * Scale, 0);
+    if (Pairs) return QPointF(Dx[2 * Unit] * Scale, -Dx[2 * Unit + 1] * Scale);
+    return QPointF(Dx[Unit] * Scale, 0);
+  };
+  QPointF Pen;
+  for (const TCluster& C : Order) {
+    quint32 Index = Glyphs[C.Start].Index;
+    if (!GlyphIndexes && (C.Level & 1)) {
+      // Brackets and similar pairs face the other way in right-to-left runs.
+      const char32_t Code = CodePointOf(Text, C);
+      const char32_t Mirrored = QChar::mirroredChar(Code);
+      if (Mirrored != Code) {
+        const char16_t Unit = static_cast<char16_t>(Mirrored);
+        if (Mirrored <= 0xFFFF) Index = Font.Glyphs(&Unit, 1)[0].Index;
+      }
+    }
+    Layout.Glyphs.push_back(Index);
+    Layout.Positions.push_back(Pen);
+    for (int U = C.Start; U < C.Start + C.Length; ++U) Pen += AdvanceOf(U);
+  }
+  Layout.EndAdvance = Pen;
+  Layout.Width = Pen.x();
+  return Layout;
+}
+
+// The offset from the reference point to the start of the baseline, by the alignment flags.
+QPointF AlignmentOffset(UINT Align, const TResolvedFont& Font, double Width) {
+  double X = 0;
+  if ((Align & TA_CENTER) == TA_CENTER)
+    X = -Width / 2;
+  else if (Align & TA_RIGHT)
+    X = -Width;
+  double Y = 0;
+  if ((Align & TA_BASELINE) == TA_BASELINE)
+    Y = 0;
+  else if (Align & TA_BOTTOM)
+    Y = -Font.RoundedDescent();
+  else
+    Y = Font.RoundedAscent();
+  return QPointF(X, Y);
+}
+
+// Glyph space to logical vectors: turned counterclockwise (as seen) by the escapement and
+// scaled to logical units; a mapping that mirrors one axis has the glyphs' up direction flipped
+// too, so text stays readable.
+QTransform GlyphToLogical(const TResolvedFont& Font, const QTransform& LogicalToDevice,
+                          double Scale) {
+  QTransform T;
+  T.rotate(-Font.Log().lfEscapement / 10.0);
+  T *= QTransform::fromScale(1 / Scale, 1 / Scale);
+  if (LogicalToDevice.determinant() < 0) T *= QTransform::fromScale(1, -1);
+  return T;
+}
+
+QTransform LinearPart(const QTransform& T) {
+  return QTransform(T.m11(), T.m12(), T.m21(), T.m22(), 0, 0);
+}
+
+QRectF NormalizedRect(const RECT& R) {
+  return QRectF(QPointF(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom)),
+                QPointF(std::max(R.Left, R.Right), std::max(R.Top, R.Bottom)));
+}
+
+bool IsAxisAligned(const QTransform& T) {
+  return (T.m12() == 0 && T.m21() == 0) || (T.m11() == 0 && T.m22() == 0);
+}
+
+}  // namespace
+
+BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const char16_t* Text,
+                            UINT Count, const int* Dx) {
+  if (Count > static_cast<UINT>(INT_MAX / 2) || (Text == nullptr && Count > 0)) return 0;
+  if (FTarget == nullptr || FTarget->isNull()) return 0;
+  QPainter Painter(FTarget);
+  if (!Painter.isActive()) return 0;
+  if (FState.HasClip) Painter.setClipRegion(FState.Clip);
+
+  const QTransform ToDevice = LogicalToDevice();
+  const double Scale = FontScale(ToDevice);
+  const auto Font = SelectedFont(*this);
+  const UINT Align = FState.TextAlign;
+  const bool UpdateCP = (Align & TA_UPDATECP) != 0;
+  const QPointF Reference = UpdateCP ? QPointF(FState.CurrentPosition.X, FState.CurrentPosition.Y)
+                                     : QPointF(X, Y);
+  const bool RightToLeft = (Align & TA_RTLREADING) || (Options & ETO_RTLREADING);
+  const TTextLayout Layout = LayOut(*Font, Text, static_cast<int>(Count), Options, Dx, Scale,
+                                    FState.CharExtra, RightToLeft);
+
+  // Glyph space to device: the alignment offset, the escapement, the logical scale, then the
+  // context's mapping, anchored at the reference point.
+  const QTransform GlyphToLogicalVector = GlyphToLogical(*Font, ToDevice, Scale);
+  const QPointF Offset = AlignmentOffset(Align, *Font, Layout.Width);
+  const QTransform GlyphToDevice = QTransform::fromTranslate(Offset.x(), Offset.y()) *
+                                   GlyphToLogicalVector * LinearPart(ToDevice) *
+                                   QTransform::fromTranslate(ToDevice.map(Reference).x(),
+                                                             ToDevice.map(Reference).y());
+  const bool Turned = !IsAxisAligned(GlyphToDevice);
+
+  if (Rect != nullptr) {
+    const QRectF Box = NormalizedRect(*Rect);
+    Painter.setTransform(ToDevice);
+    if (Options & ETO_OPAQUE) Painter.fillRect(Box, ToQColor(FState.BkColor));
+    if (Options & ETO_CLIPPED) Painter.setClipRect(Box, Qt::IntersectClip);
+  }
+
+  if (Count > 0) {
+    Painter.setTransform(GlyphToDevice);
+    const double Ascent = Font->RoundedAscent(), Descent = Font->RoundedDescent();
+    if (FState.BkMode == OPAQUE) {
+      Painter.setRenderHint(QPainter::Antialiasing, Turned);
+      Painter.fillRect(QRectF(0, -Ascent, Layout.Width, Ascent + Descent),
+                       ToQColor(FState.BkColor));
+    }
+    const QColor TextColor = ToQColor(FState.TextColor);
+    const LOGFONTW& Log = Font->Log();
+    Painter.setRenderHint(QPainter::Antialiasing, Turned);
+    if (Log.lfUnderline)
+      Painter.fillRect(QRectF(0, Font->UnderlineTop(), Layout.Width, Font->UnderlineThickness()),
+                       TextColor);
+    if (Log.lfStrikeOut)
+      Painter.fillRect(QRectF(0, Font->StrikeOutTop(), Layout.Width, Font->StrikeOutThickness()),
+                       TextColor);
+
+    // The outlines are stretched by the font's width; the positions are given before it.
+    const double Stretch = Font->HorizontalStretch();
+    QVector<QPointF> Positions = Layout.Positions;
+    for (QPointF& P : Positions) P.setX(P.x() / Stretch);
+    QGlyphRun Run;
+    Run.setRawFont(Font->RawFont());
+    Run.setGlyphIndexes(Layout.Glyphs);
+    Run.setPositions(Positions);
+    Painter.setTransform(QTransform::fromScale(Stretch, 1) * GlyphToDevice);
+    Painter.setRenderHint(QPainter::TextAntialiasing, true);
+    Painter.setPen(TextColor);
+    Painter.drawGlyphRun(QPointF(0, 0), Run);
+  }
+
+  if (UpdateCP) {
+    // The current position moves to the far end of the text: right for left-aligned text,
+    // left for right-aligned text; centred text leaves it where it was.
+    QPointF Move;
+    if ((Align & TA_CENTER) == TA_LEFT)
+      Move = GlyphToLogicalVector.map(Layout.EndAdvance);
+    else if ((Align & TA_CENTER) == TA_RIGHT)
+      Move = -GlyphToLogicalVector.map(Layout.EndAdvance);
+    FState.CurrentPosition = POINT{static_cast<LONG>(std::lround(Reference.x() + Move.x())),
+                                   static_cast<LONG>(std::lround(Reference.y() + Move.y()))};
+  }
+  return 1;
+}

@@ -86,6 +86,8 @@ int32_t Pos(const std::u16string& Sub, const std::u16string& S);
 bool FileExists(const std::u16string& FileName);
 bool DirectoryExists(const std::u16string& Name);
 bool DeleteFile(const std::u16string& FileName);
+// Renames or moves a file; an existing NewName is replaced in one step (POSIX rename), so a
+// file written under a temporary name can be moved into place without a moment of absence.
 bool RenameFile(const std::u16string& OldName, const std::u16string& NewName);
 // The extension with its dot ("." + ext), or empty; a dot inside a folder name does not count.
 std::u16string ExtractFileExt(const std::u16string& FileName);
@@ -93,16 +95,49 @@ std::u16string ExtractFilePath(const std::u16string& FileName);  // with the tra
 std::u16string ExtractFileName(const std::u16string& FileName);
 std::u16string ChangeFileExt(const std::u16string& FileName, const std::u16string& Extension);
 std::u16string GetCurrentDir();
+// FileName made absolute against the current folder, with "." and ".." folded.
+std::u16string ExpandFileName(const std::u16string& FileName);
 
 // ---------------------------------------------------------------------------------------------
 // Dates and times
 // ---------------------------------------------------------------------------------------------
 
-// Days since 1899-12-30 with the time as the fraction, as the platform counts them.
+// Days since 1899-12-30 with the time as the fraction, as the platform counts them. Before that
+// day the whole part counts back and the fraction still counts forward: -1.25 is 1899-12-29 6:00.
 using TDateTime = double;
 TDateTime Now();
-// The platform's FormatDateTime over the user's locale: "c" (short date and long time),
-// "ddddd" (short date), "dddddd" (long date), "t" (short time), "tt" (long time), and the
-// usual letter codes (d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss am/pm), with text in
-// double or single quotes copied as it stands.
+// Invalid parts: EConvertError "Invalid argument to date encode" / "... time encode".
+TDateTime EncodeDate(Word Year, Word Month, Word Day);
+TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec);
+
+// The date and time texts of a locale in the platform's notation: formats use the codes of
+// FormatDateTime; day names are indexed from Sunday (0) to Saturday (6), months from 0.
+struct TFormatSettings {
+  WideChar DateSeparator = u'/';
+  WideChar TimeSeparator = u':';
+  std::u16string ShortDateFormat;
+  std::u16string LongDateFormat;
+  std::u16string ShortTimeFormat;
+  std::u16string LongTimeFormat;
+  std::u16string TimeAMString;
+  std::u16string TimePMString;
+  std::u16string ShortMonthNames[12];
+  std::u16string LongMonthNames[12];
+  std::u16string ShortDayNames[7];
+  std::u16string LongDayNames[7];
+  // The settings of a named locale ("de_DE"; an empty name is the user's locale).
+  static TFormatSettings Create(const std::u16string& LocaleName);
+};
+// The user's locale (QLocale::system()), read once.
+const TFormatSettings& FormatSettings();
+
+// The platform's FormatDateTime over the user's locale: "c" (short date and long time; the time
+// left out at midnight exactly), "ddddd" (short date), "dddddd" (long date), "t" (short time),
+// "tt" (long time), and the letter codes d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z
+// zzz am/pm a/p ampm ("m" right after an hour is the minute), "/" and ":" for the locale's
+// separators, with text in double or single quotes copied as it stands. The hour is on the
+// 12-hour clock when an am/pm code is in the format. A value outside the years 1 to 9999:
+// EConvertError.
 std::u16string FormatDateTime(const std::u16string& Format, TDateTime DateTime);
+std::u16string FormatDateTime(const std::u16string& Format, TDateTime DateTime,
+                              const TFormatSettings& Settings);

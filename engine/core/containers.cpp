@@ -1,0 +1,4 @@
+#include "containers.h"
+
+TqdPageItem::TqdPageItem(TqdCustomDocumentEngine* AParent)
+    : FParent(AParent), FSettings(std::make_unique<TqdPageSettings>(nullptr)) {}

@@ -1,0 +1,586 @@
+// The abstract document engine: its settings and drawing attributes, the document life (begin,
+// pages, end, output files, cancel), the page store and the page loop that hands every item to
+// the back end's encoding operations, saved engine states and the band rectangle. Back ends
+// derive from it and override the hooks (Start, BeginPage, EndPage, Finish) and encoders.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classes.h"
+#include "containers.h"
+#include "doctypes.h"
+#include "formatting.h"
+#include "graphics.h"
+#include "metafile.h"
+#include "qdClasses3.h"
+#include "qdUtils3.h"
+#include "settings.h"
+
+class TqdCustomDocumentEngine;
+class TqdDocSettings;
+class TqdEngineState;
+class TqdMetafileProcessor;
+class TqdDocumentItem;
+class TqdTextItem;
+class TqdTextBoxItem;
+class TqdImageItem;
+class TqdImageStream;
+class TqdShapeItem;
+class TqdPolyShapeItem;
+class TqdPolyPolygonItem;
+class TqdParagraphItem;
+class TqdTableItem;
+class TqdClipItem;
+class TqdPathItem;
+class TqdEOFItem;
+class TqdPolyDrawItem;
+class TqdColumn;
+
+// ---------------------------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------------------------
+
+using TqdNotifyEvent = std::function<void(TqdCustomDocumentEngine* Sender)>;
+// Receives the error instead of it being raised; the exception lives for the call only.
+using TqdErrorMessageEvent =
+    std::function<void(TqdCustomDocumentEngine* Sender, const Exception& AException)>;
+using TqdOnNeedFileNameEvent =
+    std::function<void(TqdCustomDocumentEngine* Sender, std::u16string& FileName, int32_t PageNo)>;
+using TqdOnCellDrawEvent =
+    std::function<void(TqdCustomDocumentEngine* Sender, int32_t Row, int32_t Column, TPen* Pen,
+                       TBrush* Brush, TFont* Font, TqdFrame* Frame, TqdHAlignment& Align)>;
+using TqdOnCalcVariablesEvent = std::function<void(
+    TqdCustomDocumentEngine* Sender, const std::u16string& Variable, std::u16string& Value)>;
+
+// ---------------------------------------------------------------------------------------------
+// Setup dialog
+// ---------------------------------------------------------------------------------------------
+
+// The base of the setup dialogs: the engine being edited and the dialog's modal result.
+// ShowModal shows the dialog and returns its result (1 OK, 2 cancel); the base only returns
+// the result it holds.
+class TqdBaseDlg : public TComponent {
+ public:
+  explicit TqdBaseDlg(TComponent* AOwner) : TComponent(AOwner) {}
+  const char* ClassName() const override { return "TqdBaseDlg"; }
+  TqdCustomDocumentEngine* GetEngine() const { return FEngine; }
+  void SetEngine(TqdCustomDocumentEngine* Value) { FEngine = Value; }
+  int32_t GetModalResult() const { return FModalResult; }
+  void SetModalResult(int32_t Value) { FModalResult = Value; }
+  virtual int32_t ShowModal() { return FModalResult; }
+
+ private:
+  TqdCustomDocumentEngine* FEngine = nullptr;
+  int32_t FModalResult = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Interfaces
+// ---------------------------------------------------------------------------------------------
+
+// The settings of an engine as other components reach them. Object getters return the
+// engine's own object; setters copy the given object into it.
+class IqdDocumentSettings {
+ public:
+  virtual TColor GetBackgroundColor() = 0;
+  virtual TPicture* GetBackgroundImage() = 0;
+  virtual TqdBackgroundDisplayType GetBackgroundDisplayType() = 0;
+  virtual TBrush* GetBrush() = 0;
+  virtual TFont* GetDefaultFont() = 0;
+  virtual std::u16string GetFileDescription() = 0;
+  virtual TqdDocInfo* GetDocInfo() = 0;
+  virtual std::u16string GetFileExtension() = 0;
+  virtual std::u16string GetFileName() = 0;
+  virtual TFont* GetFont() = 0;
+  virtual TqdFrame* GetFrame() = 0;
+  virtual TqdImageSettings* GetImageSettings() = 0;
+  virtual TqdPageSettings* GetPage() = 0;
+  virtual TqdBorder* GetPageBorder() = 0;
+  virtual TPen* GetPen() = 0;
+  virtual TqdPreferences* GetPreferences() = 0;
+  virtual TqdTableSettings* GetTableSettings() = 0;
+  virtual TqdTextFormatting* GetTextFormatting() = 0;
+  virtual void SetBackgroundColor(TColor Value) = 0;
+  virtual void SetBackgroundImage(TPicture* Value) = 0;
+  virtual void SetBackgroundDisplayType(TqdBackgroundDisplayType Value) = 0;
+  virtual void SetBrush(TBrush* Value) = 0;
+  virtual void SetDefaultFont(TFont* Value) = 0;
+  virtual void SetFileDescription(const std::u16string& Value) = 0;
+  virtual void SetDocInfo(TqdDocInfo* Value) = 0;
+  virtual void SetFileExtension(const std::u16string& Value) = 0;
+  virtual void SetFileName(const std::u16string& Value) = 0;
+  virtual void SetFont(TFont* Value) = 0;
+  virtual void SetFrame(TqdFrame* Value) = 0;
+  virtual void SetImageSettings(TqdImageSettings* Value) = 0;
+  virtual void SetPage(TqdPageSettings* Value) = 0;
+  virtual void SetPageBorder(TqdBorder* Value) = 0;
+  virtual void SetPen(TPen* Value) = 0;
+  virtual void SetPreferences(TqdPreferences* Value) = 0;
+  virtual void SetTableSettings(TqdTableSettings* Value) = 0;
+  virtual void SetTextFormatting(TqdTextFormatting* Value) = 0;
+
+ protected:
+  ~IqdDocumentSettings() = default;
+};
+
+// The document life and the main drawing calls of an engine. The rich-text calls join it with
+// the rich-edit control.
+class IqdDocumentEngine : public IqdDocumentSettings {
+ public:
+  virtual void BeginDoc() = 0;
+  virtual void EndDoc() = 0;
+  virtual void NewPage() = 0;
+  virtual void HTMLTextOut(double X, double Y, const std::u16string& HTMLStr) = 0;
+  virtual void TextOutV(double X, double Y, const std::u16string& Text, bool TopDown) = 0;
+  virtual void TextOut(double X, double Y, const std::u16string& Text) = 0;
+  virtual void TextOut(int32_t ColumnNo, const std::u16string& Text) = 0;
+  virtual double TextOut(const std::u16string& Text) = 0;
+  virtual void TextRect(const TqdRect& Rect, double X, double Y, const std::u16string& Text) = 0;
+  virtual void TextBox(const TqdRect& TextRect, const std::u16string& Text,
+                       TqdHAlignment HAlignment, TqdVAlignment VAlignment) = 0;
+  virtual void SetTextRotation(int32_t Angle) = 0;
+  virtual void SetTextAlignment(TqdHAlignment Alignment) = 0;
+  virtual void DrawJPEGDirect(const TqdRect& ARect, int32_t AImagePixelWidth,
+                              int32_t AImagePixelHeight, TStream* AStream) = 0;
+  virtual void DrawJPEGDirect(const TqdRect& ImageRect, TGraphic* AGraphic) = 0;
+  virtual void DrawImage(double X, double Y, TGraphic* AGraphic) = 0;
+  virtual void DrawImage(const TqdRect& ImageRect, TGraphic* AGraphic) = 0;
+  virtual void DrawImage(const TqdRect& ImageRect, int32_t Index) = 0;
+
+ protected:
+  ~IqdDocumentEngine() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The engine
+// ---------------------------------------------------------------------------------------------
+
+class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngine {
+ public:
+  explicit TqdCustomDocumentEngine(TComponent* AOwner);
+  // Leaves an attached TqdDocSettings, and releases an open document without processing it.
+  ~TqdCustomDocumentEngine() override;
+  const char* ClassName() const override { return "TqdCustomDocumentEngine"; }
+
+  // --- Output description (published) ---------------------------------------------------------
+  std::u16string GetFileExtension() override { return FFileExtension; }
+  void SetFileExtension(const std::u16string& Value) override { FFileExtension = Value; }
+  std::u16string GetFileDescription() override { return FDescription; }
+  void SetFileDescription(const std::u16string& Value) override { FDescription = Value; }
+
+  // --- Units (published) --------------------------------------------------------------------
+  TqdUnitType GetMeasurementUnit() const { return FMeasurementUnit; }
+  // Stored values are native, so they keep their physical size and read back in the new unit.
+  void SetMeasurementUnit(TqdUnitType Value);
+  double GetNativeConversionFactor() const { return FNativeConversionFactor; }
+  // Resolution (pixels per inch) that pixel input is meant at; CPixelsPerInch by default.
+  // A value of 0 or less is refused and the old value kept.
+  int32_t GetInputXRes() const { return FInputXRes; }
+  void SetInputXRes(int32_t Value);
+  int32_t GetInputYRes() const { return FInputYRes; }
+  void SetInputYRes(int32_t Value);
+  // A coordinate or length of the measurement unit in native units; with a factor of exactly
+  // 1.0 pixel input is scaled from the input resolution to the screen's.
+  double NativeXPos(double AX) const;
+  double NativeYPos(double AY) const;
+  TqdRect NativeRect(const TqdRect& ARect) const;
+
+  // --- What is recorded and processed (published) ------------------------------------------
+  TqdItemsToRender GetItemsToRender() const { return FItemsToRender; }
+  void SetItemsToRender(TqdItemsToRender Value) { FItemsToRender = Value; }
+  // Page numbers and ranges separated by commas or blanks ("1,3,5-12"); empty: all pages.
+  const std::u16string& GetPagesToRender() const { return FPagesToRender; }
+  void SetPagesToRender(const std::u16string& Value) { FPagesToRender = Value; }
+  TqdCapabilities GetCapabilities() const { return FCapabilities; }
+  TqdReferencePoint GetReferencePoint() const { return FReferencePoint; }
+  // Recomputes the band rectangle (while a document is open).
+  void SetReferencePoint(TqdReferencePoint Value);
+  bool GetAutoPaginate() const { return FIsAutoPaginate; }
+  void SetAutoPaginate(bool Value) { FIsAutoPaginate = Value; }
+
+  // --- Attached components (published); neither is owned -----------------------------------
+  TqdBaseDlg* GetSetupDialog() const { return FSetupDialog; }
+  void SetSetupDialog(TqdBaseDlg* Value);
+  TqdDocSettings* GetSettings() const { return FSettings; }
+  // Leaves the old shared settings and joins Value, which copies its values into the engine.
+  void SetSettings(TqdDocSettings* Value);
+
+  // --- Events (published) ---------------------------------------------------------------------
+  void SetOnBeforeBeginDoc(TqdNotifyEvent Value) { FOnBeforeBeginDoc = std::move(Value); }
+  void SetOnAfterBeginDoc(TqdNotifyEvent Value) { FOnAfterBeginDoc = std::move(Value); }
+  void SetOnBeforeEndDoc(TqdNotifyEvent Value) { FOnBeforeEndDoc = std::move(Value); }
+  void SetOnAfterEndDoc(TqdNotifyEvent Value) { FOnAfterEndDoc = std::move(Value); }
+  void SetOnBeforeBeginPage(TqdNotifyEvent Value) { FOnBeforeBeginPage = std::move(Value); }
+  void SetOnAfterBeginPage(TqdNotifyEvent Value) { FOnAfterBeginPage = std::move(Value); }
+  void SetOnBeforeEndPage(TqdNotifyEvent Value) { FOnBeforeEndPage = std::move(Value); }
+  void SetOnAfterEndPage(TqdNotifyEvent Value) { FOnAfterEndPage = std::move(Value); }
+  void SetOnErrorMessage(TqdErrorMessageEvent Value) { FOnErrorMessage = std::move(Value); }
+  void SetOnCellDraw(TqdOnCellDrawEvent Value) { FOnCellDraw = std::move(Value); }
+  void SetOnCalcVariables(TqdOnCalcVariablesEvent Value) { FOnCalcVariables = std::move(Value); }
+
+  // --- Document state (public) --------------------------------------------------------------
+  // The canvas for drawing directly on the working page; null while no document is open.
+  TMetafileCanvas* GetCanvas() const { return FCanvas.get(); }
+  // The stream that receives the output instead of files; not owned; not changed while a
+  // document is open.
+  TStream* GetUserStream() const { return FUserStream; }
+  void SetUserStream(TStream* Value);
+  int32_t GetCurrentPage() const { return FCurrentPage; }
+  int32_t GetPageCount() const { return FPageCount; }
+  // A request to abandon the open document, acted on at the next NewPage or at EndDoc: the
+  // pages so far are processed and their files deleted again.
+  bool GetAbortCreation() const { return FAbortCreation; }
+  void SetAbortCreation(bool Value) { FAbortCreation = Value; }
+  TqdEngineStatus GetEngineStatus() const { return FEngineStatus; }
+  // Page Index + 1 of the open document; null for an index outside the pages and for a page
+  // that has already been processed (processed pages are freed).
+  TqdPageItem* GetPages(int32_t Index) const;
+  bool GetIsDocumentStarted() const { return FIsDocumentStarted; }
+
+  // Whether the back end accepts Value as the format of embedded images; the core accepts all.
+  virtual bool CheckOutputImageFormat(TqdOutputImageFormat Value, std::u16string& S);
+
+ protected:
+  // --- Document life ------------------------------------------------------------------------
+  void BeginDoc() override;
+  void EndDoc() override;
+  void NewPage() override;
+
+  // --- Text -------------------------------------------------------------------------------------
+  void HTMLTextOut(double X, double Y, const std::u16string& HTMLStr) override;
+  void TextOutV(double X, double Y, const std::u16string& Text, bool TopDown) override;
+  void TextOut(double X, double Y, const std::u16string& Text) override;
+  void TextOut(int32_t ColumnNo, const std::u16string& Text) override;
+  double TextOut(const std::u16string& Text) override;
+  void TextRect(const TqdRect& Rect, double X, double Y, const std::u16string& Text) override;
+  void TextBox(const TqdRect& TextRect, const std::u16string& Text, TqdHAlignment HAlignment,
+               TqdVAlignment VAlignment) override;
+  // The remainder of Angle by 360, with the sign of Angle.
+  void SetTextRotation(int32_t Angle) override;
+  void SetTextAlignment(TqdHAlignment Alignment) override;
+
+  // --- Images ---------------------------------------------------------------------------------
+  void DrawJPEGDirect(const TqdRect& ARect, int32_t AImagePixelWidth, int32_t AImagePixelHeight,
+                      TStream* AStream) override;
+  void DrawJPEGDirect(const TqdRect& ImageRect, TGraphic* AGraphic) override;
+  void DrawImage(double X, double Y, TGraphic* AGraphic) override;
+  void DrawImage(const TqdRect& ImageRect, TGraphic* AGraphic) override;
+  void DrawImage(const TqdRect& ImageRect, int32_t Index) override;
+  virtual void DrawImage(int32_t ColumnNo, double Width, double Height, TGraphic* AGraphic);
+  virtual int32_t AddImageAsResource(TGraphic* AGraphic);
+  virtual int32_t AddImageAsResource(TGraphic* AGraphic, bool AResource);
+
+  // --- Shapes ---------------------------------------------------------------------------------
+  virtual void Line(double X1, double Y1, double X2, double Y2);
+  virtual void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill);
+  virtual void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                         bool IsFill);
+  virtual void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill);
+  virtual void Polygon(const TqdPoints& Points, bool IsFill);
+  virtual void PolyLine(const TqdPoints& Points);
+  virtual void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                   double Y4);
+  virtual void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                   double Y4, bool IsFill);
+  virtual void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                     double X4, double Y4, bool IsFill);
+  virtual void PolyBezier(const TqdPoints& Points);
+
+  // --- Paragraphs and tables ----------------------------------------------------------------
+  virtual void BeginPara();
+  virtual void EndPara();
+  virtual std::vector<TqdColumn*>* BeginTable(double X, double Y, int32_t NoColumns);
+  virtual double NewRow(double Height);
+  virtual double NewRow();
+  virtual void EndTable();
+
+  // --- Metafiles ------------------------------------------------------------------------------
+  virtual void PlayMetafile(TMetafile* Metafile);
+  virtual void PlayMetafile(const TqdRect& DestRect, TMetafile* Metafile);
+  virtual void PlayMetafile(double X, double Y, TMetafile* Metafile);
+
+  // --- Bands ----------------------------------------------------------------------------------
+  virtual void BeginHeader();
+  virtual void EndHeader();
+  virtual void ClearHeader();
+  virtual void BeginFooter();
+  virtual void EndFooter();
+  virtual void ClearFooter();
+  virtual void BeginWaterMark();
+  virtual void EndWaterMark();
+  virtual void ClearWaterMark();
+  virtual void BeginStamp();
+  virtual void EndStamp();
+  virtual void ClearStamp();
+
+  // --- Engine states --------------------------------------------------------------------------
+  // Saves the current attributes; returns the state's identifier, or -1 with no document.
+  virtual int32_t SaveEngineState();
+  // Makes the attributes those of state Index (-1: the state saved last); the state stays.
+  // An unknown Index reports EInvalidEngineState.
+  virtual void RestoreEngineState(int32_t Index);
+  // Frees every saved state, the one saved at BeginDoc included.
+  virtual void ClearEngineStates();
+
+  // --- Pages ----------------------------------------------------------------------------------
+  // Makes page PageNo (from 1) the one that receives new items; EInvalidPageNumber outside
+  // 1 .. PageCount. Does nothing when pages are processed one by one.
+  virtual void SetWorkingPage(int32_t PageNo);
+
+  // --- Back-end hooks (empty in the core) -------------------------------------------------
+  virtual void BeginPage();
+  virtual void EndPage();
+  virtual void Start();
+  virtual void Finish();
+
+  // --- Encoders (empty in the core unless stated) ---------------------------------------------
+  virtual void EncodeText(TqdTextItem* AObject);
+  virtual void EncodeTextBox(TqdTextBoxItem* AObject);
+  virtual void EncodeParagraph(TqdParagraphItem* AObject);
+  virtual void EncodeImage(TqdImageItem* AObject);
+  virtual void EncodeImageStream(TqdImageStream* ImgStream);
+  virtual void EncodeTable(TqdTableItem* AObject);
+  // Items of classes the page loop does not know.
+  virtual void EncodeCustomItem(TqdDocumentItem* AObject);
+  virtual void EncodeClipRect(TqdClipItem* AObject);
+  virtual void EncodePathItem(TqdPathItem* AObject);
+  virtual void EncodePolyPolygon(TqdPolyPolygonItem* AObject);
+  virtual void EncodeEOF(TqdEOFItem* AObject);
+  virtual void EncodePolyDraw(TqdPolyDrawItem* AObject);
+  // Shape encoders: native page coordinates; Pen and Brush belong to the item (Brush null for
+  // unfilled shapes) and must not be kept.
+  virtual void EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen);
+  virtual void EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen, TBrush* Brush);
+  virtual void EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                               TPen* Pen, TBrush* Brush);
+  virtual void EncodeEllipse(double X1, double Y1, double X2, double Y2, TPen* Pen,
+                             TBrush* Brush);
+  virtual void EncodePolyLine(const TqdPoints& Points, int32_t NoPoints, bool IsClosed, TPen* Pen,
+                              TBrush* Brush);
+  virtual void EncodePolyPolyline(TqdPolyShapeItem* AObject, bool IsClosed);
+  virtual void EncodeArc(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                         double X4, double Y4, TPen* Pen);
+  virtual void EncodePie(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                         double X4, double Y4, TPen* Pen, TBrush* Brush);
+  virtual void EncodeChord(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                           double X4, double Y4, TPen* Pen, TBrush* Brush);
+  virtual void EncodePolyBezier(const TqdPoints& Points, int32_t NoPoints, TPen* Pen);
+  virtual void EncodeShapeBitmap(double X, double Y, TBitmap* Bitmap);
+  virtual void EncodePageBorder();
+
+  // --- Text services --------------------------------------------------------------------------
+  virtual std::u16string ReplacePlaceHolders(const std::u16string& AText, bool AReplacePageInfo);
+  virtual std::u16string ReplacePageInfo(const std::u16string& AText);
+  // Encodes the text items of AList in order; other entries are skipped.
+  virtual void ProcessTextList(TqdItemList& AList);
+  // Converts what AMetafile draws into items of the working page, its origin at (AX, AY)
+  // native units relative to the band.
+  virtual void ProcessMetafile(double AX, double AY, TMetafile* AMetafile);
+  // Orders a text list by Y (stable), unless sorting is switched off.
+  virtual void AdjustTextItemList(TqdItemList& AList);
+  // The modal result of the engine's own setup dialog; the core shows none and returns 1.
+  virtual Word ShowSetupModal();
+  // The preferences class the engine creates. The constructor runs the core's version (a
+  // base constructor cannot reach an override); a back end with its own class replaces
+  // FPreferences in its constructor.
+  virtual TqdPreferencesClass GetPreferencesClassName();
+  virtual std::u16string R2LString(const std::u16string& OriginalStr);
+
+  // --- Settings and attributes (made public or published by the back ends) ---------------
+  std::u16string GetFileName() override { return FFileName; }
+  // Ignored while a document is open; an extension equal to "." + FileExtension (any case)
+  // is dropped, since the back end appends the page number and its own extension.
+  void SetFileName(const std::u16string& Value) override;
+  TFont* GetFont() override { return FFont.get(); }
+  void SetFont(TFont* Value) override { FFont->Assign(Value); }
+  TPen* GetPen() override { return FPen.get(); }
+  void SetPen(TPen* Value) override { FPen->Assign(Value); }
+  TBrush* GetBrush() override { return FBrush.get(); }
+  void SetBrush(TBrush* Value) override { FBrush->Assign(Value); }
+  TFont* GetDefaultFont() override { return FDefaultFont.get(); }
+  void SetDefaultFont(TFont* Value) override { FDefaultFont->Assign(Value); }
+  TqdImageSettings* GetImageSettings() override { return FImageSettings.get(); }
+  void SetImageSettings(TqdImageSettings* Value) override { FImageSettings->Assign(Value); }
+  TqdPageSettings* GetPage() override { return FPage.get(); }
+  void SetPage(TqdPageSettings* Value) override { FPage->Assign(Value); }
+  TqdBorder* GetPageBorder() override { return FPageBorder.get(); }
+  void SetPageBorder(TqdBorder* Value) override { FPageBorder->Assign(Value); }
+  TqdPreferences* GetPreferences() override { return FPreferences.get(); }
+  void SetPreferences(TqdPreferences* Value) override { FPreferences->Assign(Value); }
+  TqdDocInfo* GetDocInfo() override { return FDocInfo.get(); }
+  void SetDocInfo(TqdDocInfo* Value) override { FDocInfo->Assign(Value); }
+  TqdFrame* GetFrame() override { return FFrame.get(); }
+  void SetFrame(TqdFrame* Value) override { FFrame->Assign(Value); }
+  TqdTextFormatting* GetTextFormatting() override { return FTextFormatting.get(); }
+  void SetTextFormatting(TqdTextFormatting* Value) override { FTextFormatting->Assign(Value); }
+  TqdTableSettings* GetTableSettings() override { return FTableSettings.get(); }
+  void SetTableSettings(TqdTableSettings* Value) override { FTableSettings->Assign(Value); }
+  TColor GetBackgroundColor() override { return FBackgroundColor; }
+  void SetBackgroundColor(TColor Value) override { FBackgroundColor = Value; }
+  TPicture* GetBackgroundImage() override { return FBackgroundImage.get(); }
+  void SetBackgroundImage(TPicture* Value) override { FBackgroundImage->Assign(Value); }
+  TqdBackgroundDisplayType GetBackgroundDisplayType() override { return FBackgroundDisplayType; }
+  void SetBackgroundDisplayType(TqdBackgroundDisplayType Value) override {
+    FBackgroundDisplayType = Value;
+  }
+  TqdTextEffects* GetTextEffects() { return FTextEffects.get(); }
+  const TqdOnNeedFileNameEvent& GetOnNeedFileName() const { return FOnNeedFileName; }
+  void SetOnNeedFileName(TqdOnNeedFileNameEvent Value) { FOnNeedFileName = std::move(Value); }
+  const TqdOnCellDrawEvent& GetOnCellDraw() const { return FOnCellDraw; }
+  const TqdOnCalcVariablesEvent& GetOnCalcVariables() const { return FOnCalcVariables; }
+
+  // --- For the back ends ----------------------------------------------------------------------
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The output files written in the open document, in order; a back end appends each file it
+  // writes. Null while no document is open.
+  TStringList* GetEngineFileNames() const { return FEngineFileNames.get(); }
+  // Deletes the output files written so far and closes the document; used by a back end that
+  // cannot write a page, just before it raises.
+  void CancelCreate();
+  // Puts a new item into the working page or band, which owns it from then on.
+  void AddDocumentItem(TqdDocumentItem* AItem);
+  // Whether a native point lies in the band rectangle (right and bottom edges outside).
+  bool IsDocumentItemInRange(double X, double Y) const;
+  // Whether page APageNo is among PagesToRender.
+  bool IsPageInRange(int32_t APageNo) const;
+  const TqdRect& GetBandRect() const { return FBandRect; }
+  TqdBandType GetBandType() const { return FBandType; }
+  void SetBandType(TqdBandType Value);
+  void CalculateBandRect();
+  // Processes page CurrentPage: the page border, the bands and the page's items go to the
+  // encoders between BeginPage and EndPage (pages outside the range are skipped); then the
+  // page and its items are freed.
+  void ProcessPage();
+  void ProcessItemsList(TqdItemList& AList);
+  // Frees the items of AList (a table only on the page where it ends) and empties it.
+  void FreeItemsList(TqdItemList& AList);
+  // Hands the shape to the encoder of its type.
+  void EncodeShape(TqdShapeItem* AObject);
+  void EncodePolyShape(TqdPolyShapeItem* AObject);
+  // Frees every graphic of the image resource list; streams of image-stream items belong to
+  // their items and are only let go (FreeJpegImageResource).
+  void FreeImageResourceList();
+  void FreeJpegImageResource();
+  // Reports an error through OnErrorMessage when it is assigned, else raises it.
+  template <typename E>
+  void ReportError(const E& Error) {
+    if (FOnErrorMessage) {
+      FOnErrorMessage(this, Error);
+      return;
+    }
+    RaiseError(Error);
+  }
+  void FireEvent(const TqdNotifyEvent& Event) {
+    if (Event) Event(this);
+  }
+
+  bool FNoSorting = false;
+  TqdTableItem* FTableItem = nullptr;
+  bool FIsDocumentStarted = false;
+  bool FIsTableStarted = false;
+  bool FIsParagraphStarted = false;
+  std::vector<bool> FIsParaStarted;
+  std::vector<bool> TableOnLastpage;
+  std::vector<std::vector<int32_t>> RowsOnPage;
+  int32_t FTablenumber = 0;
+  bool FSortTextItems = false;
+  // Graphics owned by the list, streams owned by image-stream items, or null once released.
+  std::vector<TObject*> FImageResourceList;
+  TqdBandType FBandType = btContent;
+  double FYFactor = 0.0;
+  bool FIsAutoPaginate = true;
+  TqdPenJoinStyle FPenJoin = pjsNone;
+  TqdPenCapStyle FPenCap = pcsNone;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+
+ private:
+  friend class TqdDocSettings;
+  friend class TqdPreferences;
+  friend class TqdPageSettings;
+  friend class TqdDocInfo;
+  friend class TqdMetafileProcessor;
+
+  void InitializeEngine();
+  // Restores the default state and releases the per-document structures; the document is
+  // closed afterwards.
+  void FinalizeEngine();
+  // Frees what the open document holds (pages with their items, bands, resources, canvas,
+  // metafile, states, file list) and marks it closed; runs no event and no back-end hook.
+  void ReleaseDocument();
+  // Ends the document after the page loop raised: what it holds is released, the files
+  // already written stay, and the status becomes esError.
+  void AbandonDocument();
+  // Turns what was drawn on the canvas into items of the working page and frees the canvas.
+  void ConvertCanvas();
+  // A new canvas on the metafile, sized to APage.
+  void CreateCanvas(TqdPageItem* APage);
+  void ProcessBand(TqdBandItem* ABand, TqdBandType ABandType, TqdCapabilityKind ACapability,
+                   bool AAdjust);
+  // The page loop of EndDoc; stops when a hook or event closed the document.
+  void ProcessAllPages();
+  void DeleteEngineFiles();
+
+  std::vector<std::unique_ptr<TqdPageItem>> FPages;
+  int32_t FTextRotationAngle = 0;
+  TqdHAlignment FTextAlignment = haLeft;
+  TqdRect FBandRect;
+  int32_t FCurrentPage = 0;
+  int32_t FPageCount = 0;
+  int32_t FDefaultState = -1;
+  double FNativeConversionFactor = 1.0;
+  std::unique_ptr<TqdBandItem> FHeaderItem, FFooterItem, FWatermarkItem, FStampItem;
+  std::vector<std::unique_ptr<TqdEngineState>> FEngineStateList;
+  TqdItemList* FCurrentDocumentItemList = nullptr;
+  TqdItemList* FCurrentTextItemList = nullptr;
+  double FCurrentOffsetY = 0;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TqdTextEffects> FTextEffects;
+  std::unique_ptr<TPen> FPen;
+  std::unique_ptr<TqdFrame> FFrame;
+  std::unique_ptr<TMetafile> FMetafile;
+  std::unique_ptr<TMetafileCanvas> FCanvas;
+  TqdTextItem* FTextItem = nullptr;
+  TqdImageItem* FImageItem = nullptr;
+  TqdImageStream* FImageStream = nullptr;
+  TqdShapeItem* FShapeItem = nullptr;
+  TqdParagraphItem* FParagraphItem = nullptr;
+  std::vector<TqdParagraphItem*> FParaItem;
+  std::unique_ptr<TqdImageSettings> FImageSettings;
+  std::unique_ptr<TqdTextFormatting> FTextFormatting;
+  std::unique_ptr<TqdTableSettings> FTableSettings;
+  std::unique_ptr<TqdPreferences> FPreferences;
+  std::u16string FFileName;
+  TqdUnitType FMeasurementUnit = muInches;
+  TStream* FUserStream = nullptr;
+  std::u16string FDescription;
+  std::u16string FFileExtension;
+  std::unique_ptr<TqdDocInfo> FDocInfo;
+  std::unique_ptr<TqdPageSettings> FPage;
+  std::unique_ptr<TqdBorder> FPageBorder;
+  TqdCapabilities FCapabilities{ckText, ckImage, ckShape};
+  std::unique_ptr<TFont> FDefaultFont;
+  TColor FBackgroundColor = clWhite;
+  TqdBackgroundDisplayType FBackgroundDisplayType = dtCenter;
+  std::unique_ptr<TPicture> FBackgroundImage;
+  TqdItemsToRender FItemsToRender{irText, irImage, irShape};
+  std::u16string FPagesToRender;
+  TqdDocSettings* FSettings = nullptr;
+  std::unique_ptr<TStringList> FEngineFileNames;
+  TqdEngineStatus FEngineStatus = esNone;
+  TqdBaseDlg* FSetupDialog = nullptr;
+  TqdReferencePoint FReferencePoint = rpBand;
+  int32_t FInputXRes;
+  int32_t FInputYRes;
+  bool FAbortCreation = false;
+  TqdOnNeedFileNameEvent FOnNeedFileName;
+  TqdOnCellDrawEvent FOnCellDraw;
+  TqdNotifyEvent FOnBeforeEndDoc, FOnAfterEndDoc, FOnBeforeBeginDoc, FOnAfterBeginDoc;
+  TqdNotifyEvent FOnBeforeEndPage, FOnAfterEndPage, FOnBeforeBeginPage, FOnAfterBeginPage;
+  TqdErrorMessageEvent FOnErrorMessage;
+  TqdOnCalcVariablesEvent FOnCalcVariables;
+};

@@ -1,0 +1,31 @@
+// Helpers of the document engine: the unit factor, string reversal and line-end trimming, the
+// text justifier, the bitmap rotator, and the engine's exception classes.
+#pragma once
+
+#include <string>
+
+#include "graphics.h"
+#include "qdDocConsts.h"
+#include "sysutils.h"
+
+QD_DECLARE_EXCEPTION(EInvalidPageNumber, Exception)
+QD_DECLARE_EXCEPTION(EFileCreateError, Exception)
+QD_DECLARE_EXCEPTION(EUnsupportedGraphics, Exception)
+QD_DECLARE_EXCEPTION(EInvalidEngineState, Exception)
+
+// Native units (screen pixels) per one UnitType; 1.0 for muPixels and any unknown value.
+double CalculateNativeUnitFactor(TqdUnitType UnitType);
+
+// The UTF-16 code units of AText in reverse order.
+std::u16string ReverseString(const std::u16string& AText);
+// AString without one final CR LF pair (only when it is longer than one character).
+std::string RemoveTerminalCRLF(const std::string& AString);
+
+// AString widened with blanks, between its words or else between its characters, so that it
+// fills AWidth screen pixels in AFont; a text already wider is returned unchanged.
+std::u16string GetJustifiedText(const std::u16string& AString, TFont* AFont, double AWidth);
+// A new bitmap (owned by the caller) holding ABitmap turned counterclockwise by Angle degrees
+// on ABackgroundColor; AX, AY move so that the turned picture keeps the source's top-left
+// corner where it was.
+TBitmap* GetRotatedBitmap(TBitmap* ABitmap, double& AX, double& AY, double Angle,
+                          TColor ABackgroundColor);

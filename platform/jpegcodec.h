@@ -1,0 +1,62 @@
+// The libjpeg adapter under TJPEGImage: reads the header of a JPEG datastream held in memory,
+// decodes it to RGB32 pixels and encodes RGB pixels to a datastream in memory. Every libjpeg
+// failure becomes an EInvalidGraphic carrying the decoder's message; libjpeg never exits.
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+// The most pixels a datastream may ask for; a larger header is refused before any pixel memory
+// is allocated (2^28 pixels are 1 GiB as RGB32).
+constexpr uint64_t JPEGMaxPixels = uint64_t(1) << 28;
+
+// What the header of a datastream says.
+struct TJPEGHeader {
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+// The warnings a decode produced. libjpeg reports corrupt but readable data (bad Huffman codes,
+// extraneous bytes, a datastream that ends early) as warnings and goes on; they are counted here
+// and the first one's text is kept, so a damaged image is never taken for a sound one.
+struct TJPEGWarnings {
+  int32_t Count = 0;
+  std::u16string First;
+};
+
+// Reads the header of Size bytes at Data (markers up to the first scan). A datastream that is not
+// a JPEG, ends before its first scan, or asks for more than JPEGMaxPixels raises EInvalidGraphic.
+TJPEGHeader ReadJPEGHeader(const Byte* Data, size_t Size);
+
+// Decodes the datastream into Target, which the caller has made with the header's width and
+// height in QImage::Format_RGB32 (any other size or format raises EInvalidGraphic). Greyscale,
+// YCbCr, RGB, CMYK and YCCK images are all delivered as RGB; Grayscale delivers grey pixels
+// whatever the image holds.
+//
+// Policy for damaged data: corrupt-data warnings are counted and the image is still delivered
+// (the parts libjpeg could not read are filled as libjpeg fills them). A datastream that ends
+// before any pixel data could be decoded (within the first row of blocks of a single-scan image,
+// or within the first scan of a multi-scan one) raises EInvalidGraphic "Premature end of JPEG
+// file", as does every fatal decoder error.
+TJPEGWarnings DecodeJPEG(const Byte* Data, size_t Size, QImage& Target, bool Grayscale);
+
+// Reads the header, allocates the image and decodes into it.
+QImage DecodeJPEG(const Byte* Data, size_t Size, bool Grayscale,
+                  TJPEGWarnings* Warnings = nullptr);
+
+struct TJPEGEncodeOptions {
+  int32_t Quality = 90;      // clamped to 1 .. 100
+  bool Progressive = false;  // jpeg_simple_progression
+  bool Grayscale = false;    // one-component output
+};
+
+// Encodes Image (any format; RGB32, ARGB32 and RGB888 are read without conversion) with
+// jpeg_set_defaults (YCbCr, standard Huffman tables, JFIF with no resolution), jpeg_set_quality
+// with baseline-compatible tables and, when asked, jpeg_simple_progression. An image of zero width
+// or height gives no data.
+std::vector<Byte> EncodeJPEG(const QImage& Image, const TJPEGEncodeOptions& Options);

@@ -1,0 +1,298 @@
+#include "fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <climits>
+#include <cmath>
+
+#include "screen.h"
+
+namespace {
+
+LOGFONTW LogFont(const char16_t* Face, LONG Height, LONG Weight = FW_NORMAL) {
+  LOGFONTW Log;
+  Log.lfHeight = Height;
+  Log.lfWeight = Weight;
+  for (int I = 0; Face[I] != 0 && I < LF_FACESIZE - 1; ++I) Log.lfFaceName[I] = Face[I];
+  return Log;
+}
+
+// The bounding box of every pixel that is not white.
+QRect InkBounds(const QImage& Image) {
+  QRect Bounds;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (Image.pixel(X, Y) != qRgb(255, 255, 255)) Bounds |= QRect(X, Y, 1, 1);
+  return Bounds;
+}
+
+// Draws Text with the font's glyphs and advances, its cell's top-left corner at Origin.
+void DrawGlyphs(QImage& Image, const TResolvedFont& Font, const std::u16string& Text,
+                QPoint Origin) {
+  QVector<quint32> Indexes;
+  QVector<QPointF> Positions;
+  double X = Origin.x();
+  for (const TResolvedFont::TGlyph& G : Font.Glyphs(Text.data(), static_cast<int>(Text.size()))) {
+    if (G.Drawn) {
+      Indexes.push_back(G.Index);
+      Positions.push_back(QPointF(X, Origin.y() + Font.RoundedAscent()));
+    }
+    X += G.Advance;
+  }
+  QGlyphRun Run;
+  Run.setRawFont(Font.RawFont());
+  Run.setGlyphIndexes(Indexes);
+  Run.setPositions(Positions);
+  QPainter Painter(&Image);
+  Painter.setRenderHint(QPainter::TextAntialiasing);
+  Painter.setPen(Qt::black);
+  Painter.drawGlyphRun(QPointF(0, 0), Run);
+}
+
+}  // namespace
+
+TEST(ResolveFamilyName, SubstitutesThePlatformFaces) {
+  const struct {
+    const char* Face;
+    const char* Family;
+  } Cases[] = {
+      {"Comic Sans MS", "Comic Neue"},      {"Arial", "Liberation Sans"},
+      {"Helvetica", "Liberation Sans"},     {"Times New Roman", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},   {"Tahoma", "DejaVu Sans"},
+      {"Verdana", "DejaVu Sans"},           {"MS Sans Serif", "DejaVu Sans"},
+      {"Segoe UI", "DejaVu Sans"},          {"arial", "Liberation Sans"},
+      {"COMIC SANS MS", "Comic Neue"},      {"DejaVu Serif", "DejaVu Serif"},
+      {"liberation mono", "Liberation Mono"},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(ResolveFamilyName(QString::fromLatin1(Case.Face)), QString::fromLatin1(Case.Family))
+        << Case.Face;
+}
+
+TEST(ResolveFamilyName, UnknownFaceGetsAnInstalledFamily) {
+  const QString Family = ResolveFamilyName(QStringLiteral("No Such Face 42"));
+  EXPECT_FALSE(Family.isEmpty());
+  EXPECT_TRUE(QFontDatabase::families().contains(Family)) << Family.toStdString();
+}
+
+TEST(TResolvedFont, DrawsWithTheSubstitutedFace) {
+  const auto Font = TResolvedFont::Resolve(LogFont(u"Comic Sans MS", -20));
+  EXPECT_EQ(Font->Family(), QStringLiteral("Comic Neue"));
+  ASSERT_TRUE(Font->RawFont().isValid());
+  EXPECT_EQ(Font->RawFont().familyName(), QStringLiteral("Comic Neue"));
+}
+
+TEST(TResolvedFont, PitchAndFamilyChooseTheFaceWhenNoneIsNamed) {
+  const struct {
+    Byte PitchAndFamily;
+    const char* Family;
+  } Cases[] = {
+      {FF_ROMAN | VARIABLE_PITCH, "Liberation Serif"},
+      {FF_MODERN | FIXED_PITCH, "Liberation Mono"},
+      {FF_SWISS, "Liberation Sans"},
+      {FF_SCRIPT, "Comic Neue"},
+      {FIXED_PITCH, "Liberation Mono"},
+      {FF_DONTCARE, "DejaVu Sans"},
+  };
+  for (const auto& Case : Cases) {
+    LOGFONTW Log = LogFont(u"", -12);
+    Log.lfPitchAndFamily = Case.PitchAndFamily;
+    EXPECT_EQ(TResolvedFont::Resolve(Log)->Family(), QString::fromLatin1(Case.Family))
+        << int(Case.PitchAndFamily);
+  }
+}
+
+TEST(TResolvedFont, NegativeHeightIsTheEmHeightAndPositiveTheCellHeight) {
+  const auto Em = TResolvedFont::Resolve(LogFont(u"Arial", -11));
+  EXPECT_DOUBLE_EQ(Em->EmHeight(), 11.0);
+  const TEXTMETRICW EmMetrics = Em->TextMetrics();
+  EXPECT_EQ(EmMetrics.tmHeight - EmMetrics.tmInternalLeading, 11);
+
+  for (LONG Height : {12, 20, 37, 100}) {
+    const auto Cell = TResolvedFont::Resolve(LogFont(u"Arial", Height));
+    EXPECT_NEAR(Cell->CellHeight(), Height, 1e-9);
+    EXPECT_NEAR(Cell->TextMetrics().tmHeight, Height, 1) << Height;
+    EXPECT_LT(Cell->EmHeight(), Height);
+  }
+
+  // The scale of the context multiplies the size; height 0 gets a default size.
+  EXPECT_DOUBLE_EQ(TResolvedFont::Resolve(LogFont(u"Arial", -11), 2.5)->EmHeight(), 27.5);
+  const double DefaultEm = TResolvedFont::Resolve(LogFont(u"Arial", 0))->EmHeight();
+  EXPECT_GT(DefaultEm, 6);
+  EXPECT_LT(DefaultEm, 30);
+}
+
+TEST(TResolvedFont, MetricsComeFromTheWindowsAscentAndDescent) {
+  // DejaVu Sans: 2048 units per em, usWinAscent 1901, usWinDescent 483.
+  const auto Font = TResolvedFont::Resolve(LogFont(u"DejaVu Sans", -40));
+  EXPECT_NEAR(Font->Ascent(), 40.0 * 1901 / 2048, 1e-9);
+  EXPECT_NEAR(Font->Descent(), 40.0 * 483 / 2048, 1e-9);
+
+  for (const char16_t* Face : {u"DejaVu Sans", u"Arial", u"Times New Roman", u"Comic Sans MS",
+                               u"Courier New"}) {
+    for (LONG Height : {-8, -11, -13, -40, 15, 33}) {
+      const auto F = TResolvedFont::Resolve(LogFont(Face, Height));
+      const TEXTMETRICW M = F->TextMetrics();
+      EXPECT_EQ(M.tmHeight, M.tmAscent + M.tmDescent);
+      EXPECT_EQ(M.tmInternalLeading, M.tmHeight - std::lround(F->EmHeight()));
+      EXPECT_EQ(M.tmAscent, std::lround(F->Ascent()));
+      EXPECT_EQ(F->Extent(u"x", 1).cy, M.tmHeight);
+      EXPECT_TRUE(M.tmPitchAndFamily & 0x04) << "outline fonts are reported as TrueType";
+    }
+  }
+}
+
+TEST(TResolvedFont, WeightItalicUnderlineAndStrikeOut) {
+  LOGFONTW Log = LogFont(u"Arial", -20, FW_BOLD);
+  Log.lfItalic = 1;
+  Log.lfUnderline = 1;
+  Log.lfStrikeOut = 1;
+  const auto Font = TResolvedFont::Resolve(Log);
+  EXPECT_GE(Font->RawFont().weight(), QFont::Bold);
+  EXPECT_NE(Font->RawFont().style(), QFont::StyleNormal);
+  const TEXTMETRICW M = Font->TextMetrics();
+  EXPECT_EQ(M.tmWeight, FW_BOLD);
+  EXPECT_NE(M.tmItalic, 0);
+  EXPECT_NE(M.tmUnderlined, 0);
+  EXPECT_NE(M.tmStruckOut, 0);
+  EXPECT_GT(Font->UnderlineTop(), 0) << "below the baseline";
+  EXPECT_LT(Font->UnderlineTop(), Font->Descent() + 1);
+  EXPECT_LT(Font->StrikeOutTop(), 0) << "above the baseline";
+  EXPECT_GT(Font->StrikeOutTop(), -Font->Ascent());
+  EXPECT_GE(Font->UnderlineThickness(), 1);
+
+  const auto Regular = TResolvedFont::Resolve(LogFont(u"Arial", -20));
+  EXPECT_LT(Regular->RawFont().weight(), QFont::Bold);
+  EXPECT_EQ(Regular->TextMetrics().tmWeight, FW_NORMAL);
+  EXPECT_GT(Font->Extent(u"Bold", 4).cx, Regular->Extent(u"Bold", 4).cx);
+}
+
+TEST(TResolvedFont, WidthStretchesToTheAverageCharacterWidth) {
+  const auto Natural = TResolvedFont::Resolve(LogFont(u"Arial", -20));
+  LOGFONTW Log = LogFont(u"Arial", -20);
+  Log.lfWidth = Natural->TextMetrics().tmAveCharWidth * 2;
+  const auto Wide = TResolvedFont::Resolve(Log);
+  EXPECT_NEAR(Wide->HorizontalStretch(), 2.0, 0.2);
+  EXPECT_EQ(Wide->TextMetrics().tmAveCharWidth, Log.lfWidth);
+  EXPECT_EQ(Wide->TextMetrics().tmHeight, Natural->TextMetrics().tmHeight);
+  const int NaturalWidth = Natural->Extent(u"Stretch", 7).cx;
+  EXPECT_NEAR(Wide->Extent(u"Stretch", 7).cx, NaturalWidth * Wide->HorizontalStretch(), 7);
+}
+
+TEST(TResolvedFont, AdvancesAreWholePixelsIndependentOfResolution) {
+  const std::u16string Text = u"The quick brown fox jumps over the lazy dog";
+  const int Count = static_cast<int>(Text.size());
+  const auto One = TResolvedFont::Resolve(LogFont(u"Times New Roman", -13));
+  const auto Four = TResolvedFont::Resolve(LogFont(u"Times New Roman", -13), 4.0);
+  const std::vector<int> Advances = One->Advances(Text.data(), Count);
+  ASSERT_EQ(static_cast<int>(Advances.size()), Count);
+  int Sum = 0;
+  for (int A : Advances) Sum += A;
+  EXPECT_EQ(One->Extent(Text.data(), Count).cx, Sum);
+  // Unhinted advances scale with the resolution, up to the rounding of each one.
+  EXPECT_NEAR(Four->Extent(Text.data(), Count).cx, 4.0 * Sum, 2.0 * Count);
+}
+
+TEST(TResolvedFont, SurrogatePairsAdvanceOnce) {
+  const std::u16string Text = u"a\U0001D11Eb";  // a, musical G clef, b
+  const auto Font = TResolvedFont::Resolve(LogFont(u"DejaVu Sans", -20));
+  const auto Glyphs = Font->Glyphs(Text.data(), static_cast<int>(Text.size()));
+  ASSERT_EQ(Glyphs.size(), 4u);
+  EXPECT_TRUE(Glyphs[1].Drawn);
+  EXPECT_FALSE(Glyphs[2].Drawn);
+  EXPECT_EQ(Glyphs[2].Advance, 0);
+  EXPECT_EQ(Glyphs[3].Index, Font->Glyphs(u"b", 1)[0].Index);
+  // A lone surrogate is measured as one character, not read past the end.
+  EXPECT_EQ(Font->Advances(u"\xD834", 1).size(), 1u);
+}
+
+TEST(TResolvedFont, MeasuredExtentMatchesTheDrawnInk) {
+  const struct {
+    const char16_t* Face;
+    LONG Height;
+    const char16_t* Text;
+  } Cases[] = {
+      {u"Arial", -11, u"Hello World"},
+      {u"Comic Sans MS", -24, u"Mississippi"},
+      {u"Times New Roman", -16, u"Minimum"},
+      {u"Courier New", -13, u"HIH IHI"},
+  };
+  for (const auto& Case : Cases) {
+    const auto Font = TResolvedFont::Resolve(LogFont(Case.Face, Case.Height));
+    const std::u16string Text = Case.Text;
+    const SIZE Extent = Font->Extent(Text.data(), static_cast<int>(Text.size()));
+    QImage Image(Extent.cx + 40, Extent.cy + 40, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    const QPoint Origin(20, 20);
+    DrawGlyphs(Image, *Font, Text, Origin);
+    const QRect Ink = InkBounds(Image);
+    ASSERT_FALSE(Ink.isEmpty());
+    EXPECT_NEAR(Ink.width(), Extent.cx, 2 + Font->EmHeight() / 10) << QString::fromStdU16String(Text).toStdString();
+    EXPECT_GE(Ink.left(), Origin.x() - 1);
+    EXPECT_LE(Ink.right(), Origin.x() + Extent.cx + 1);
+    EXPECT_GE(Ink.top(), Origin.y());
+    EXPECT_LE(Ink.bottom(), Origin.y() + Extent.cy);
+  }
+}
+
+TEST(TResolvedFont, CachesByLogicalFontAndScale) {
+  const LOGFONTW Log = LogFont(u"Arial", -14);
+  EXPECT_EQ(TResolvedFont::Resolve(Log), TResolvedFont::Resolve(Log));
+  EXPECT_NE(TResolvedFont::Resolve(Log), TResolvedFont::Resolve(Log, 2.0));
+  LOGFONTW Other = Log;
+  Other.lfItalic = 1;
+  EXPECT_NE(TResolvedFont::Resolve(Log), TResolvedFont::Resolve(Other));
+}
+
+TEST(TResolvedFont, HostileLogicalFontsStayUsable) {
+  LOGFONTW Log;
+  for (char16_t& C : Log.lfFaceName) C = u'W';  // no terminating zero
+  for (LONG Height : {LONG{INT_MIN}, LONG{INT_MAX}, LONG{0}, LONG{-1}}) {
+    Log.lfHeight = Height;
+    Log.lfWidth = Height;
+    Log.lfWeight = Height;
+    const auto Font = TResolvedFont::Resolve(Log, 1e-30);
+    EXPECT_GT(Font->EmHeight(), 0);
+    EXPECT_LE(Font->EmHeight(), 16384);
+    EXPECT_GE(Font->Extent(u"abc", 3).cx, 0);
+  }
+}
+
+TEST(TResolvedFont, OutlineMetricsAgreeWithTextMetrics) {
+  const auto Font = TResolvedFont::Resolve(LogFont(u"Arial", -32));
+  const OUTLINETEXTMETRICW M = Font->OutlineMetrics();
+  EXPECT_EQ(M.otmSize, sizeof(OUTLINETEXTMETRICW));
+  EXPECT_EQ(M.otmTextMetrics.tmHeight, Font->TextMetrics().tmHeight);
+  EXPECT_EQ(M.otmEMSquare, 2048u);
+  EXPECT_GT(M.otmAscent, 0);
+  EXPECT_LT(M.otmDescent, 0);
+  EXPECT_LT(M.otmsUnderscorePosition, 0);
+  EXPECT_GT(M.otmsStrikeoutPosition, 0);
+  EXPECT_GT(M.otmsXHeight, 0u);
+  EXPECT_GT(M.otmsCapEmHeight, M.otmsXHeight);
+}
+
+TEST(CharSetsOfFamily, ListsEachCharacterSetOnce) {
+  const std::vector<Byte> CharSets = CharSetsOfFamily(QStringLiteral("DejaVu Sans"));
+  for (Byte Expected : {ANSI_CHARSET, EASTEUROPE_CHARSET, RUSSIAN_CHARSET, GREEK_CHARSET,
+                        TURKISH_CHARSET, BALTIC_CHARSET})
+    EXPECT_EQ(std::count(CharSets.begin(), CharSets.end(), Expected), 1) << int(Expected);
+  EXPECT_EQ(std::count(CharSets.begin(), CharSets.end(), SYMBOL_CHARSET), 0);
+  EXPECT_EQ(CharSets.front(), ANSI_CHARSET);
+
+  EXPECT_EQ(CharSetsOfFamily(QStringLiteral("Comic Sans MS")),
+            CharSetsOfFamily(QStringLiteral("Comic Neue")));
+  EXPECT_TRUE(CharSetsOfFamily(QStringLiteral("No Such Face 42")).empty());
+}
+
+TEST(InstalledFamilies, ContainsTheProjectFonts) {
+  const std::vector<QString> Families = InstalledFamilies();
+  for (const char* Family : {"Comic Neue", "Liberation Sans", "Liberation Serif",
+                             "Liberation Mono", "DejaVu Sans"})
+    EXPECT_NE(std::find(Families.begin(), Families.end(), QString::fromLatin1(Family)),
+              Families.end())
+        << Family;
+}
