@@ -290,6 +290,25 @@ TEST(JPEGCodec, EveryPrefixDecodesOrRaises) {
   }
 }
 
+// Every byte of a small file replaced in turn by a few values: each result decodes or raises.
+TEST(JPEGCodec, DamagedBytesDecodeOrRaise) {
+  const std::vector<uint8_t> Whole = Encode(ColourBlocks(32, 16), 75, true);
+  int Raised = 0;
+  for (size_t At = 0; At < Whole.size(); ++At) {
+    for (uint8_t Value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(Whole[At] ^ 0x5A)}) {
+      std::vector<uint8_t> Damaged = Whole;
+      Damaged[At] = Value;
+      try {
+        const QImage Image = Decode(Damaged);
+        EXPECT_FALSE(Image.isNull());
+      } catch (const EInvalidGraphic&) {
+        ++Raised;
+      }
+    }
+  }
+  EXPECT_GT(Raised, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shared photographs and decoder test files
 // ---------------------------------------------------------------------------------------------
