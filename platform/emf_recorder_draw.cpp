@@ -1,0 +1,321 @@
+#include <QTransform>
+
+#include "emf_recorder_p.h"
+
+// Text, paths and block transfers of the recording device context.
+
+namespace {
+
+// The bitmap-info block and bits of a packed-in-memory DIB given by the caller of a block
+// transfer: the header's size, its colour table, and the rows (or the compressed size).
+TEncodedDib CopyCallerDib(const BITMAPINFO* Info, const void* Bits, UINT Usage, LONG Rows) {
+  TEncodedDib Dib;
+  const BITMAPINFOHEADER& H = Info->bmiHeader;
+  const size_t InfoSize = std::max<size_t>(H.biSize, 12) + DibColorTableSize(H, Usage);
+  const auto* I = reinterpret_cast<const Byte*>(Info);
+  Dib.Info.assign(I, I + InfoSize);
+  const bool Compressed = H.biCompression != BI_RGB && H.biCompression != BI_BITFIELDS;
+  const size_t BitsSize =
+      Compressed ? H.biSizeImage : DibRowStride(H.biWidth, H.biBitCount) * static_cast<size_t>(std::abs(Rows));
+  const auto* B = static_cast<const Byte*>(Bits);
+  Dib.Bits.assign(B, B + BitsSize);
+  return Dib;
+}
+
+// The pixels of Source's selected bitmap under its logical rectangle, as a top-down image
+// of the rectangle's size in device pixels, mirrored where a size is negative.
+QImage SourcePixels(TDeviceContext* Source, int XSrc, int YSrc, int WidthSrc, int HeightSrc) {
+  const QImage* Image = Source ? Source->SourceImage() : nullptr;
+  if (Image == nullptr || Image->isNull()) return QImage();
+  const QRectF Device =
+      Source->LogicalToDevice().mapRect(QRectF(XSrc, YSrc, WidthSrc, HeightSrc)).normalized();
+  const QRect Pixels(static_cast<int>(std::lround(Device.left())),
+                     static_cast<int>(std::lround(Device.top())),
+                     static_cast<int>(std::lround(Device.width())),
+                     static_cast<int>(std::lround(Device.height())));
+  if (Pixels.isEmpty() || int64_t{Pixels.width()} * Pixels.height() > MaxBitmapPixels)
+    return QImage();
+  return Image->copy(Pixels).convertToFormat(QImage::Format_RGB32).mirrored(WidthSrc < 0, HeightSrc < 0);
+}
+
+}  // namespace
+
+// =============================================================================================
+// Text
+// =============================================================================================
+
+BOOL TRecordingDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const char16_t* Text,
+                               UINT Count, const int* Dx) {
+  FImpl->SyncMapping();
+  // The advances: the caller's, or each character's share of the measured run, so that a
+  // player places every character where this context's text would stand.
+  bool Pairs = (Options & ETO_PDY) != 0;
+  std::vector<int> Advances;
+  if (Dx != nullptr) {
+    Advances.assign(Dx, Dx + (Pairs ? size_t{Count} * 2 : Count));
+  } else {
+    Pairs = false;
+    Advances.resize(Count);
+    // Long runs are measured a character at a time, to keep the cost linear.
+    const bool ByPrefix = Count <= 1024;
+    LONG Previous = 0;
+    for (UINT I = 0; I < Count; ++I) {
+      SIZE Extent{Previous, 0};
+      if (ByPrefix) {
+        GetTextExtentPoint32W(Text, static_cast<int>(I + 1), &Extent);
+        Advances[I] = Extent.cx - Previous;
+        Previous = Extent.cx;
+      } else {
+        Extent.cx = 0;
+        GetTextExtentPoint32W(Text + I, 1, &Extent);
+        Advances[I] = Extent.cx;
+      }
+      Advances[I] += State().CharExtra;
+    }
+  }
+
+  const POINT Reference = (State().TextAlign & TA_UPDATECP) ? State().CurrentPosition : POINT{X, Y};
+  int64_t Width = 0;
+  for (UINT I = 0; I < Count; ++I) Width += Advances[Pairs ? I * 2 : I];
+
+  // Bounds: the text cell around the reference point, turned by the font's escapement.
+  TEXTMETRICW Metrics;
+  if (!GetTextMetricsW(&Metrics)) Metrics = TEXTMETRICW{};
+  const UINT Align = State().TextAlign;
+  const double Left = (Align & TA_CENTER) == TA_CENTER ? -Width / 2.0 : (Align & TA_RIGHT) ? -double(Width) : 0.0;
+  const double Top = (Align & TA_BASELINE) == TA_BASELINE ? -double(Metrics.tmAscent)
+                     : (Align & TA_BOTTOM) ? -double(Metrics.tmHeight) : 0.0;
+  const TGdiFont* Font = AsFont(State().Font);
+  QTransform Turn;
+  Turn.translate(Reference.X, Reference.Y);
+  if (Font) Turn.rotate(-Font->Log.lfEscapement / 10.0);
+  const QPolygonF Cell = Turn.map(QPolygonF(QRectF(Left, Top, double(Width), Metrics.tmHeight)));
+  std::vector<POINT> Corners;
+  for (const QPointF& P : Cell)
+    Corners.push_back(POINT{static_cast<LONG>(std::floor(P.x())), static_cast<LONG>(std::floor(P.y()))});
+  if (Rect && (Options & (ETO_OPAQUE | ETO_CLIPPED))) {
+    Corners.push_back(POINT{Rect->Left, Rect->Top});
+    Corners.push_back(POINT{Rect->Right, Rect->Bottom});
+  }
+  const RECT Bounds = Count > 0 || Rect ? FImpl->Bounds(Corners.data(), Corners.size(), 1) : RECT{0, 0, -1, -1};
+
+  TEmrExtTextOut F{};
+  F.Bounds = Bounds;
+  F.GraphicsMode = static_cast<DWORD>(State().GraphicsMode);
+  // Page units to .01 mm, as the format asks for in the compatible graphics mode.
+  const float Scale = State().GraphicsMode == GM_COMPATIBLE ? 2540.0f / LogPixels() : 0.0f;
+  F.XScale = Scale;
+  F.YScale = Scale;
+  F.Text.Reference = POINT{X, Y};
+  F.Text.NumChars = Count;
+  F.Text.OffString = TEmfWriter::PartOffset<EMR_EXTTEXTOUTW>();
+  F.Text.Options = Options | (Pairs ? ETO_PDY : 0);
+  F.Text.Rect = Rect ? *Rect : RECT{0, 0, -1, -1};
+  F.Text.OffDx = TEmfWriter::PartOffset<EMR_EXTTEXTOUTW>({size_t{Count} * 2});
+  FImpl->Writer.Append<EMR_EXTTEXTOUTW>(F, {{Text, size_t{Count} * 2},
+                                            {Advances.data(), Advances.size() * 4}});
+  if (Align & TA_UPDATECP) {
+    const LONG Move = (Align & TA_CENTER) == TA_CENTER ? 0 : (Align & TA_RIGHT) ? -LONG(Width) : LONG(Width);
+    FState.CurrentPosition.X += Move;
+  }
+  return TRUE;
+}
+
+// =============================================================================================
+// Paths
+// =============================================================================================
+
+BOOL TRecordingDC::BeginPath() {
+  FImpl->Writer.Append<EMR_BEGINPATH>(TEmrEmpty{});
+  FImpl->InPath = true;
+  FImpl->PathBounds = RECT{0, 0, -1, -1};
+  return TRUE;
+}
+BOOL TRecordingDC::EndPath() {
+  FImpl->Writer.Append<EMR_ENDPATH>(TEmrEmpty{});
+  FImpl->InPath = false;
+  return TRUE;
+}
+BOOL TRecordingDC::AbortPath() {
+  FImpl->Writer.Append<EMR_ABORTPATH>(TEmrEmpty{});
+  FImpl->InPath = false;
+  return TRUE;
+}
+BOOL TRecordingDC::CloseFigure() {
+  FImpl->Writer.Append<EMR_CLOSEFIGURE>(TEmrEmpty{});
+  return TRUE;
+}
+BOOL TRecordingDC::FillPath() {
+  FImpl->Writer.Append<EMR_FILLPATH>(TEmrRect{FImpl->PathBounds});
+  return TRUE;
+}
+BOOL TRecordingDC::StrokePath() {
+  FImpl->Writer.Append<EMR_STROKEPATH>(TEmrRect{FImpl->PathBounds});
+  return TRUE;
+}
+BOOL TRecordingDC::StrokeAndFillPath() {
+  FImpl->Writer.Append<EMR_STROKEANDFILLPATH>(TEmrRect{FImpl->PathBounds});
+  return TRUE;
+}
+BOOL TRecordingDC::FlattenPath() {
+  FImpl->Writer.Append<EMR_FLATTENPATH>(TEmrEmpty{});
+  return TRUE;
+}
+BOOL TRecordingDC::WidenPath() {
+  FImpl->Writer.Append<EMR_WIDENPATH>(TEmrEmpty{});
+  return TRUE;
+}
+BOOL TRecordingDC::SelectClipPath(int Mode) {
+  FImpl->Writer.Append<EMR_SELECTCLIPPATH>(TEmrDword{static_cast<DWORD>(Mode)});
+  return TRUE;
+}
+
+// =============================================================================================
+// Block transfers
+// =============================================================================================
+
+namespace {
+
+// A block transfer that reads no source: a pattern or raster fill of the destination.
+TEmrBitBlt SourcelessBlt(const RECT& Bounds, int X, int Y, int Width, int Height, DWORD Rop) {
+  TEmrBitBlt F{};
+  F.Bounds = Bounds;
+  F.XDest = X;
+  F.YDest = Y;
+  F.CxDest = Width;
+  F.CyDest = Height;
+  F.Rop = Rop;
+  return F;
+}
+
+}  // namespace
+
+BOOL TRecordingDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContext* Source,
+                              int XSrc, int YSrc, int WidthSrc, int HeightSrc, DWORD Rop) {
+  FImpl->SyncMapping();
+  const RECT Bounds = FImpl->BoxBounds(X, Y, X + Width - 1, Y + Height - 1);
+  const QImage Pixels = RopUsesSource(Rop) ? SourcePixels(Source, XSrc, YSrc, WidthSrc, HeightSrc) : QImage();
+  if (Pixels.isNull()) {
+    FImpl->Writer.Append<EMR_BITBLT>(SourcelessBlt(Bounds, X, Y, Width, Height, Rop));
+    return TRUE;
+  }
+  const TEncodedDib Dib = EncodeDib(Pixels, 24);
+  TEmrStretchDIBits F{};
+  F.Bounds = Bounds;
+  F.XDest = X;
+  F.YDest = Y;
+  F.CxSrc = Pixels.width();
+  F.CySrc = Pixels.height();
+  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>();
+  F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
+  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>({Dib.Info.size()});
+  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  F.UsageSrc = DIB_RGB_COLORS;
+  F.Rop = Rop;
+  F.CxDest = Width;
+  F.CyDest = Height;
+  FImpl->Writer.Append<EMR_STRETCHDIBITS>(
+      F, {{Dib.Info.data(), Dib.Info.size()}, {Dib.Bits.data(), Dib.Bits.size()}});
+  return TRUE;
+}
+
+BOOL TRecordingDC::MaskBlt(int X, int Y, int Width, int Height, TDeviceContext* Source, int XSrc,
+                           int YSrc, HBITMAP Mask, int XMask, int YMask, DWORD Rop) {
+  FImpl->SyncMapping();
+  const RECT Bounds = FImpl->BoxBounds(X, Y, X + Width - 1, Y + Height - 1);
+  const QImage Pixels = SourcePixels(Source, XSrc, YSrc, Width, Height);
+  const TGdiBitmap* MaskBitmap = AsBitmap(Mask);
+  TEmrMaskBlt F{};
+  F.Bounds = Bounds;
+  F.XDest = X;
+  F.YDest = Y;
+  F.CxDest = Width;
+  F.CyDest = Height;
+  F.Rop = Rop;
+  F.XformSrc = XFORM{};
+  F.BkColorSrc = Source ? Source->State().BkColor : 0xFFFFFF;
+  TEncodedDib Src, Msk;
+  if (!Pixels.isNull()) Src = EncodeDib(Pixels, 24);
+  if (MaskBitmap && !MaskBitmap->Image.isNull()) {
+    const QImage M = MaskBitmap->Image.copy(XMask, YMask, std::abs(Width), std::abs(Height))
+                         .convertToFormat(QImage::Format_RGB32);
+    Msk = EncodeDib(M, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+  }
+  F.UsageSrc = DIB_RGB_COLORS;
+  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_MASKBLT>();
+  F.CbBmiSrc = static_cast<DWORD>(Src.Info.size());
+  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_MASKBLT>({Src.Info.size()});
+  F.CbBitsSrc = static_cast<DWORD>(Src.Bits.size());
+  F.UsageMask = DIB_RGB_COLORS;
+  F.OffBmiMask = TEmfWriter::PartOffset<EMR_MASKBLT>({Src.Info.size(), Src.Bits.size()});
+  F.CbBmiMask = static_cast<DWORD>(Msk.Info.size());
+  F.OffBitsMask = TEmfWriter::PartOffset<EMR_MASKBLT>({Src.Info.size(), Src.Bits.size(), Msk.Info.size()});
+  F.CbBitsMask = static_cast<DWORD>(Msk.Bits.size());
+  if (Src.Info.empty()) F.OffBmiSrc = F.OffBitsSrc = 0;
+  if (Msk.Info.empty()) F.OffBmiMask = F.OffBitsMask = 0;
+  FImpl->Writer.Append<EMR_MASKBLT>(F, {{Src.Info.data(), Src.Info.size()},
+                                        {Src.Bits.data(), Src.Bits.size()},
+                                        {Msk.Info.data(), Msk.Info.size()},
+                                        {Msk.Bits.data(), Msk.Bits.size()}});
+  return TRUE;
+}
+
+int TRecordingDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHeight, int XSrc,
+                                int YSrc, int SrcWidth, int SrcHeight, const void* Bits,
+                                const BITMAPINFO* Info, UINT Usage, DWORD Rop) {
+  FImpl->SyncMapping();
+  const RECT Bounds = FImpl->BoxBounds(XDest, YDest, XDest + DestWidth - 1, YDest + DestHeight - 1);
+  if (Info == nullptr || Bits == nullptr || !RopUsesSource(Rop)) {
+    FImpl->Writer.Append<EMR_BITBLT>(SourcelessBlt(Bounds, XDest, YDest, DestWidth, DestHeight, Rop));
+    return std::abs(DestHeight);
+  }
+  const TEncodedDib Dib = CopyCallerDib(Info, Bits, Usage, Info->bmiHeader.biHeight);
+  TEmrStretchDIBits F{};
+  F.Bounds = Bounds;
+  F.XDest = XDest;
+  F.YDest = YDest;
+  F.XSrc = XSrc;
+  F.YSrc = YSrc;
+  F.CxSrc = SrcWidth;
+  F.CySrc = SrcHeight;
+  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>();
+  F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
+  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>({Dib.Info.size()});
+  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  F.UsageSrc = Usage;
+  F.Rop = Rop;
+  F.CxDest = DestWidth;
+  F.CyDest = DestHeight;
+  FImpl->Writer.Append<EMR_STRETCHDIBITS>(
+      F, {{Dib.Info.data(), Dib.Info.size()}, {Dib.Bits.data(), Dib.Bits.size()}});
+  return std::abs(SrcHeight);
+}
+
+int TRecordingDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height, int XSrc,
+                                    int YSrc, UINT StartScan, UINT Lines, const void* Bits,
+                                    const BITMAPINFO* Info, UINT Usage) {
+  if (Info == nullptr || Bits == nullptr) return 0;
+  FImpl->SyncMapping();
+  const LONG W = static_cast<LONG>(std::min<DWORD>(Width, 0x7FFFFFFF));
+  const LONG H = static_cast<LONG>(std::min<DWORD>(Height, 0x7FFFFFFF));
+  const RECT Bounds = FImpl->BoxBounds(XDest, YDest, XDest + W - 1, YDest + H - 1);
+  const TEncodedDib Dib = CopyCallerDib(Info, Bits, Usage, static_cast<LONG>(Lines));
+  TEmrSetDIBitsToDevice F{};
+  F.Bounds = Bounds;
+  F.XDest = XDest;
+  F.YDest = YDest;
+  F.XSrc = XSrc;
+  F.YSrc = YSrc;
+  F.CxSrc = W;
+  F.CySrc = H;
+  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_SETDIBITSTODEVICE>();
+  F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
+  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_SETDIBITSTODEVICE>({Dib.Info.size()});
+  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  F.UsageSrc = Usage;
+  F.StartScan = StartScan;
+  F.NumScans = Lines;
+  FImpl->Writer.Append<EMR_SETDIBITSTODEVICE>(
+      F, {{Dib.Info.data(), Dib.Info.size()}, {Dib.Bits.data(), Dib.Bits.size()}});
+  return static_cast<int>(Lines);
+}
