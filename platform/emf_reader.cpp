@@ -53,24 +53,20 @@ size_t EmrMinimumSize(DWORD Type) {
 
 namespace {
 
-// The place of the record an enumeration callback is looking at, so that a record handed out
-// as a bare pointer can still name its index and offset in a failure.
-thread_local const ENHMETARECORD* GCurrentRecord = nullptr;
-thread_local size_t GCurrentIndex = 0;
-thread_local size_t GCurrentOffset = 0;
+thread_local TEmfRecordPlace GCurrent;
 
 }  // namespace
 
-void SetCurrentEmfRecord(const ENHMETARECORD* Record, size_t Index, size_t Offset) {
-  GCurrentRecord = Record;
-  GCurrentIndex = Index;
-  GCurrentOffset = Offset;
+TEmfRecordPlace ExchangeCurrentEmfRecord(const TEmfRecordPlace& Place) {
+  const TEmfRecordPlace Previous = GCurrent;
+  GCurrent = Place;
+  return Previous;
 }
 
 TEmfRecord TEmfRecord::FromRecord(const ENHMETARECORD* Record) {
-  const bool Current = Record == GCurrentRecord;
+  const bool Current = Record == GCurrent.Record;
   return TEmfRecord(reinterpret_cast<const Byte*>(Record), Record->nSize,
-                    Current ? GCurrentIndex : 0, Current ? GCurrentOffset : 0);
+                    Current ? GCurrent.Index : 0, Current ? GCurrent.Offset : 0);
 }
 
 void TEmfRecord::Fail(const std::string& What) const {
