@@ -82,7 +82,7 @@ const Byte* TEmfRecord::Block(size_t Offset, size_t Count, size_t ItemSize,
   // Count and ItemSize come from 32-bit fields: their product fits in 64 bits.
   const uint64_t Bytes = static_cast<uint64_t>(Count) * ItemSize;
   if (Offset < 8 || Offset > FSize || Bytes > FSize - Offset)
-    Fail(std::string(What) + " lies outside the record");
+    Fail("no room in the record for " + std::string(What));
   return FData + Offset;
 }
 
