@@ -325,6 +325,9 @@ TEST(DeviceContext, DeviceCapsOfTheScreen) {
   EXPECT_EQ(GetDeviceCaps(DC, HORZRES), ReferenceDisplayWidth);
   EXPECT_EQ(GetDeviceCaps(DC, HORZSIZE), RoundToPixel(ReferenceDisplayWidth * 25.4 / DC->LogPixels()));
   EXPECT_EQ(GetDeviceCaps(DC, BITSPIXEL), 32);
+  // It reports the reference display but paints no further than its one pixel.
+  EXPECT_TRUE(Rectangle(DC, 0, 0, 500, 500));
+  EXPECT_EQ(GetPixel(DC, 100, 100), CLR_INVALID);
   // Releasing the last use brings the shared context back to its first state.
   HPEN Pen = CreatePen(PS_SOLID, 1, 0);
   SelectObject(DC, Pen);
