@@ -5,6 +5,7 @@
 
 #include "dib.h"
 #include "graphics.h"
+#include "metafile.h"
 #include "sysutils.h"
 
 namespace {
@@ -302,4 +303,46 @@ TEST(TBitmap, HandleSharesThePixelsWithMemoryContexts) {
   SelectObject(Memory, Old);
   DeleteDC(Memory);
   EXPECT_EQ(PixelOf(Bitmap, 2, 1), clRed);
+}
+
+namespace {
+
+int CountStretchDibRecords(HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, intptr_t Data) {
+  constexpr DWORD EMR_STRETCHDIBITS = 81;
+  if (Record->iType == EMR_STRETCHDIBITS) ++*reinterpret_cast<int*>(Data);
+  return 1;
+}
+
+}  // namespace
+
+TEST(TBitmap, DrawOnAMetafileCanvasIsRecordedAndPlaysBack) {
+  TBitmap Picture(4, 4);
+  Picture.SetPixelFormat(pf8bit);
+  FillWith(Picture, clRed);
+  Picture.GetCanvas()->SetPixels(0, 0, clBlue);
+  TBitmap Cutout;
+  Cutout.Assign(&Picture);
+  Cutout.SetTransparent(true);  // red, the bottom-left colour, is left out
+
+  TMetafile Metafile;
+  Metafile.SetWidth(20);
+  Metafile.SetHeight(20);
+  {
+    TMetafileCanvas Canvas(&Metafile, nullptr);
+    Canvas.GetBrush()->SetColor(clLime);
+    Canvas.FillRect(Rect(0, 0, 20, 20));
+    Canvas.Draw(2, 2, &Picture);
+    Canvas.Draw(12, 12, &Cutout);
+  }
+  int Records = 0;
+  EnumEnhMetaFile(nullptr, Metafile.GetHandle(), CountStretchDibRecords, reinterpret_cast<intptr_t>(&Records), nullptr);
+  EXPECT_EQ(Records, 3);  // one for the opaque picture, mask and picture for the transparent one
+
+  TBitmap Page(20, 20);
+  Page.GetCanvas()->StretchDraw(Rect(0, 0, 20, 20), &Metafile);
+  EXPECT_EQ(PixelOf(Page, 2, 2), clBlue);
+  EXPECT_EQ(PixelOf(Page, 4, 4), clRed);
+  EXPECT_EQ(PixelOf(Page, 12, 12), clBlue);
+  EXPECT_EQ(PixelOf(Page, 14, 14), clLime);
+  EXPECT_EQ(PixelOf(Page, 8, 8), clLime);
 }
