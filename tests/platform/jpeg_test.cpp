@@ -94,17 +94,7 @@ TEST(TJPEGImage, SavingALoadedImageKeepsItsData) {
 TEST(TJPEGImage, BadStreamsRaiseAndKeepTheImage) {
   TJPEGImage Image;
   LoadBytes(Image, BlocksJPEG(40, 20));
-  struct Case {
-    const char* Name;
-    std::vector<uint8_t> Data;
-    const char* Message;
-  } Cases[] = {
-      {"empty", {}, "Empty input file"},
-      {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a'}, "Not a JPEG file: starts with 0x47 0x49"},
-      {"more than 2^28 pixels", MinimalHeader(16385, 16384),
-       "JPEG image too large: 16385 x 16384 pixels"},
-  };
-  for (const Case& C : Cases) {
+  for (const TBadInput& C : BadInputs()) {
     SCOPED_TRACE(C.Name);
     try {
       LoadBytes(Image, C.Data);
