@@ -126,11 +126,12 @@ void TPen::SetHandle(HPEN Value) {
   const bool Known = Value != nullptr && GetObjectW(Value, sizeof(Log), &Log) == sizeof(Log);
   Changed();
   FreeHandle();
-  if (!Known) return;
-  FColor = static_cast<TColor>(Log.lopnColor);
-  FWidth = Log.lopnWidth.X;
-  FStyle = (Log.lopnStyle & PS_STYLE_MASK) <= PS_INSIDEFRAME ? static_cast<TPenStyle>(Log.lopnStyle & PS_STYLE_MASK)
-                                                             : psSolid;
+  if (Known) {
+    FColor = static_cast<TColor>(Log.lopnColor);
+    FWidth = Log.lopnWidth.X;
+    const UINT Style = Log.lopnStyle & PS_STYLE_MASK;
+    FStyle = Style <= PS_INSIDEFRAME ? static_cast<TPenStyle>(Style) : psSolid;
+  }
   FHandle = Value;
 }
 
@@ -229,15 +230,16 @@ void TBrush::SetHandle(HBRUSH Value) {
   const bool Known = Value != nullptr && GetObjectW(Value, sizeof(Log), &Log) == sizeof(Log);
   Changed();
   FreeHandle();
-  if (!Known) return;
-  FColor = static_cast<TColor>(Log.lbColor);
-  FBitmap.reset();
-  if (Log.lbStyle == BS_NULL)
-    FStyle = bsClear;
-  else if (Log.lbStyle == BS_HATCHED && Log.lbHatch <= HS_DIAGCROSS)
-    FStyle = static_cast<TBrushStyle>(bsHorizontal + Log.lbHatch);
-  else
-    FStyle = bsSolid;
+  if (Known) {
+    FColor = static_cast<TColor>(Log.lbColor);
+    FBitmap.reset();
+    if (Log.lbStyle == BS_NULL)
+      FStyle = bsClear;
+    else if (Log.lbStyle == BS_HATCHED && Log.lbHatch <= HS_DIAGCROSS)
+      FStyle = static_cast<TBrushStyle>(bsHorizontal + Log.lbHatch);
+    else
+      FStyle = bsSolid;
+  }
   FHandle = Value;
 }
 
@@ -373,6 +375,7 @@ void TFont::SetHandle(HFONT Value) {
   const bool Known = Value != nullptr && GetObjectW(Value, sizeof(Log), &Log) == sizeof(Log);
   Changed();
   FreeHandle();
+  FHandle = Value;
   FHasAdoptedLog = false;
   if (!Known) return;
   size_t Length = 0;
@@ -390,7 +393,6 @@ void TFont::SetHandle(HFONT Value) {
   FOrientation = Log.lfEscapement;
   FAdoptedLog = Log;
   FHasAdoptedLog = true;
-  FHandle = Value;
 }
 
 void TFont::FreeHandle() {

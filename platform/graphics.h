@@ -321,7 +321,9 @@ class TCanvas : public TPersistent {
  protected:
   // Makes the context on first use (a bitmap's canvas creates its raster context here).
   virtual void CreateHandle() {}
-  void AttachHandle(HDC Value);  // owned context of a subclass
+  // Attaches a context the subclass owns; the subclass detaches it (SetHandle(nullptr)) before
+  // freeing it, so that the canvas's objects are selected out of a living context.
+  void AttachHandle(HDC Value);
   // Called after every drawing call: a bitmap's canvas marks its pixels as drawn on.
   virtual void Changed() {}
   // Called before pixels are read back (Pixels, CopyRect from this canvas).

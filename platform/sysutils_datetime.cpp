@@ -189,11 +189,8 @@ TFormatSettings SettingsOfLocale(const QLocale& Locale) {
 
 char16_t UpperAscii(char16_t C) { return C >= u'a' && C <= u'z' ? C - 32 : C; }
 
-bool StartsWithIgnoringCase(const std::u16string& S, size_t At, std::u16string_view Prefix) {
-  if (S.size() - At < Prefix.size()) return false;
-  for (size_t I = 0; I < Prefix.size(); ++I)
-    if (UpperAscii(S[At + I]) != Prefix[I]) return false;
-  return true;
+bool StartsWithIgnoringCase(const std::u16string& S, size_t At, const std::u16string& Prefix) {
+  return SameText(S.substr(At, Prefix.size()), Prefix);
 }
 
 class TDateTimeFormatter {
