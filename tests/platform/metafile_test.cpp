@@ -93,7 +93,9 @@ TEST(MetafileCanvas, RecordsObjectsCreatedSelectedAndDeleted) {
       }
       case EMR_SELECTOBJECT: {
         const DWORD I = FixedOf<EMR_SELECTOBJECT>(S).Index;
-        if (!(I & 0x80000000u)) EXPECT_EQ(Live.count(I), 1u) << "selected before creation";
+        if (!(I & 0x80000000u)) {
+          EXPECT_EQ(Live.count(I), 1u) << "selected before creation";
+        }
         SelectedPen = I;
         break;
       }
@@ -192,7 +194,7 @@ TEST(Metafile, SavesLoadsAndCopiesItsBytes) {
   EXPECT_EQ(Loaded.GetWidth(), 64);
   EXPECT_EQ(Loaded.GetHeight(), 32);
   EXPECT_TRUE(Loaded.GetEnhanced());
-  EXPECT_EQ(Loaded.GetHandle()->Header().DescriptionChars, 23u);
+  EXPECT_EQ(Loaded.GetHandle()->Header().DescriptionChars, 21u);  // "qd tests", a zero, "round trip", two zeros
 
   TMetafile Copy;
   Copy.Assign(&Loaded);

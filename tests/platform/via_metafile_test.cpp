@@ -24,7 +24,7 @@ QImage Direct(const TScene& Scene) {
   return B.Image().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage ViaMetafile(const TScene& Scene, int Width = SceneWidth, int Height = SceneHeight) {
+QImage PlayedViaMetafile(const TScene& Scene, int Width = SceneWidth, int Height = SceneHeight) {
   TMetafile Recorded;
   Recorded.SetWidth(SceneWidth);
   Recorded.SetHeight(SceneHeight);
@@ -79,7 +79,7 @@ class ViaMetafile : public testing::TestWithParam<TViaCase> {};
 TEST_P(ViaMetafile, PlaysBackTheSamePicture) {
   const TViaCase& C = GetParam();
   const QImage Expected = Direct(C.Scene);
-  const QImage Actual = ViaMetafile(C.Scene);
+  const QImage Actual = PlayedViaMetafile(C.Scene);
   EXPECT_LE(Differences(Expected, Actual, C.Tolerance, C.Name), C.AllowedPixels);
 }
 
@@ -194,18 +194,25 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ViaMetafile,
 
 TEST(ViaMetafileStretch, TwiceTheRectangleDoublesThePicture) {
   const TScene Scene = [](TCanvas* C) {
-    C->GetPen()->SetStyle(psClear);
     C->GetBrush()->SetColor(clRed);
-    C->Rectangle(10, 20, 50, 40);
+    C->FillRect(Rect(10, 20, 50, 40));
+    C->GetPen()->SetColor(clBlue);
+    C->MoveTo(100, 10);
+    C->LineTo(100, 60);
   };
-  const QImage Big = ViaMetafile(Scene, SceneWidth * 2, SceneHeight * 2);
+  const QImage Big = PlayedViaMetafile(Scene, SceneWidth * 2, SceneHeight * 2);
   const QRgb Red = qRgb(255, 0, 0), White = qRgb(255, 255, 255);
+  // The 40 x 20 fill becomes 80 x 40 pixels from (20, 40); the line starts at twice its place.
   EXPECT_EQ(Big.pixel(20, 40), Red);
-  EXPECT_EQ(Big.pixel(97, 77), Red);
+  EXPECT_EQ(Big.pixel(99, 79), Red);
   EXPECT_EQ(Big.pixel(19, 40), White);
   EXPECT_EQ(Big.pixel(20, 39), White);
-  EXPECT_EQ(Big.pixel(98, 60), White);
-  EXPECT_EQ(Big.pixel(60, 78), White);
+  EXPECT_EQ(Big.pixel(100, 60), White);
+  EXPECT_EQ(Big.pixel(60, 80), White);
+  EXPECT_NE(Big.pixel(200, 30), White);
+  EXPECT_NE(Big.pixel(200, 110), White);
+  EXPECT_EQ(Big.pixel(200, 130), White);
+  EXPECT_EQ(Big.pixel(195, 30), White);
 }
 
 // Mapping modes and world transforms: a pixel set at a logical point of a metafile of
@@ -261,11 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
         TMappingCase{"IsotropicKeepsTheAspect",
                      {{EMR_SETMAPMODE, MM_ISOTROPIC}, {EMR_SETWINDOWEXTEX, 100, 100}, {EMR_SETVIEWPORTEXTEX, 400, 200}},
                      {10, 10}, {20, 20}},
-        TMappingCase{"LoMetric", {{EMR_SETMAPMODE, MM_LOMETRIC}}, {254, DWORD(-127)}, {96, 48}},
-        TMappingCase{"HiMetric", {{EMR_SETMAPMODE, MM_HIMETRIC}}, {1270, DWORD(-2540)}, {48, 96}},
-        TMappingCase{"LoEnglish", {{EMR_SETMAPMODE, MM_LOENGLISH}}, {50, DWORD(-25)}, {48, 24}},
-        TMappingCase{"HiEnglish", {{EMR_SETMAPMODE, MM_HIENGLISH}}, {1000, DWORD(-500)}, {96, 48}},
-        TMappingCase{"Twips", {{EMR_SETMAPMODE, MM_TWIPS}}, {720, DWORD(-1440)}, {48, 96}},
+        TMappingCase{"LoMetric", {{EMR_SETMAPMODE, MM_LOMETRIC}}, {254, -127}, {96, 48}},
+        TMappingCase{"HiMetric", {{EMR_SETMAPMODE, MM_HIMETRIC}}, {1270, -2540}, {48, 96}},
+        TMappingCase{"LoEnglish", {{EMR_SETMAPMODE, MM_LOENGLISH}}, {50, -25}, {48, 24}},
+        TMappingCase{"HiEnglish", {{EMR_SETMAPMODE, MM_HIENGLISH}}, {1000, -500}, {96, 48}},
+        TMappingCase{"Twips", {{EMR_SETMAPMODE, MM_TWIPS}}, {720, -1440}, {48, 96}},
         TMappingCase{"WorldTransform", {{EMR_SETWORLDTRANSFORM, F(2), 0, 0, F(2), F(5), 0}}, {10, 10}, {25, 20}},
         TMappingCase{"WorldLeftMultiply",
                      {{EMR_SETWORLDTRANSFORM, F(1), 0, 0, F(1), F(10), 0},
