@@ -11,8 +11,12 @@ function(qd_add_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE qdengine GTest::gtest GTest::gtest_main)
   qd_configure_target(${name})
+  # The tests run through env(1), which sets their variables: gtest_discover_tests splits a
+  # list-valued ENVIRONMENT property into separate properties, so that only its first variable
+  # would reach the tests. The discovery runs the same command line.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;QT_QPA_PLATFORM=offscreen;QD_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QD_SHARED=${PROJECT_SOURCE_DIR}/../shared")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QD_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QD_SHARED=${PROJECT_SOURCE_DIR}/../shared"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,10 +1,10 @@
-#include <QPainter>
+#include "graphics.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "dib.h"
 #include "gdiobjects.h"
-#include "graphics.h"
 #include "qtconvert.h"
 #include "rasterdc.h"
 #include "screen.h"

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <QRegion>
+#include <QSize>
 #include <QTransform>
 #include <vector>
 
 #include "gdi.h"
+
+class QImage;
 
 // Everything SaveDC saves and RestoreDC brings back.
 struct TDCState {
@@ -43,6 +46,15 @@ struct TDCState {
   QRegion Clip;  // device coordinates, valid when HasClip
 };
 
+// The surface a context reports when it has no pixels of its own (the screen's measuring
+// context, a recording context on the screen): a reference display of this many pixels.
+constexpr int ReferenceDisplayWidth = 1920;
+constexpr int ReferenceDisplayHeight = 1080;
+
+// Rounds a device coordinate to its pixel: halves go up, as the platform's mapping does;
+// values beyond +-2^30 (and NaN) stop at the limit.
+int RoundToPixel(double Value);
+
 class TDeviceContext {
  public:
   // LogPixels: the context's resolution in pixels per inch (both directions).
@@ -65,12 +77,33 @@ class TDeviceContext {
   void PushPlaybackTransform(const QTransform& T);
   void PopPlaybackTransform();
   const QTransform& PlaybackTransform() const { return FPlayback; }
+  // A logical point in device pixels and back (rounded to the pixel), as LPtoDP and DPtoLP.
+  POINT LogicalToDevicePoint(const POINT& P) const;
+  POINT DeviceToLogicalPoint(const POINT& P) const;
+  // The device region of a logical rectangle: its corners mapped and ordered (the pixels from
+  // the smaller corner up to, not including, the larger), or the mapped polygon under rotation.
+  QRegion DeviceRegionOfRect(int Left, int Top, int Right, int Bottom) const;
+  // The size of the drawing surface in device pixels: what HORZRES and VERTRES report, and what
+  // clipping starts from when there is no clip region. The reference display by default.
+  virtual QSize SurfaceSize() const;
+  // The clip region in device pixels cut to the surface (the whole surface without a clip).
+  QRegion EffectiveClip() const;
 
   // ----- objects and saved states -----
   virtual HGDIOBJ SelectObject(HGDIOBJ Object);
   HGDIOBJ GetCurrentObject(TGdiObjectKind Kind) const;
+  // The bitmap selected into a memory context; null for other kinds of context.
+  virtual HBITMAP SelectedBitmap() const { return nullptr; }
   virtual int SaveDC();
   virtual BOOL RestoreDC(int SavedDC);
+  // Changes whenever the selected objects may have changed (SelectObject, RestoreDC,
+  // ResetState), so a context can cache what it builds from them.
+  uint64_t SelectionSerial() const { return FSelectionSerial; }
+  // Number of states SaveDC has saved and RestoreDC not yet brought back.
+  int SaveCount() const { return static_cast<int>(FSaved.size()); }
+  // Back to the state of a new context: saved states dropped, stock objects selected, default
+  // attributes, mapping and clip. Used when a shared context (the screen's) is released.
+  void ResetState();
 
   // ----- attributes -----
   virtual int SetBkMode(int Mode);
@@ -106,6 +139,9 @@ class TDeviceContext {
   virtual int OffsetClipRgn(int X, int Y);
   virtual int ExtSelectClipRgn(HRGN Rgn, int Mode);
   int GetClipBox(RECT* Rect) const;
+  // Combines Region (device pixels, placed already) into the clip region with an RGN_ mode;
+  // the result type of the new clip (NULLREGION, SIMPLEREGION, COMPLEXREGION) or RGN_ERROR.
+  int CombineClip(const QRegion& Region, int Mode);
 
   // ----- measurement (logical units of the selected font) -----
   virtual BOOL GetTextExtentPoint32W(const char16_t* Text, int Count, SIZE* Size);
@@ -171,12 +207,18 @@ class TDeviceContext {
   // The pixels of a memory context's selected bitmap, for block transfers from it; null for a
   // context that has none.
   virtual const QImage* SourceImage() const { return nullptr; }
+  // True when SourceImage holds a monochrome bitmap: its black pixels stand for 0 bits and its
+  // white pixels for 1 bits, drawn in the text and background colours of the destination.
+  virtual bool SourceMonochrome() const { return false; }
 
  protected:
   TDCState FState;
 
  private:
+  void Select(HGDIOBJ& Slot, HGDIOBJ Object);
+  void FixIsotropic();
   int FLogPixels;
+  uint64_t FSelectionSerial = 0;
   std::vector<TDCState> FSaved;
   std::vector<QTransform> FPlaybackStack;
   QTransform FPlayback;

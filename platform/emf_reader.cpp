@@ -53,24 +53,20 @@ size_t EmrMinimumSize(DWORD Type) {
 
 namespace {
 
-// The place of the record an enumeration callback is looking at, so that a record handed out
-// as a bare pointer can still name its index and offset in a failure.
-thread_local const ENHMETARECORD* GCurrentRecord = nullptr;
-thread_local size_t GCurrentIndex = 0;
-thread_local size_t GCurrentOffset = 0;
+thread_local TEmfRecordPlace GCurrent;
 
 }  // namespace
 
-void SetCurrentEmfRecord(const ENHMETARECORD* Record, size_t Index, size_t Offset) {
-  GCurrentRecord = Record;
-  GCurrentIndex = Index;
-  GCurrentOffset = Offset;
+TEmfRecordPlace ExchangeCurrentEmfRecord(const TEmfRecordPlace& Place) {
+  const TEmfRecordPlace Previous = GCurrent;
+  GCurrent = Place;
+  return Previous;
 }
 
 TEmfRecord TEmfRecord::FromRecord(const ENHMETARECORD* Record) {
-  const bool Current = Record == GCurrentRecord;
+  const bool Current = Record == GCurrent.Record;
   return TEmfRecord(reinterpret_cast<const Byte*>(Record), Record->nSize,
-                    Current ? GCurrentIndex : 0, Current ? GCurrentOffset : 0);
+                    Current ? GCurrent.Index : 0, Current ? GCurrent.Offset : 0);
 }
 
 void TEmfRecord::Fail(const std::string& What) const {
@@ -86,7 +82,7 @@ const Byte* TEmfRecord::Block(size_t Offset, size_t Count, size_t ItemSize,
   // Count and ItemSize come from 32-bit fields: their product fits in 64 bits.
   const uint64_t Bytes = static_cast<uint64_t>(Count) * ItemSize;
   if (Offset < 8 || Offset > FSize || Bytes > FSize - Offset)
-    Fail(std::string(What) + " lies outside the record");
+    Fail("no room in the record for " + std::string(What));
   return FData + Offset;
 }
 

@@ -205,9 +205,15 @@ class TEmfReader {
   bool FDone = false;
 };
 
-// Tells TEmfRecord::FromRecord where the record an enumeration callback is handed lies, so
-// that failures found through it name the record; used by the enumeration only.
-void SetCurrentEmfRecord(const ENHMETARECORD* Record, size_t Index, size_t Offset);
+// Where the record an enumeration callback is handed lies, so that failures found through
+// TEmfRecord::FromRecord name the record. The enumeration sets it and puts the previous one
+// back afterwards.
+struct TEmfRecordPlace {
+  const ENHMETARECORD* Record = nullptr;
+  size_t Index = 0;
+  size_t Offset = 0;
+};
+TEmfRecordPlace ExchangeCurrentEmfRecord(const TEmfRecordPlace& Place);
 
 // One line per record: "#index @offset NAME size", for debugging and test failures.
 std::string DumpEmf(const TEnhMetaFile& File);

@@ -262,6 +262,11 @@ constexpr DWORD RASTER_FONTTYPE = 1, DEVICE_FONTTYPE = 2, TRUETYPE_FONTTYPE = 4;
 // GetDeviceCaps indexes
 constexpr int HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12,
               PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38, LOGPIXELSX = 88, LOGPIXELSY = 90;
+// RASTERCAPS bits
+constexpr int RC_BITBLT = 0x0001, RC_BITMAP64 = 0x0008, RC_DI_BITMAP = 0x0080,
+              RC_DIBTODEV = 0x0200, RC_STRETCHBLT = 0x0800, RC_STRETCHDIB = 0x2000;
+// Object types of GetCurrentObject
+constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_PAL = 5, OBJ_FONT = 6, OBJ_BITMAP = 7;
 
 // Region combination and results
 constexpr int RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5;
@@ -324,7 +329,9 @@ BOOL DeleteDC(HDC DC);
 int GetDeviceCaps(HDC DC, int Index);
 
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object);
+// Kind is one of the OBJ_ types; the overload takes the object kind itself.
 HGDIOBJ GetCurrentObject(HDC DC, UINT Kind);
+HGDIOBJ GetCurrentObject(HDC DC, TGdiObjectKind Kind);
 int SaveDC(HDC DC);
 // Negative SavedDC counts back from the latest saved state.
 BOOL RestoreDC(HDC DC, int SavedDC);

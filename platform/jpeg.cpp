@@ -1,6 +1,7 @@
 #include "jpeg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "jpegcodec.h"
 #include "sysutils.h"
@@ -125,7 +126,8 @@ void TJPEGImage::SetGrayscale(bool Value) {
 
 void TJPEGImage::Compress() {
   if (!FBitmap) return;
-  FData = EncodeJPEG(FBitmap->Image(), TJPEGEncodeOptions{FQuality, FProgressive, FGrayscale});
+  FData = EncodeJPEG(std::as_const(*FBitmap).Image(),
+                     TJPEGEncodeOptions{FQuality, FProgressive, FGrayscale});
   FDataCurrent = true;
 }
 

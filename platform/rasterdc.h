@@ -11,6 +11,10 @@
 #include <memory>
 
 #include "devicecontext.h"
+#include "gdiobjects.h"
+
+struct TRasterPen;
+struct TRasterPaint;
 
 class TRasterDC : public TDeviceContext {
  public:
@@ -23,6 +27,17 @@ class TRasterDC : public TDeviceContext {
   void SetTarget(QImage* Target);
   QImage* Target() const { return FTarget; }
   const QImage* SourceImage() const override { return FTarget; }
+  // The target's size (nothing without a target).
+  QSize SurfaceSize() const override;
+  // Axis-aligned rectangles are filled as integer spans; with the fast path off they go through
+  // the path rasteriser like every other figure. Both give the same pixels; on by default, off
+  // only to compare the two.
+  void SetIntegerFastPath(bool Value);
+  // True when the target holds a monochrome bitmap: every colour written becomes black or white.
+  void SetMonochrome(bool Value) { FMonochrome = Value; }
+  bool SourceMonochrome() const override { return FMonochrome; }
+
+  BOOL MoveToEx(int X, int Y, POINT* Old) override;
 
   BOOL LineTo(int X, int Y) override;
   BOOL Rectangle(int Left, int Top, int Right, int Bottom) override;
@@ -78,10 +93,67 @@ class TRasterDC : public TDeviceContext {
                         UINT StartScan, UINT Lines, const void* Bits, const BITMAPINFO* Info,
                         UINT Usage) override;
 
+ protected:
+  // ----- for the text output of rasterdc_text.cpp and other drawing of subclasses -----
+  // True between BeginPath and EndPath: figures then go into the path instead of the target.
+  bool PathOpen() const;
+  // Adds an outline in device coordinates (pixel X at coordinate X, before any half-pixel
+  // shift) to the open path; it is filled with the path's other figures by FillPath.
+  void AddToPath(const QPainterPath& DeviceOutline);
+  // The clip region cut to the target, in device pixels.
+  QRegion TargetClip() const;
+
  private:
   struct TImpl;
+  // Open figures are only outlined; continued ones start at the current position and, inside a
+  // path, extend the figure that ends there; closed ones are outlined, filled ones filled too.
+  enum TFigureKind { fkOpen, fkContinued, fkClosed, fkFilled };
+  enum TBoxKind { bkRectangle, bkRoundRect, bkEllipse, bkArc, bkPie, bkChord };
+
+  const TRasterPen& CurrentPen();
+  const TRasterPaint& CurrentBrush();
+  // The paint of any brush handle; small values stand for system colours (COLOR_ index + 1).
+  TRasterPaint BrushPaint(HBRUSH Brush) const;
+  // Pixels per logical unit along the mapping (the mean of both axes).
+  double DeviceScale() const;
+  // Draws a figure given in device coordinates: filled with the brush (Rule) when fkFilled,
+  // then outlined with the pen; inside a path bracket it is added to the path instead.
+  void DrawFigure(const QPainterPath& Device, TFigureKind Kind, Qt::FillRule Rule);
+  void FillDevicePath(const QPainterPath& Device, Qt::FillRule Rule, const TRasterPaint& Paint, Byte Rop);
+  void StrokeDevicePath(const QPainterPath& Device, const TRasterPen& Pen);
+  void FillDeviceRegion(const QRegion& Device, const TRasterPaint& Paint, Byte Rop);
+  // Box-based figures (rectangle, ellipse, rounded rectangle, arc, pie, chord): the device
+  // figure of a logical bounding box.
+  // Start and End are the radial points of arcs, pies and chords; Corner the corner ellipse of
+  // a rounded rectangle. In GM_COMPATIBLE the box loses its right and bottom edge.
+  QPainterPath BoxFigure(TBoxKind Kind, int Left, int Top, int Right, int Bottom, POINT Start, POINT End,
+                         SIZE Corner);
+  QPointF DevicePoint(const POINT& P) const;
+  QPolygonF DevicePoints(const POINT* Points, int Count) const;
+  Byte PenRop() const;
+  // One block transfer: Sample gives the source colour of a source pixel (null without source).
+  BOOL Transfer(int X, int Y, int Width, int Height, const QImage* Source, bool SourceMono,
+                COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask,
+                int YMask, DWORD Rop);
+
   std::unique_ptr<TImpl> FImpl;
   QImage* FTarget = nullptr;
+  bool FMonochrome = false;
+};
+
+// A memory device context (CreateCompatibleDC): a raster context that paints the bitmap
+// selected into it. It starts with a 1 x 1 monochrome bitmap of its own, which SelectObject
+// hands back when another bitmap is selected. A bitmap is selected into one context at a time.
+class TMemoryDC : public TRasterDC {
+ public:
+  explicit TMemoryDC(int LogPixels);
+  ~TMemoryDC() override;
+  HGDIOBJ SelectObject(HGDIOBJ Object) override;
+  HBITMAP SelectedBitmap() const override { return FBitmap; }
+
+ private:
+  TGdiBitmap FDefaultBitmap;
+  TGdiBitmap* FBitmap = nullptr;
 };
 
 // The screen's measuring context (GetDC(0)): measures like a raster context at

@@ -19,6 +19,11 @@ using WideChar = char16_t;
 using Cardinal = uint32_t;
 using Integer = int32_t;
 
+#ifndef QD_HAVE_BOOL_CONSTANTS
+#define QD_HAVE_BOOL_CONSTANTS
+constexpr BOOL TRUE = 1, FALSE = 0;
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // Colours
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,22 @@ void TqdCustomDocumentEngine::CalculateBandRect() {
   FBandRect = qdCalculateBandRect(Page->GetSettings(), FReferencePoint, FBandType, Scale);
 }
 
+TqdBandItem* TqdCustomDocumentEngine::GetBand(TqdBandType ABandType) const {
+  switch (ABandType) {
+    case btContent:
+      return GetPages(FCurrentPage - 1);
+    case btHeader:
+      return FHeaderItem.get();
+    case btFooter:
+      return FFooterItem.get();
+    case btWatermark:
+      return FWatermarkItem.get();
+    case btStamp:
+      return FStampItem.get();
+  }
+  return nullptr;
+}
+
 bool TqdCustomDocumentEngine::IsDocumentItemInRange(double X, double Y) const {
   return FBandRect.Left <= X && X < FBandRect.Right && FBandRect.Top <= Y && Y < FBandRect.Bottom;
 }

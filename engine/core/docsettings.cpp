@@ -12,7 +12,13 @@ TqdDocSettings::TqdDocSettings(TComponent* AOwner)
       FBackgroundImage(std::make_unique<TPicture>()),
       FPage(std::make_unique<TqdPageSettings>(this)) {}
 
-TqdDocSettings::~TqdDocSettings() = default;
+TqdDocSettings::~TqdDocSettings() {
+  // The engines still attached forget this component before any of it is gone.
+  for (TqdCustomDocumentEngine* Engine : FEngineList) {
+    Engine->FSettings = nullptr;
+    RemoveFreeNotification(Engine);
+  }
+}
 
 void TqdDocSettings::SetBackgroundColor(TColor Value) {
   for (TqdCustomDocumentEngine* Engine : FEngineList)

@@ -123,7 +123,12 @@ void TqdCustomDocumentEngine::Notification(TComponent* AComponent, TOperation Op
   TqdBaseComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == FSetupDialog) FSetupDialog = nullptr;
-  if (AComponent == FSettings) FSettings = nullptr;
+  // A settings component that is freed has detached its engines already; this one is only
+  // leaving its owner, and stays alive.
+  if (AComponent == FSettings) {
+    FSettings->RemoveEngineFromList(this);
+    FSettings = nullptr;
+  }
 }
 
 TqdPageItem* TqdCustomDocumentEngine::GetPages(int32_t Index) const {

@@ -240,6 +240,9 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // that has already been processed (processed pages are freed).
   TqdPageItem* GetPages(int32_t Index) const;
   bool GetIsDocumentStarted() const { return FIsDocumentStarted; }
+  // The rotation (degrees) and alignment given to text recorded from now on.
+  int32_t GetTextRotationAngle() const { return FTextRotationAngle; }
+  TqdHAlignment GetTextAlignment() const { return FTextAlignment; }
 
   // Whether the back end accepts Value as the format of embedded images; the core accepts all.
   virtual bool CheckOutputImageFormat(TqdOutputImageFormat Value, std::u16string& S);
@@ -448,6 +451,10 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // Whether page APageNo is among PagesToRender.
   bool IsPageInRange(int32_t APageNo) const;
   const TqdRect& GetBandRect() const { return FBandRect; }
+  // The container of a band's items (btContent: the working page); null with no document.
+  TqdBandItem* GetBand(TqdBandType ABandType) const;
+  // What the back end draws itself; a band it repeats itself gets its items on page 1 only.
+  void SetCapabilities(TqdCapabilities Value) { FCapabilities = Value; }
   TqdBandType GetBandType() const { return FBandType; }
   void SetBandType(TqdBandType Value);
   void CalculateBandRect();

@@ -1,0 +1,221 @@
+// Block transfers of the raster device context: every pixel of the destination rectangle takes
+// the ternary raster operation of the brush's pattern, the source pixel it maps to and its own
+// colour. Stretching follows the stretch mode: nearest pixel (COLORONCOLOR), AND or OR of the
+// source pixels that fall on one destination pixel when shrinking (BLACKONWHITE, WHITEONBLACK),
+// smooth scaling (HALFTONE). Negative sizes mirror.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "dib.h"
+#include "qtconvert.h"
+#include "rasterdc_p.h"
+
+namespace {
+
+bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
+
+QRgb SourcePixel(const QImage& Image, int X, int Y) {
+  const QImage::Format F = Image.format();
+  if (F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied)
+    return reinterpret_cast<const QRgb*>(Image.constScanLine(Y))[X] | 0xFF000000u;
+  return Image.pixel(X, Y) | 0xFF000000u;
+}
+
+// The source pixels from [S0, S1) along one axis (in either order), at least one.
+void SourceSpan(double S0, double S1, int& First, int& Last) {
+  First = static_cast<int>(std::floor(std::min(S0, S1)));
+  Last = std::max(First + 1, static_cast<int>(std::ceil(std::max(S0, S1))));
+}
+
+bool IsCompressed(const BITMAPINFOHEADER& H) { return H.biCompression == BI_RLE8 || H.biCompression == BI_RLE4; }
+
+size_t BitsSizeOf(const BITMAPINFOHEADER& H, size_t Rows) {
+  return IsCompressed(H) ? H.biSizeImage : DibRowStride(H.biWidth, H.biBitCount) * Rows;
+}
+
+}  // namespace
+
+BOOL TRasterDC::Transfer(int X, int Y, int Width, int Height, const QImage* Source, bool SourceMono,
+                         COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask,
+                         int YMask, DWORD Rop) {
+  if (FTarget == nullptr) return FALSE;
+  if (Width == 0 || Height == 0) return TRUE;
+  const Byte Fore = RopIndex(Rop);
+  const Byte Back = Mask != nullptr ? static_cast<Byte>((Rop >> 24) & 0xFF) : Fore;
+  const bool UsesPattern = RopUsesPattern(Fore) || RopUsesPattern(Back);
+  const TRasterPaint Pattern = UsesPattern ? CurrentBrush() : TRasterPaint{};
+  if (UsesPattern && !Pattern.Visible) return TRUE;
+
+  const QTransform M = LogicalToDevice();
+  bool Invertible = false;
+  // From a destination device point to the unit square of the destination rectangle.
+  const QTransform ToUnit = M.inverted(&Invertible) * QTransform::fromTranslate(-X, -Y) *
+                            QTransform::fromScale(1.0 / Width, 1.0 / Height);
+  if (!Invertible) return FALSE;
+  const QRegion Clip = TargetClip();
+  const QRect Area =
+      M.mapRect(QRectF(X, Y, Width, Height).normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & Clip.boundingRect();
+  if (Area.isEmpty()) return TRUE;
+
+  // Halftone stretching scales the source smoothly to the destination's size first.
+  QImage Scaled;
+  QRectF From = SourceRect;
+  const QImage* Src = Source;
+  const QRect DeviceArea = M.mapRect(QRectF(X, Y, Width, Height).normalized()).toRect();
+  if (Src != nullptr && FState.StretchMode == HALFTONE && IsAxisAligned(M) && !DeviceArea.isEmpty() &&
+      (DeviceArea.width() != std::abs(SourceRect.width()) || DeviceArea.height() != std::abs(SourceRect.height()))) {
+    const QRect Part = SourceRect.normalized().toRect() & Src->rect();
+    if (Part.isEmpty()) return TRUE;
+    Scaled = Src->copy(Part).scaled(DeviceArea.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    From = QRectF(SourceRect.width() < 0 ? DeviceArea.width() : 0, SourceRect.height() < 0 ? DeviceArea.height() : 0,
+                  SourceRect.width() < 0 ? -DeviceArea.width() : DeviceArea.width(),
+                  SourceRect.height() < 0 ? -DeviceArea.height() : DeviceArea.height());
+    Src = &Scaled;
+  }
+  const bool Combine = Src != nullptr && IsAxisAligned(M) &&
+                       (FState.StretchMode == BLACKONWHITE || FState.StretchMode == WHITEONBLACK);
+  const bool ShrinkX = Combine && std::abs(From.width()) > DeviceArea.width();
+  const bool ShrinkY = Combine && std::abs(From.height()) > DeviceArea.height();
+  const QRgb TextColor = ToQRgb(FState.TextColor), BkColor = ToQRgb(FState.BkColor);
+  const QRgb SourceBkRgb = ToQRgb(SourceBk) & 0x00FFFFFFu;
+
+  // The colour of the source at the unit-square point U of a destination pixel from (PX, PY).
+  const auto SourceAt = [&](const QPointF& U, int PX, int PY, QRgb& S) {
+    int X0 = static_cast<int>(std::floor(From.left() + U.x() * From.width()));
+    int Y0 = static_cast<int>(std::floor(From.top() + U.y() * From.height()));
+    int X1 = X0 + 1, Y1 = Y0 + 1;
+    if (ShrinkX)
+      SourceSpan(From.left() + ToUnit.map(QPointF(PX, PY + 0.5)).x() * From.width(),
+                 From.left() + ToUnit.map(QPointF(PX + 1, PY + 0.5)).x() * From.width(), X0, X1);
+    if (ShrinkY)
+      SourceSpan(From.top() + ToUnit.map(QPointF(PX + 0.5, PY)).y() * From.height(),
+                 From.top() + ToUnit.map(QPointF(PX + 0.5, PY + 1)).y() * From.height(), Y0, Y1);
+    X0 = std::max(X0, 0), Y0 = std::max(Y0, 0);
+    X1 = std::min(X1, Src->width()), Y1 = std::min(Y1, Src->height());
+    if (X0 >= X1 || Y0 >= Y1) return false;  // outside the source: the pixel stays
+    S = SourcePixel(*Src, X0, Y0);
+    for (int SY = Y0; SY < Y1; ++SY)
+      for (int SX = X0; SX < X1; ++SX) {
+        if (SX == X0 && SY == Y0) continue;
+        S = FState.StretchMode == BLACKONWHITE ? S & SourcePixel(*Src, SX, SY) : S | SourcePixel(*Src, SX, SY);
+      }
+    if (SourceMono && !FMonochrome)
+      S = qGray(S) >= 128 ? BkColor : TextColor;
+    else if (!SourceMono && FMonochrome)
+      S = (S & 0x00FFFFFFu) == SourceBkRgb ? 0xFFFFFFFFu : 0xFF000000u;
+    return true;
+  };
+
+  TPixels Pixels(*FTarget, FMonochrome);
+  for (const QRect& Part : Clip) {
+    const QRect R = Part & Area;
+    for (int PY = R.top(); PY <= R.bottom(); ++PY) {
+      for (int PX = R.left(); PX <= R.right(); ++PX) {
+        const QPointF U = ToUnit.map(QPointF(PX + 0.5, PY + 0.5));
+        if (U.x() < 0 || U.x() >= 1 || U.y() < 0 || U.y() >= 1) continue;
+        Byte Index = Fore;
+        if (Mask != nullptr) {
+          const int MX = XMask + static_cast<int>(std::floor(U.x() * Width));
+          const int MY = YMask + static_cast<int>(std::floor(U.y() * Height));
+          if (!Mask->Image.rect().contains(MX, MY)) continue;
+          Index = qGray(Mask->Image.pixel(MX, MY)) >= 128 ? Fore : Back;
+        }
+        QRgb P = 0, S = 0;
+        if (RopUsesPattern(Index) && !Pattern.At(PX, PY, P)) continue;
+        if (RopUsesSource(Index) && (Src == nullptr || !SourceAt(U, PX, PY, S))) continue;
+        Pixels.Set(PX, PY, ApplyRop3(Index, P, S, Pixels.Get(PX, PY)));
+      }
+    }
+  }
+  return TRUE;
+}
+
+BOOL TRasterDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContext* Source, int XSrc, int YSrc,
+                           int WidthSrc, int HeightSrc, DWORD Rop) {
+  const Byte Index = RopIndex(Rop);
+  if (!RopUsesSource(Index)) return Transfer(X, Y, Width, Height, nullptr, false, 0, QRectF(), nullptr, 0, 0, Rop);
+  if (Source == nullptr || Source->SourceImage() == nullptr || Source->SourceImage()->isNull()) return FALSE;
+  // The source rectangle in the source's device pixels, mirrored when its size is negative.
+  const QTransform MS = Source->LogicalToDevice();
+  const QPointF A = MS.map(QPointF(XSrc, YSrc)), B = MS.map(QPointF(XSrc + WidthSrc, YSrc + HeightSrc));
+  if (Source == this) {
+    const QImage Copy = *FTarget;  // reading and writing the same pixels
+    return Transfer(X, Y, Width, Height, &Copy, SourceMonochrome(), FState.BkColor, QRectF(A, B), nullptr, 0, 0, Rop);
+  }
+  return Transfer(X, Y, Width, Height, Source->SourceImage(), Source->SourceMonochrome(), Source->State().BkColor,
+                  QRectF(A, B), nullptr, 0, 0, Rop);
+}
+
+BOOL TRasterDC::MaskBlt(int X, int Y, int Width, int Height, TDeviceContext* Source, int XSrc, int YSrc,
+                        HBITMAP Mask, int XMask, int YMask, DWORD Rop) {
+  const TGdiBitmap* M = AsBitmap(Mask);
+  if (Mask != nullptr && (M == nullptr || XMask < 0 || YMask < 0 || int64_t{XMask} + Width > M->Image.width() ||
+                          int64_t{YMask} + Height > M->Image.height()))
+    return FALSE;
+  if (M == nullptr) return StretchBlt(X, Y, Width, Height, Source, XSrc, YSrc, Width, Height, Rop & 0x00FFFFFF);
+  const bool UsesSource = RopUsesSource(RopIndex(Rop)) || RopUsesSource(static_cast<Byte>(Rop >> 24));
+  if (!UsesSource) return Transfer(X, Y, Width, Height, nullptr, false, 0, QRectF(), M, XMask, YMask, Rop);
+  if (Source == nullptr || Source->SourceImage() == nullptr || Source->SourceImage()->isNull()) return FALSE;
+  const QTransform MS = Source->LogicalToDevice();
+  const QPointF A = MS.map(QPointF(XSrc, YSrc)), B = MS.map(QPointF(XSrc + Width, YSrc + Height));
+  const QImage Copy = Source == this ? *FTarget : QImage();
+  return Transfer(X, Y, Width, Height, Source == this ? &Copy : Source->SourceImage(), Source->SourceMonochrome(),
+                  Source->State().BkColor, QRectF(A, B), M, XMask, YMask, Rop);
+}
+
+int TRasterDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHeight, int XSrc, int YSrc, int SrcWidth,
+                             int SrcHeight, const void* Bits, const BITMAPINFO* Info, UINT Usage, DWORD Rop) {
+  if (!RopUsesSource(RopIndex(Rop))) {
+    return Transfer(XDest, YDest, DestWidth, DestHeight, nullptr, false, 0, QRectF(), nullptr, 0, 0, Rop)
+               ? std::abs(SrcHeight)
+               : 0;
+  }
+  if (Info == nullptr || Bits == nullptr) return 0;
+  const BITMAPINFOHEADER& H = Info->bmiHeader;
+  const size_t Rows = static_cast<size_t>(std::abs(static_cast<int64_t>(H.biHeight)));
+  std::u16string Error;
+  const QImage Image = DecodeDib(Info, H.biSize + DibColorTableSize(H, Usage), Bits, BitsSizeOf(H, Rows), Usage, Error);
+  if (Image.isNull()) return 0;
+  // Source rows count from the bottom of a bottom-up bitmap, from the top of a top-down one.
+  const int Top = H.biHeight < 0 ? YSrc : Image.height() - YSrc - SrcHeight;
+  const QRectF From(XSrc, Top, SrcWidth, SrcHeight);
+  return Transfer(XDest, YDest, DestWidth, DestHeight, &Image, false, 0, From, nullptr, 0, 0, Rop) ? std::abs(SrcHeight)
+                                                                                                    : 0;
+}
+
+int TRasterDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height, int XSrc, int YSrc, UINT StartScan,
+                                 UINT Lines, const void* Bits, const BITMAPINFO* Info, UINT Usage) {
+  if (Info == nullptr || Bits == nullptr || Lines == 0 || Width > INT32_MAX || Height > INT32_MAX ||
+      Lines > INT32_MAX || StartScan > INT32_MAX)
+    return 0;
+  // The bits hold Lines scan lines from StartScan on: decode them as a bitmap of their own.
+  const BITMAPINFOHEADER& H = Info->bmiHeader;
+  if (IsCompressed(H)) return 0;
+  const bool TopDown = H.biHeight < 0;
+  const size_t InfoSize = H.biSize + DibColorTableSize(H, Usage);
+  std::vector<Byte> Band(InfoSize);
+  std::memcpy(Band.data(), Info, InfoSize);
+  BITMAPINFOHEADER BandHeader = H;
+  BandHeader.biHeight = TopDown ? -static_cast<LONG>(Lines) : static_cast<LONG>(Lines);
+  BandHeader.biSizeImage = 0;
+  std::memcpy(Band.data(), &BandHeader, sizeof(BandHeader));
+  std::u16string Error;
+  const QImage Image = DecodeDib(Band.data(), InfoSize, Bits, BitsSizeOf(BandHeader, Lines), Usage, Error);
+  if (Image.isNull()) return 0;
+  // Where the band's top row lands: rows count from the bottom of a bottom-up bitmap.
+  const int64_t W = Width, Ht = Height;
+  const int64_t BandTop = TopDown ? int64_t{YDest} + StartScan - YSrc
+                                  : int64_t{YDest} + YSrc + Ht - StartScan - Lines;
+  const int64_t BandLeft = int64_t{XDest} - XSrc;
+  // The part of the band inside the destination rectangle.
+  const int64_t L = std::max<int64_t>(XDest, BandLeft), R = std::min<int64_t>(XDest + W, BandLeft + Image.width());
+  const int64_t T = std::max<int64_t>(YDest, BandTop), B = std::min<int64_t>(YDest + Ht, BandTop + Image.height());
+  if (L >= R || T >= B) return static_cast<int>(Lines);
+  const QRectF From(static_cast<double>(L - BandLeft), static_cast<double>(T - BandTop), static_cast<double>(R - L),
+                    static_cast<double>(B - T));
+  return Transfer(static_cast<int>(L), static_cast<int>(T), static_cast<int>(R - L), static_cast<int>(B - T), &Image,
+                  false, 0, From, nullptr, 0, 0, SRCCOPY)
+             ? static_cast<int>(Lines)
+             : 0;
+}

@@ -1,0 +1,138 @@
+// Coverage of the raster device context: the pixels a figure fills, masks combined, and the
+// painting of covered pixels with a raster operation.
+#include <QPainter>
+#include <algorithm>
+
+#include "rasterdc_p.h"
+
+namespace {
+
+bool IsDirectFormat(QImage::Format F) {
+  return F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool Covered(const TCoverage& C, int X, int Y) {
+  return C.Mask.isNull() || C.Mask.constScanLine(Y - C.Bounds.top())[X - C.Bounds.left()] != 0;
+}
+
+}  // namespace
+
+TPixels::TPixels(QImage& Image, bool Monochrome) : FImage(Image), FMonochrome(Monochrome) {
+  if (IsDirectFormat(Image.format())) {
+    FBits = Image.bits();
+    FStride = Image.bytesPerLine();
+  }
+}
+
+void TPixels::Fill(int X, int Y, int Count, QRgb C) {
+  if (FBits == nullptr || FMonochrome) {
+    for (int I = 0; I < Count; ++I) Set(X + I, Y, C);
+    return;
+  }
+  QRgb* Row = reinterpret_cast<QRgb*>(FBits + FStride * Y) + X;
+  std::fill(Row, Row + Count, C | 0xFF000000u);
+}
+
+void PaintCoverage(TPixels& Pixels, const QRegion& Clip, const TCoverage& C, const TRasterPaint& Paint, Byte Rop) {
+  if (C.Empty() || !Paint.Visible || Rop == 0xAA) return;
+  const bool Solid = Paint.Tile.isNull();
+  for (const QRect& Part : Clip) {
+    const QRect R = Part & C.Bounds;
+    if (R.isEmpty()) continue;
+    for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+      if (Solid && Rop == RopPatCopy && C.Mask.isNull()) {
+        Pixels.Fill(R.left(), Y, R.width(), Paint.Color);
+        continue;
+      }
+      for (int X = R.left(); X <= R.right(); ++X) {
+        QRgb P;
+        if (!Covered(C, X, Y) || !Paint.At(X, Y, P)) continue;
+        Pixels.Set(X, Y, Rop == RopPatCopy ? P : ApplyRop3(Rop, P, 0, Pixels.Get(X, Y)));
+      }
+    }
+  }
+}
+
+TCoverage CoverPath(const QPainterPath& Device, Qt::FillRule Rule, const QRect& Limit) {
+  TCoverage C;
+  if (Device.isEmpty()) return C;
+  const QRectF Extent = Device.controlPointRect().translated(SampleShift, SampleShift);
+  // Clamp before converting: a figure may reach far beyond any image.
+  const QRectF Clamped = Extent.intersected(QRectF(Limit).adjusted(-2, -2, 2, 2));
+  if (Clamped.isEmpty()) return C;
+  C.Bounds = Clamped.toAlignedRect().adjusted(-1, -1, 1, 1) & Limit;
+  if (C.Bounds.isEmpty()) return C;
+  C.Mask = QImage(C.Bounds.size(), QImage::Format_Alpha8);
+  C.Mask.fill(0);
+  QPainterPath Path = Device;
+  Path.setFillRule(Rule);
+  QPainter Painter(&C.Mask);
+  Painter.setRenderHint(QPainter::Antialiasing, false);
+  Painter.translate(SampleShift - C.Bounds.left(), SampleShift - C.Bounds.top());
+  Painter.fillPath(Path, QColor(255, 255, 255, 255));
+  return C;
+}
+
+TCoverage Subtract(const TCoverage& A, const TCoverage& B) {
+  if (A.Empty() || B.Empty()) return A;
+  TCoverage R = A;
+  if (R.Mask.isNull()) {
+    R.Mask = QImage(R.Bounds.size(), QImage::Format_Alpha8);
+    R.Mask.fill(0xFF);
+  }
+  const QRect Both = A.Bounds & B.Bounds;
+  for (int Y = Both.top(); Y <= Both.bottom(); ++Y)
+    for (int X = Both.left(); X <= Both.right(); ++X)
+      if (Covered(B, X, Y)) R.Mask.scanLine(Y - R.Bounds.top())[X - R.Bounds.left()] = 0;
+  return R;
+}
+
+TCoverage CoverRegion(const QRegion& Region, const QRect& Limit) {
+  TCoverage C;
+  const QRegion Inside = Region.intersected(Limit);
+  if (Inside.isEmpty()) return C;
+  C.Bounds = Inside.boundingRect();
+  if (Inside.rectCount() == 1) return C;
+  C.Mask = QImage(C.Bounds.size(), QImage::Format_Alpha8);
+  C.Mask.fill(0);
+  for (const QRect& R : Inside)
+    for (int Y = R.top(); Y <= R.bottom(); ++Y)
+      std::fill_n(C.Mask.scanLine(Y - C.Bounds.top()) + (R.left() - C.Bounds.left()), R.width(), 0xFF);
+  return C;
+}
+
+QRegion RegionOf(const TCoverage& C) {
+  if (C.Empty()) return QRegion();
+  if (C.Mask.isNull()) return QRegion(C.Bounds);
+  QRegion R;
+  for (int Y = 0; Y < C.Bounds.height(); ++Y) {
+    const uchar* Row = C.Mask.constScanLine(Y);
+    for (int X = 0; X < C.Bounds.width();) {
+      if (Row[X] == 0) {
+        ++X;
+        continue;
+      }
+      int End = X;
+      while (End < C.Bounds.width() && Row[End] != 0) ++End;
+      R += QRect(C.Bounds.left() + X, C.Bounds.top() + Y, End - X, 1);
+      X = End;
+    }
+  }
+  return R;
+}
+
+void ContinuePath(QPainterPath& Path, const QPainterPath& Figure) {
+  if (Figure.elementCount() == 0) return;
+  if (Path.currentPosition() != QPointF(Figure.elementAt(0))) Path.lineTo(Figure.elementAt(0));
+  for (int I = 1; I < Figure.elementCount(); ++I) {
+    const QPainterPath::Element E = Figure.elementAt(I);
+    if (E.isCurveTo() && I + 2 < Figure.elementCount()) {
+      Path.cubicTo(E, Figure.elementAt(I + 1), Figure.elementAt(I + 2));
+      I += 2;
+    } else if (E.isMoveTo()) {
+      Path.moveTo(E);
+    } else {
+      Path.lineTo(E);
+    }
+  }
+}

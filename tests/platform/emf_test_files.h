@@ -1,0 +1,50 @@
+// Enhanced metafiles written word by word for the tests of the reader, the player and the
+// metafile classes: a header, the records a test adds, EMR_EOF.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "emf_records.h"
+
+class TEmfTestFile {
+ public:
+  // A picture frame of Width x Height pixels on a 96 dpi reference screen of 20 x 15 inches.
+  explicit TEmfTestFile(int Width = 100, int Height = 100) {
+    FWords = {EMR_HEADER, 88, 0, 0, DWORD(Width - 1), DWORD(Height - 1), 0, 0,
+              DWORD(Width * 2540 / 96), DWORD(Height * 2540 / 96), EmfSignature, 0x10000,
+              0 /* bytes */, 0 /* records */, 8 /* handles */, 0, 0, 0, 1920, 1440, 508, 381};
+  }
+  // Appends a record of Type whose size is 8 plus the parameters' (or Size when given).
+  TEmfTestFile& Add(DWORD Type, std::initializer_list<DWORD> Params, DWORD Size = 0) {
+    FWords.push_back(Type);
+    FWords.push_back(Size ? Size : DWORD(8 + Params.size() * 4));
+    FWords.insert(FWords.end(), Params.begin(), Params.end());
+    ++FRecords;
+    return *this;
+  }
+  // Two 16-bit values as one parameter word.
+  static DWORD Pair(int16_t Low, int16_t High) {
+    return DWORD(uint16_t(Low)) | (DWORD(uint16_t(High)) << 16);
+  }
+  static DWORD Float(float F) {
+    DWORD D;
+    std::memcpy(&D, &F, 4);
+    return D;
+  }
+  // The whole file, EMR_EOF appended and the header's counts filled in.
+  std::vector<Byte> Bytes() const {
+    std::vector<DWORD> W = FWords;
+    W.insert(W.end(), {EMR_EOF, 20, 0, 16, 20});
+    W[12] = DWORD(W.size() * 4);
+    W[13] = DWORD(FRecords + 2);
+    std::vector<Byte> B(W.size() * 4);
+    std::memcpy(B.data(), W.data(), B.size());
+    return B;
+  }
+
+ private:
+  std::vector<DWORD> FWords;
+  size_t FRecords = 0;
+};
