@@ -330,16 +330,19 @@ void TEmfPlayer::PlayState(const TEmfRecord& R) {
       FreeUnreferenced();
       return;
     }
-    case EMR_SETWORLDTRANSFORM: {
-      const XFORM X = R.Fixed<EMR_SETWORLDTRANSFORM>().Xform;
-      FDC->SetGraphicsMode(GM_ADVANCED);
-      FDC->SetWorldTransform(X);
-      return;
-    }
+    case EMR_SETWORLDTRANSFORM:
     case EMR_MODIFYWORLDTRANSFORM: {
-      const auto F = R.Fixed<EMR_MODIFYWORLDTRANSFORM>();
+      // The file does not say which graphics mode it was drawn in: the advanced one while a
+      // world transform is in force, the compatible one (boxes without their right and
+      // bottom edges) otherwise.
       FDC->SetGraphicsMode(GM_ADVANCED);
-      FDC->ModifyWorldTransform(&F.Xform, F.Mode);
+      if (R.Type() == EMR_SETWORLDTRANSFORM) {
+        FDC->SetWorldTransform(R.Fixed<EMR_SETWORLDTRANSFORM>().Xform);
+      } else {
+        const auto F = R.Fixed<EMR_MODIFYWORLDTRANSFORM>();
+        FDC->ModifyWorldTransform(&F.Xform, F.Mode);
+      }
+      if (FDC->WorldTransform().isIdentity()) FDC->SetGraphicsMode(GM_COMPATIBLE);
       return;
     }
     case EMR_OFFSETCLIPRGN: {
