@@ -463,7 +463,8 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // page and its items are freed.
   void ProcessPage();
   void ProcessItemsList(TqdItemList& AList);
-  // Frees the items of AList (a table only on the page where it ends) and empties it.
+  // Frees the items of AList of the page being processed (a table only when no later page
+  // holds it) and empties the list.
   void FreeItemsList(TqdItemList& AList);
   // Hands the shape to the encoder of its type.
   void EncodeShape(TqdShapeItem* AObject);

@@ -224,6 +224,36 @@ TEST_F(Pages, TextListsAreOrderedByY) {
   EXPECT_EQ(Order, u"bdca");
 }
 
+// A table item that counts its live instances.
+class TTrackedTable : public TqdTableItem {
+ public:
+  TTrackedTable() { ++Alive; }
+  ~TTrackedTable() override { --Alive; }
+  static inline int Alive = 0;
+};
+
+TEST_F(Pages, ATableIsFreedWithTheLastPageThatHoldsIt) {
+  TRecordingEngine Engine;
+  Engine.BeginDoc();
+  auto* Spanning = new TTrackedTable;
+  Engine.AddDocumentItem(Spanning);
+  Engine.AddDocumentItem(new TTrackedTable);
+  Engine.NewPage();
+  Engine.AddDocumentItem(Spanning);
+  Engine.NewPage();
+  Engine.EndDoc();
+  EXPECT_EQ(TTrackedTable::Alive, 0);
+  EXPECT_EQ(std::count(Engine.Log.begin(), Engine.Log.end(), "Table 2 content"), 1);
+
+  Engine.BeginDoc();  // a document ended before its pages were processed
+  Spanning = new TTrackedTable;
+  Engine.AddDocumentItem(Spanning);
+  Engine.NewPage();
+  Engine.AddDocumentItem(Spanning);
+  Engine.CancelCreate();
+  EXPECT_EQ(TTrackedTable::Alive, 0);
+}
+
 TEST_F(Pages, ItemsRecordedWithoutADocumentAreNotKept) {
   TRecordingEngine Engine;
   Engine.AddDocumentItem(new TTrackedItem("stray"));
