@@ -208,8 +208,9 @@ TEST_F(Pages, ProcessingEachPageAtTheNextNewPage) {
   Engine.AddTracked("two");
   Engine.EndDoc();
   EXPECT_EQ(PageLog(Engine),
-            (Log{"BeginPage 1", "Border 1", "Custom 1 content one", "EndPage 1", "BeginPage 2",
-                 "Border 2", "Custom 2 content two", "EndPage 2", "Finish"}));
+            (Log{"BeginPage 1", "Border 1", "Custom 1 content one", "EndPage 1",
+                 "Metafile 2 794x1123", "BeginPage 2", "Border 2", "Custom 2 content two",
+                 "EndPage 2", "Finish"}));
 }
 
 TEST_F(Pages, TextListsAreOrderedByY) {
