@@ -24,7 +24,11 @@ QSize TRasterDC::SurfaceSize() const {
 
 void TRasterDC::SetIntegerFastPath(bool Value) { FImpl->IntegerFastPath = Value; }
 
-QRegion TRasterDC::TargetClip() const { return EffectiveClip(); }
+QRegion TRasterDC::TargetClip() const {
+  // The surface may be larger than the target (the screen's context paints one pixel).
+  if (FTarget == nullptr) return QRegion();
+  return EffectiveClip().intersected(FTarget->rect());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pen and brush

@@ -212,8 +212,7 @@ void CoverCosmetic(const QPainterPath& Device, const std::vector<double>& Dashes
                    TCoverage& On, TCoverage* Off) {
   const QList<QPolygonF> Figures = Device.toSubpathPolygons();
   QRect Bounds;
-  for (const QPolygonF& F : Figures) Bounds |= F.boundingRect().toAlignedRect().adjusted(-1, -1, 2, 2);
-  Bounds &= Limit;
+  for (const QPolygonF& F : Figures) Bounds |= PixelsWithin(F.boundingRect(), Limit, 2);
   On = EmptyMask(Bounds);
   if (Off != nullptr) *Off = EmptyMask(Bounds);
   if (Bounds.isEmpty()) return;
