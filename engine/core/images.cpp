@@ -78,6 +78,8 @@ TGraphic* TqdCustomDocumentEngine::GetGraphicResource(int32_t Index) const {
 }
 
 void TqdCustomDocumentEngine::FreeImageResourceList() {
+  // A stream belongs to its image-stream item: it is let go, never freed here.
+  FreeJpegImageResource();
   for (TObject*& Entry : FImageResourceList) FreeAndNil(Entry);
 }
 

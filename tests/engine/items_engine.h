@@ -19,6 +19,7 @@ class TItemsEngine : public TRecordingEngine {
   using TqdCustomDocumentEngine::DrawImage;
   using TqdCustomDocumentEngine::DrawJPEGDirect;
   using TqdCustomDocumentEngine::Ellipse;
+  using TqdCustomDocumentEngine::FreeImageResourceList;
   using TqdCustomDocumentEngine::GetGraphicResource;
   using TqdCustomDocumentEngine::GetImageAsBitmap;
   using TqdCustomDocumentEngine::Line;
