@@ -195,7 +195,8 @@ void TEmfPlayer::PlayObject(const TEmfRecord& R) {
       const DWORD Index = R.ReadDword(8);
       const TEmfDib Dib = ReadBrushDib(R);
       if (!Dib.Present()) return;
-      const QImage Pattern = DecodeRecordDib(R, Dib);
+      const QImage Pattern = DecodeRecordDib(R, Dib, &FWarnings);
+      if (Pattern.isNull()) return;
       if (R.Type() == EMR_CREATEMONOBRUSH) {
         HBITMAP Mono = MonoBitmapOf(Pattern);
         Store(Index, CreatePatternBrush(Mono));
@@ -269,7 +270,7 @@ void TEmfPlayer::PlayState(const TEmfRecord& R) {
     }
     case EMR_SCALEWINDOWEXTEX:
     case EMR_SCALEVIEWPORTEXTEX: {
-      const auto F = R.Fixed<EMR_SCALEWINDOWEXTEX>();
+      const auto F = R.As<TEmrScaleExtent>();
       if (!ScalesExtents(FMapMode) || F.XDenom == 0 || F.YDenom == 0 || F.XNum == 0 || F.YNum == 0) return;
       if (R.Type() == EMR_SCALEWINDOWEXTEX)
         FDC->ScaleWindowExtEx(F.XNum, F.XDenom, F.YNum, F.YDenom, nullptr);
@@ -329,16 +330,19 @@ void TEmfPlayer::PlayState(const TEmfRecord& R) {
       FreeUnreferenced();
       return;
     }
-    case EMR_SETWORLDTRANSFORM: {
-      const XFORM X = R.Fixed<EMR_SETWORLDTRANSFORM>().Xform;
-      FDC->SetGraphicsMode(GM_ADVANCED);
-      FDC->SetWorldTransform(X);
-      return;
-    }
+    case EMR_SETWORLDTRANSFORM:
     case EMR_MODIFYWORLDTRANSFORM: {
-      const auto F = R.Fixed<EMR_MODIFYWORLDTRANSFORM>();
+      // The file does not say which graphics mode it was drawn in: the advanced one while a
+      // world transform is in force, the compatible one (boxes without their right and
+      // bottom edges) otherwise.
       FDC->SetGraphicsMode(GM_ADVANCED);
-      FDC->ModifyWorldTransform(&F.Xform, F.Mode);
+      if (R.Type() == EMR_SETWORLDTRANSFORM) {
+        FDC->SetWorldTransform(R.Fixed<EMR_SETWORLDTRANSFORM>().Xform);
+      } else {
+        const auto F = R.Fixed<EMR_MODIFYWORLDTRANSFORM>();
+        FDC->ModifyWorldTransform(&F.Xform, F.Mode);
+      }
+      if (FDC->WorldTransform().isIdentity()) FDC->SetGraphicsMode(GM_COMPATIBLE);
       return;
     }
     case EMR_OFFSETCLIPRGN: {
@@ -536,6 +540,7 @@ void TEmfPlayer::PlayRegion(const TEmfRecord& R) {
 
 void TEmfPlayer::Blit(int X, int Y, int Width, int Height, const QImage& Image,
                       const QRect& Source, DWORD Rop) {
+  if (Image.isNull()) return;
   if (FMemoryDC == nullptr) FMemoryDC = CreateCompatibleDC(FDC);
   if (FMemoryDC == nullptr) return;
   HBITMAP Bitmap = BitmapOf(Image);
@@ -551,7 +556,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
   switch (R.Type()) {
     case EMR_BITBLT:
     case EMR_STRETCHBLT: {
-      const auto F = R.Fixed<EMR_BITBLT>();
+      const auto F = R.As<TEmrBitBlt>();
       if (!Dib.Present()) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
@@ -562,7 +567,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
         CxSrc = S.CxSrc;
         CySrc = S.CySrc;
       }
-      const QImage Image = DecodeRecordDib(R, Dib);
+      const QImage Image = DecodeRecordDib(R, Dib, &FWarnings);
       Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, Image,
            SourceRect(F.XSrc, F.YSrc, CxSrc, CySrc, F.XformSrc), F.Rop);
       return;
@@ -574,14 +579,15 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
         // Without a mask the foreground operation applies everywhere.
         const DWORD Rop = F.Rop & 0x00FFFFFF;
         if (Dib.Present())
-          Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, DecodeRecordDib(R, Dib),
+          Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, DecodeRecordDib(R, Dib, &FWarnings),
                SourceRect(F.XSrc, F.YSrc, F.CxDest, F.CyDest, F.XformSrc), Rop);
         else if (!RopUsesSource(Rop))
           FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, Rop);
         return;
       }
-      const QImage Image = DecodeRecordDib(R, Dib);
-      const QImage Mask = DecodeRecordDib(R, MaskDib);
+      const QImage Image = DecodeRecordDib(R, Dib, &FWarnings);
+      const QImage Mask = DecodeRecordDib(R, MaskDib, &FWarnings);
+      if (Image.isNull() || Mask.isNull()) return;
       if (FMemoryDC == nullptr) FMemoryDC = CreateCompatibleDC(FDC);
       if (FMemoryDC == nullptr) return;
       HBITMAP Bitmap = BitmapOf(Image);
@@ -601,7 +607,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
       }
-      const QImage Image = DecodeRecordDib(R, Dib);
+      const QImage Image = DecodeRecordDib(R, Dib, &FWarnings);
       Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, Image,
            DibSourceRect(Dib, Image.height(), F.XSrc, F.YSrc, F.CxSrc, F.CySrc), F.Rop);
       return;
@@ -622,7 +628,8 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
       }
       TEmfDib BandDib = Dib;
       BandDib.Info = Info.data();
-      const QImage Band = DecodeRecordDib(R, BandDib);
+      const QImage Band = DecodeRecordDib(R, BandDib, &FWarnings);
+      if (Band.isNull()) return;
       // Rows of the band in the whole bitmap, counted from its first scan line (bottom-up).
       const bool BottomUp = FullHeight >= 0;
       const int64_t First = F.StartScan, Last = int64_t{F.StartScan} + Band.height();

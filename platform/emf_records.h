@@ -10,11 +10,6 @@
 
 #include "gdi.h"
 
-#ifndef QD_HAVE_BOOL_CONSTANTS
-#define QD_HAVE_BOOL_CONSTANTS
-constexpr BOOL TRUE = 1, FALSE = 0;
-#endif
-
 // ---------------------------------------------------------------------------------------------
 // Fixed parts of the records, as they stand in the file after the 8-byte type and size
 // (little-endian, naturally aligned: every field starts at its own size's multiple). Variable

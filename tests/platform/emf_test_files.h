@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include "emf_records.h"
@@ -17,7 +16,7 @@ class TEmfTestFile {
               0 /* bytes */, 0 /* records */, 8 /* handles */, 0, 0, 0, 1920, 1440, 508, 381};
   }
   // Appends a record of Type whose size is 8 plus the parameters' (or Size when given).
-  TEmfTestFile& Add(DWORD Type, std::initializer_list<DWORD> Params, DWORD Size = 0) {
+  TEmfTestFile& Add(DWORD Type, const std::vector<DWORD>& Params, DWORD Size = 0) {
     FWords.push_back(Type);
     FWords.push_back(Size ? Size : DWORD(8 + Params.size() * 4));
     FWords.insert(FWords.end(), Params.begin(), Params.end());

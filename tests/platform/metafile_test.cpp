@@ -1,0 +1,253 @@
+#include "metafile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "classes.h"
+#include "emf_reader.h"
+#include "emf_test_files.h"
+#include "graphics.h"
+#include "screen.h"
+
+namespace {
+
+struct TSeenRecord {
+  DWORD Type;
+  std::vector<Byte> Bytes;
+};
+
+int Collect(HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, intptr_t Data) {
+  auto* Out = reinterpret_cast<std::vector<TSeenRecord>*>(Data);
+  const auto* P = reinterpret_cast<const Byte*>(Record);
+  Out->push_back(TSeenRecord{Record->iType, std::vector<Byte>(P, P + Record->nSize)});
+  return 1;
+}
+
+std::vector<TSeenRecord> Records(const TMetafile& M) {
+  std::vector<TSeenRecord> Out;
+  EXPECT_TRUE(EnumEnhMetaFile(nullptr, M.GetHandle(), Collect, reinterpret_cast<intptr_t>(&Out), nullptr));
+  return Out;
+}
+
+template <TEmrType T>
+typename TEmrFixed<T>::Type FixedOf(const TSeenRecord& R) {
+  typename TEmrFixed<T>::Type F;
+  std::memcpy(&F, R.Bytes.data() + 8, sizeof(F));
+  return F;
+}
+
+std::vector<Byte> Saved(TMetafile& M) {
+  TMemoryStream S;
+  M.SaveToStream(&S);
+  return std::vector<Byte>(S.GetMemory(), S.GetMemory() + S.GetSize());
+}
+
+void Load(TMetafile& M, const std::vector<Byte>& Bytes) {
+  TMemoryStream S;
+  S.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  S.SetPosition(0);
+  M.LoadFromStream(&S);
+}
+
+}  // namespace
+
+TEST(MetafileCanvas, RecordsObjectsCreatedSelectedAndDeleted) {
+  TMetafile M;
+  M.SetWidth(200);
+  M.SetHeight(100);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    C.GetPen()->SetColor(clRed);
+    C.GetPen()->SetWidth(3);
+    C.GetBrush()->SetStyle(bsCross);
+    C.GetBrush()->SetColor(clBlue);
+    C.Rectangle(10, 10, 50, 50);
+    C.GetPen()->SetColor(clGreen);
+    C.Ellipse(60, 10, 90, 40);
+  }
+  const auto R = Records(M);
+  ASSERT_GE(R.size(), 3u);
+  EXPECT_EQ(R.front().Type, DWORD(EMR_HEADER));
+  EXPECT_EQ(R.back().Type, DWORD(EMR_EOF));
+
+  std::map<DWORD, int> Live;  // index -> created and not yet deleted
+  bool SawRectangle = false, SawRedPen = false, SawHatch = false;
+  DWORD SelectedPen = 0;
+  for (const TSeenRecord& S : R) {
+    switch (S.Type) {
+      case EMR_CREATEPEN: {
+        const auto F = FixedOf<EMR_CREATEPEN>(S);
+        EXPECT_EQ(Live.count(F.Index), 0u) << "index reused while alive";
+        Live[F.Index] = 1;
+        if (F.Pen.Color == 0x0000FF && F.Pen.Width.X == 3) SawRedPen = true;
+        break;
+      }
+      case EMR_CREATEBRUSHINDIRECT: {
+        const auto F = FixedOf<EMR_CREATEBRUSHINDIRECT>(S);
+        Live[F.Index] = 1;
+        if (F.Brush.Style == BS_HATCHED && F.Brush.Hatch == HS_CROSS && F.Brush.Color == 0xFF0000) SawHatch = true;
+        break;
+      }
+      case EMR_SELECTOBJECT: {
+        const DWORD I = FixedOf<EMR_SELECTOBJECT>(S).Index;
+        if (!(I & 0x80000000u)) {
+          EXPECT_EQ(Live.count(I), 1u) << "selected before creation";
+        }
+        SelectedPen = I;
+        break;
+      }
+      case EMR_DELETEOBJECT:
+        EXPECT_EQ(Live.erase(FixedOf<EMR_DELETEOBJECT>(S).Index), 1u);
+        break;
+      case EMR_RECTANGLE:
+        EXPECT_EQ(FixedOf<EMR_RECTANGLE>(S).Box, (RECT{10, 10, 50, 50}));
+        SawRectangle = true;
+        break;
+      default:
+        break;
+    }
+  }
+  (void)SelectedPen;
+  EXPECT_TRUE(SawRectangle);
+  EXPECT_TRUE(SawRedPen);
+  EXPECT_TRUE(SawHatch);
+  EXPECT_TRUE(Live.empty()) << "objects left in the table at EMR_EOF";
+
+  // The header: counts, handles, bounds and the frame of 200 x 100 pixels in .01 mm.
+  const TEmrHeader H = FixedOf<EMR_HEADER>(R.front());
+  EXPECT_EQ(H.Records, R.size());
+  EXPECT_EQ(H.Bytes, M.GetHandle()->Bytes().size());
+  EXPECT_GE(H.Handles, 3);
+  const int Ppi = Screen->GetPixelsPerInch();
+  EXPECT_EQ(H.Frame, (RECT{0, 0, LONG(std::nearbyint(200 * 2540.0 / Ppi)), LONG(std::nearbyint(100 * 2540.0 / Ppi))}));
+  EXPECT_LE(H.Bounds.Left, 10);
+  EXPECT_LE(H.Bounds.Top, 10);
+  EXPECT_GE(H.Bounds.Right, 89);
+  EXPECT_LE(H.Bounds.Right, 95);
+  EXPECT_EQ(M.GetWidth(), 200);
+  EXPECT_EQ(M.GetHeight(), 100);
+}
+
+TEST(MetafileCanvas, RecordsTextWithAdvancesAndBitmapsAsDibs) {
+  TMetafile M;
+  M.SetWidth(100);
+  M.SetHeight(100);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    C.GetFont()->SetName(u"Arial");
+    C.GetFont()->SetSize(12);
+    C.TextOut(5, 5, u"Wide");
+    TBitmap B(4, 3);
+    B.GetCanvas()->GetBrush()->SetColor(clRed);
+    B.GetCanvas()->FillRect(Rect(0, 0, 4, 3));
+    C.Draw(20, 40, &B);
+  }
+  bool SawText = false, SawBitmap = false, SawFont = false;
+  for (const TSeenRecord& S : Records(M)) {
+    if (S.Type == EMR_EXTCREATEFONTINDIRECTW) {
+      const auto F = FixedOf<EMR_EXTCREATEFONTINDIRECTW>(S);
+      EXPECT_EQ(std::u16string(F.Font.FaceName), u"Arial");
+      SawFont = true;
+    }
+    if (S.Type == EMR_EXTTEXTOUTW) {
+      const TEmfRecord R(S.Bytes.data(), S.Bytes.size(), 0, 0);
+      const TEmfExtTextOut T = ReadExtTextOut(R);
+      EXPECT_EQ(T.Run.Wide, u"Wide");
+      ASSERT_EQ(T.Run.Dx.size(), 4u);
+      EXPECT_TRUE(std::all_of(T.Run.Dx.begin(), T.Run.Dx.end(), [](int D) { return D > 0; }));
+      EXPECT_EQ(T.Run.Text.Reference, (POINT{5, 5}));
+      SawText = true;
+    }
+    if (S.Type == EMR_STRETCHDIBITS) {
+      const auto F = FixedOf<EMR_STRETCHDIBITS>(S);
+      EXPECT_EQ(F.XDest, 20);
+      EXPECT_EQ(F.YDest, 40);
+      EXPECT_EQ(F.CxDest, 4);
+      EXPECT_EQ(F.CyDest, 3);
+      const TEmfRecord R(S.Bytes.data(), S.Bytes.size(), 0, 0);
+      const QImage I = DecodeRecordDib(R, ReadSourceDib(R));
+      EXPECT_EQ(I.size(), QSize(4, 3));
+      EXPECT_EQ(I.pixel(2, 1) & 0xFFFFFF, 0xFF0000u);
+      SawBitmap = true;
+    }
+  }
+  EXPECT_TRUE(SawFont);
+  EXPECT_TRUE(SawText);
+  EXPECT_TRUE(SawBitmap);
+}
+
+TEST(Metafile, SavesLoadsAndCopiesItsBytes) {
+  TMetafile M;
+  M.SetWidth(64);
+  M.SetHeight(32);
+  {
+    TMetafileCanvas C(&M, nullptr, u"qd tests", u"round trip");
+    C.Rectangle(1, 1, 20, 20);
+  }
+  const std::vector<Byte> Bytes = Saved(M);
+  TMetafile Loaded;
+  Load(Loaded, Bytes);
+  EXPECT_EQ(Saved(Loaded), Bytes);
+  EXPECT_EQ(Loaded.GetWidth(), 64);
+  EXPECT_EQ(Loaded.GetHeight(), 32);
+  EXPECT_TRUE(Loaded.GetEnhanced());
+  EXPECT_EQ(Loaded.GetHandle()->Header().DescriptionChars, 21u);  // "qd tests", a zero, "round trip", two zeros
+
+  TMetafile Copy;
+  Copy.Assign(&Loaded);
+  EXPECT_EQ(Copy.GetHandle(), Loaded.GetHandle());
+  EXPECT_EQ(Copy.GetWidth(), 64);
+  Copy.Assign(nullptr);
+  EXPECT_TRUE(Copy.GetEmpty());
+
+  ENHMETAHEADER H;
+  EXPECT_EQ(GetEnhMetaFileHeader(Loaded.GetHandle(), sizeof(H), &H), sizeof(H));
+  EXPECT_EQ(H.dSignature, EmfSignature);
+  EXPECT_EQ(H.nBytes, Bytes.size());
+}
+
+TEST(Metafile, LoadRejectsWhatIsNoMetafileAndKeepsItsContent) {
+  TMetafile M;
+  Load(M, TEmfTestFile(10, 10).Bytes());
+  const HENHMETAFILE Before = M.GetHandle();
+  const std::vector<std::vector<Byte>> Bad = {
+      {'B', 'M', 0, 0, 0, 0},
+      std::vector<Byte>(200, 0),
+      [] {
+        auto B = TEmfTestFile().Bytes();
+        B[48] = 0xFF;  // byte count beyond the data
+        return B;
+      }(),
+  };
+  for (const auto& Bytes : Bad) {
+    EXPECT_THROW(Load(M, Bytes), EInvalidGraphic);
+    EXPECT_EQ(M.GetHandle(), Before);
+  }
+}
+
+TEST(Metafile, EnumerationStopsWhenTheCallbackSaysSo) {
+  TMetafile M;
+  Load(M, TEmfTestFile().Add(EMR_SAVEDC, {}).Add(EMR_SAVEDC, {}).Bytes());
+  int Seen = 0;
+  auto Stop = [](HDC, HANDLETABLE*, const ENHMETARECORD*, int, intptr_t Data) {
+    return ++*reinterpret_cast<int*>(Data) < 2 ? 1 : 0;
+  };
+  EXPECT_FALSE(EnumEnhMetaFile(nullptr, M.GetHandle(), Stop, reinterpret_cast<intptr_t>(&Seen), nullptr));
+  EXPECT_EQ(Seen, 2);
+}
+
+TEST(Metafile, EnumerationRaisesOnAMalformedRecordAndNamesIt) {
+  TMetafile M;
+  Load(M, TEmfTestFile().Add(EMR_POLYGON16, {0, 0, 1, 1, 9}).Bytes());
+  std::vector<TSeenRecord> Out;
+  try {
+    EnumEnhMetaFile(nullptr, M.GetHandle(), Collect, reinterpret_cast<intptr_t>(&Out), nullptr);
+    FAIL() << "no exception";
+  } catch (const EInvalidMetafile& E) {
+    EXPECT_NE(std::string(E.what()).find("record 1 (EMR_POLYGON16) at byte offset 88"), std::string::npos);
+  }
+  EXPECT_EQ(Out.size(), 1u);  // the header only: the bad record never reached the callback
+}
