@@ -211,9 +211,17 @@ void TBitmap::Assign(TPersistent* Source) {
 
 bool TBitmap::GetEmpty() const { return FImpl->Handle->Image.isNull(); }
 
-int32_t TBitmap::GetWidth() const { return FImpl->Width; }
+// The image's own size counts once it has pixels, also when a caller has replaced them through
+// Image().
+int32_t TBitmap::GetWidth() const {
+  const QImage& Pixels = FImpl->Handle->Image;
+  return Pixels.isNull() ? FImpl->Width : Pixels.width();
+}
 
-int32_t TBitmap::GetHeight() const { return FImpl->Height; }
+int32_t TBitmap::GetHeight() const {
+  const QImage& Pixels = FImpl->Handle->Image;
+  return Pixels.isNull() ? FImpl->Height : Pixels.height();
+}
 
 void TBitmap::SetWidth(int32_t Value) { SetSize(Value, GetHeight()); }
 

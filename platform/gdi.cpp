@@ -42,6 +42,22 @@ QImage PatternOfBitmap(const TGdiBitmap& Bitmap) {
   return Bitmap.Image.convertToFormat(QImage::Format_RGB32);
 }
 
+// The pixels of a packed DIB. The block carries no length of its own: it is as long as its
+// header says.
+QImage PatternOfPackedDib(const void* PackedDIB, UINT Usage) {
+  if (PackedDIB == nullptr) return QImage();
+  BITMAPINFOHEADER Header;
+  std::memcpy(&Header, PackedDIB, sizeof(Header));
+  if (Header.biSize < sizeof(Header) || Header.biWidth <= 0 || Header.biHeight == 0) return QImage();
+  const bool Compressed = Header.biCompression == BI_RLE8 || Header.biCompression == BI_RLE4;
+  const size_t Rows = static_cast<size_t>(std::abs(static_cast<int64_t>(Header.biHeight)));
+  const size_t BitsSize = Compressed ? Header.biSizeImage : DibRowStride(Header.biWidth, Header.biBitCount) * Rows;
+  std::u16string Error;
+  const QImage Pattern =
+      DecodePackedDib(PackedDIB, Header.biSize + DibColorTableSize(Header, Usage) + BitsSize, Usage, Error);
+  return Pattern.isNull() ? Pattern : Pattern.convertToFormat(QImage::Format_RGB32);
+}
+
 HBRUSH NewBrush(UINT Style, COLORREF Color, uintptr_t Hatch) {
   auto* B = new TGdiBrush;
   B->Log.lbStyle = Style;
@@ -175,9 +191,21 @@ HPEN ExtCreatePen(DWORD PenStyle, DWORD Width, const LOGBRUSH* Brush, DWORD Styl
     P->Log.elpNumEntries = StyleCount;
     P->Log.elpStyleEntry.assign(Style, Style + StyleCount);
   }
-  if (Type == PS_GEOMETRIC && (Brush->lbStyle == BS_PATTERN || Brush->lbStyle == BS_PATTERN8X8)) {
-    if (const TGdiBitmap* B = AsBitmap(reinterpret_cast<HGDIOBJ>(Brush->lbHatch)))
-      P->Pattern = PatternOfBitmap(*B);
+  if (Type == PS_GEOMETRIC) {
+    switch (Brush->lbStyle) {
+      case BS_PATTERN:
+      case BS_PATTERN8X8:
+        if (const TGdiBitmap* B = AsBitmap(reinterpret_cast<HGDIOBJ>(Brush->lbHatch)))
+          P->Pattern = PatternOfBitmap(*B);
+        break;
+      case BS_DIBPATTERN:
+      case BS_DIBPATTERNPT:
+      case BS_DIBPATTERN8X8:
+        P->Pattern = PatternOfPackedDib(reinterpret_cast<const void*>(Brush->lbHatch), Brush->lbColor & 0xFFFF);
+        P->Log.elpColor = 0;
+        break;
+      default: break;
+    }
   }
   return P;
 }
@@ -218,20 +246,10 @@ HBRUSH CreatePatternBrush(HBITMAP Bitmap) {
 }
 
 HBRUSH CreateDIBPatternBrushPt(const void* PackedDIB, UINT Usage) {
-  if (PackedDIB == nullptr) return nullptr;
-  // The block carries no length of its own: it is as long as its header says.
-  BITMAPINFOHEADER Header;
-  std::memcpy(&Header, PackedDIB, sizeof(Header));
-  if (Header.biSize < sizeof(Header) || Header.biWidth <= 0 || Header.biHeight == 0) return nullptr;
-  const bool Compressed = Header.biCompression == BI_RLE8 || Header.biCompression == BI_RLE4;
-  const size_t Rows = static_cast<size_t>(std::abs(static_cast<int64_t>(Header.biHeight)));
-  const size_t BitsSize = Compressed ? Header.biSizeImage : DibRowStride(Header.biWidth, Header.biBitCount) * Rows;
-  const size_t Size = Header.biSize + DibColorTableSize(Header, Usage) + BitsSize;
-  std::u16string Error;
-  QImage Pattern = DecodePackedDib(PackedDIB, Size, Usage, Error);
+  QImage Pattern = PatternOfPackedDib(PackedDIB, Usage);
   if (Pattern.isNull()) return nullptr;
   auto* Brush = static_cast<TGdiBrush*>(NewBrush(BS_DIBPATTERNPT, Usage, 0));
-  Brush->Pattern = Pattern.convertToFormat(QImage::Format_RGB32);
+  Brush->Pattern = std::move(Pattern);
   return Brush;
 }
 

@@ -18,7 +18,7 @@ class TJPEGImage : public TGraphic {
   ~TJPEGImage() override;
   const char* ClassName() const override { return "TJPEGImage"; }
   // From a TJPEGImage (the compressed data is shared in effect: copied), a TBitmap (its pixels;
-  // compressed on the next Compress or save) or any other TGraphic drawn onto a bitmap.
+  // compressed on the next Compress or save) or any other TGraphic drawn on white at its size.
   void Assign(TPersistent* Source) override;
 
   bool GetEmpty() const override;

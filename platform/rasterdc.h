@@ -106,15 +106,15 @@ class TRasterDC : public TDeviceContext {
  private:
   struct TImpl;
   // Open figures are only outlined; continued ones start at the current position and, inside a
-  // path, extend the figure that ends there; closed ones are outlined, filled ones filled too.
-  enum TFigureKind { fkOpen, fkContinued, fkClosed, fkFilled };
+  // path, extend the figure that ends there; filled ones are filled and outlined.
+  enum TFigureKind { fkOpen, fkContinued, fkFilled };
   enum TBoxKind { bkRectangle, bkRoundRect, bkEllipse, bkArc, bkPie, bkChord };
 
   const TRasterPen& CurrentPen();
   const TRasterPaint& CurrentBrush();
   // The paint of any brush handle; small values stand for system colours (COLOR_ index + 1).
   TRasterPaint BrushPaint(HBRUSH Brush) const;
-  // Pixels per logical unit along the mapping (the mean of both axes).
+  // Device pixels per logical unit (the geometric mean of both axes of the mapping).
   double DeviceScale() const;
   // Draws a figure given in device coordinates: filled with the brush (Rule) when fkFilled,
   // then outlined with the pen; inside a path bracket it is added to the path instead.
@@ -122,16 +122,21 @@ class TRasterDC : public TDeviceContext {
   void FillDevicePath(const QPainterPath& Device, Qt::FillRule Rule, const TRasterPaint& Paint, Byte Rop);
   void StrokeDevicePath(const QPainterPath& Device, const TRasterPen& Pen);
   void FillDeviceRegion(const QRegion& Device, const TRasterPaint& Paint, Byte Rop);
-  // Box-based figures (rectangle, ellipse, rounded rectangle, arc, pie, chord): the device
-  // figure of a logical bounding box.
-  // Start and End are the radial points of arcs, pies and chords; Corner the corner ellipse of
-  // a rounded rectangle. In GM_COMPATIBLE the box loses its right and bottom edge.
+  // The device figure of a logical bounding box (rectangle, ellipse, rounded rectangle, arc,
+  // pie, chord). Start and End are the radial points of arcs, pies and chords; Corner is the
+  // corner ellipse of a rounded rectangle. In GM_COMPATIBLE the box loses its right and bottom
+  // edge.
   QPainterPath BoxFigure(TBoxKind Kind, int Left, int Top, int Right, int Bottom, POINT Start, POINT End,
                          SIZE Corner);
   QPointF DevicePoint(const POINT& P) const;
   QPolygonF DevicePoints(const POINT* Points, int Count) const;
   Byte PenRop() const;
-  // One block transfer: Sample gives the source colour of a source pixel (null without source).
+  // One block transfer to the logical rectangle (X, Y, Width, Height). Source (null when the
+  // operation needs none) is read over SourceRect, in its pixels, mirrored where the rectangle's
+  // size is negative; a monochrome source is drawn in the text and background colours, and a
+  // colour source on a monochrome target turns white where it has SourceBk. With a Mask, its
+  // 1 bits take the foreground operation (bits 16-23 of Rop), its 0 bits the background one
+  // (bits 24-31).
   BOOL Transfer(int X, int Y, int Width, int Height, const QImage* Source, bool SourceMono,
                 COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask,
                 int YMask, DWORD Rop);

@@ -30,6 +30,9 @@ void SourceSpan(double S0, double S1, int& First, int& Last) {
 
 bool IsCompressed(const BITMAPINFOHEADER& H) { return H.biCompression == BI_RLE8 || H.biCompression == BI_RLE4; }
 
+// The info headers of the platform run from 40 bytes (BITMAPINFOHEADER) to 124 (version 5).
+bool IsKnownHeader(const BITMAPINFOHEADER& H) { return H.biSize >= 40 && H.biSize <= 124; }
+
 size_t BitsSizeOf(const BITMAPINFOHEADER& H, size_t Rows) {
   return IsCompressed(H) ? H.biSizeImage : DibRowStride(H.biWidth, H.biBitCount) * Rows;
 }
@@ -54,16 +57,20 @@ BOOL TRasterDC::Transfer(int X, int Y, int Width, int Height, const QImage* Sour
                             QTransform::fromScale(1.0 / Width, 1.0 / Height);
   if (!Invertible) return FALSE;
   const QRegion Clip = TargetClip();
-  const QRect Area =
-      M.mapRect(QRectF(X, Y, Width, Height).normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & Clip.boundingRect();
+  const QRectF DeviceExtent = M.mapRect(QRectF(X, Y, Width, Height).normalized());
+  const QRect Area = PixelsWithin(DeviceExtent, Clip.boundingRect(), 1);
   if (Area.isEmpty()) return TRUE;
 
   // Halftone stretching scales the source smoothly to the destination's size first.
   QImage Scaled;
   QRectF From = SourceRect;
   const QImage* Src = Source;
-  const QRect DeviceArea = M.mapRect(QRectF(X, Y, Width, Height).normalized()).toRect();
-  if (Src != nullptr && FState.StretchMode == HALFTONE && IsAxisAligned(M) && !DeviceArea.isEmpty() &&
+  const QSize DeviceSize(static_cast<int>(std::min(std::round(DeviceExtent.width()), 1e9)),
+                         static_cast<int>(std::min(std::round(DeviceExtent.height()), 1e9)));
+  const QRect DeviceArea(QPoint(0, 0), DeviceSize);
+  // Halftone scaling of a huge destination is done pixel by pixel instead.
+  const bool Smooth = int64_t{DeviceSize.width()} * DeviceSize.height() <= MaxBitmapPixels;
+  if (Src != nullptr && FState.StretchMode == HALFTONE && IsAxisAligned(M) && !DeviceArea.isEmpty() && Smooth &&
       (DeviceArea.width() != std::abs(SourceRect.width()) || DeviceArea.height() != std::abs(SourceRect.height()))) {
     const QRect Part = SourceRect.normalized().toRect() & Src->rect();
     if (Part.isEmpty()) return TRUE;
@@ -138,7 +145,8 @@ BOOL TRasterDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContext* 
   if (Source == nullptr || Source->SourceImage() == nullptr || Source->SourceImage()->isNull()) return FALSE;
   // The source rectangle in the source's device pixels, mirrored when its size is negative.
   const QTransform MS = Source->LogicalToDevice();
-  const QPointF A = MS.map(QPointF(XSrc, YSrc)), B = MS.map(QPointF(XSrc + WidthSrc, YSrc + HeightSrc));
+  const QPointF A = MS.map(QPointF(XSrc, YSrc));
+  const QPointF B = MS.map(QPointF(static_cast<double>(XSrc) + WidthSrc, static_cast<double>(YSrc) + HeightSrc));
   if (Source == this) {
     const QImage Copy = *FTarget;  // reading and writing the same pixels
     return Transfer(X, Y, Width, Height, &Copy, SourceMonochrome(), FState.BkColor, QRectF(A, B), nullptr, 0, 0, Rop);
@@ -158,7 +166,8 @@ BOOL TRasterDC::MaskBlt(int X, int Y, int Width, int Height, TDeviceContext* Sou
   if (!UsesSource) return Transfer(X, Y, Width, Height, nullptr, false, 0, QRectF(), M, XMask, YMask, Rop);
   if (Source == nullptr || Source->SourceImage() == nullptr || Source->SourceImage()->isNull()) return FALSE;
   const QTransform MS = Source->LogicalToDevice();
-  const QPointF A = MS.map(QPointF(XSrc, YSrc)), B = MS.map(QPointF(XSrc + Width, YSrc + Height));
+  const QPointF A = MS.map(QPointF(XSrc, YSrc));
+  const QPointF B = MS.map(QPointF(static_cast<double>(XSrc) + Width, static_cast<double>(YSrc) + Height));
   const QImage Copy = Source == this ? *FTarget : QImage();
   return Transfer(X, Y, Width, Height, Source == this ? &Copy : Source->SourceImage(), Source->SourceMonochrome(),
                   Source->State().BkColor, QRectF(A, B), M, XMask, YMask, Rop);
@@ -171,14 +180,14 @@ int TRasterDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHeight
                ? std::abs(SrcHeight)
                : 0;
   }
-  if (Info == nullptr || Bits == nullptr) return 0;
+  if (Info == nullptr || Bits == nullptr || !IsKnownHeader(Info->bmiHeader)) return 0;
   const BITMAPINFOHEADER& H = Info->bmiHeader;
   const size_t Rows = static_cast<size_t>(std::abs(static_cast<int64_t>(H.biHeight)));
   std::u16string Error;
   const QImage Image = DecodeDib(Info, H.biSize + DibColorTableSize(H, Usage), Bits, BitsSizeOf(H, Rows), Usage, Error);
   if (Image.isNull()) return 0;
   // Source rows count from the bottom of a bottom-up bitmap, from the top of a top-down one.
-  const int Top = H.biHeight < 0 ? YSrc : Image.height() - YSrc - SrcHeight;
+  const double Top = H.biHeight < 0 ? YSrc : static_cast<double>(Image.height()) - YSrc - SrcHeight;
   const QRectF From(XSrc, Top, SrcWidth, SrcHeight);
   return Transfer(XDest, YDest, DestWidth, DestHeight, &Image, false, 0, From, nullptr, 0, 0, Rop) ? std::abs(SrcHeight)
                                                                                                     : 0;
@@ -191,7 +200,7 @@ int TRasterDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height
     return 0;
   // The bits hold Lines scan lines from StartScan on: decode them as a bitmap of their own.
   const BITMAPINFOHEADER& H = Info->bmiHeader;
-  if (IsCompressed(H)) return 0;
+  if (IsCompressed(H) || !IsKnownHeader(H)) return 0;
   const bool TopDown = H.biHeight < 0;
   const size_t InfoSize = H.biSize + DibColorTableSize(H, Usage);
   std::vector<Byte> Band(InfoSize);

@@ -2,6 +2,7 @@
 // painting of covered pixels with a raster operation.
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "rasterdc_p.h"
 
@@ -56,11 +57,7 @@ void PaintCoverage(TPixels& Pixels, const QRegion& Clip, const TCoverage& C, con
 TCoverage CoverPath(const QPainterPath& Device, Qt::FillRule Rule, const QRect& Limit) {
   TCoverage C;
   if (Device.isEmpty()) return C;
-  const QRectF Extent = Device.controlPointRect().translated(SampleShift, SampleShift);
-  // Clamp before converting: a figure may reach far beyond any image.
-  const QRectF Clamped = Extent.intersected(QRectF(Limit).adjusted(-2, -2, 2, 2));
-  if (Clamped.isEmpty()) return C;
-  C.Bounds = Clamped.toAlignedRect().adjusted(-1, -1, 1, 1) & Limit;
+  C.Bounds = PixelsWithin(Device.controlPointRect().translated(SampleShift, SampleShift), Limit, 1);
   if (C.Bounds.isEmpty()) return C;
   C.Mask = QImage(C.Bounds.size(), QImage::Format_Alpha8);
   C.Mask.fill(0);
@@ -119,6 +116,19 @@ QRegion RegionOf(const TCoverage& C) {
     }
   }
   return R;
+}
+
+QRect PixelsWithin(const QRectF& Extent, const QRect& Limit, int Margin) {
+  if (Limit.isEmpty()) return QRect();
+  // Clamp before converting to integers: the extent may be far beyond their range.
+  const QRectF E = Extent.normalized();
+  const double L = Limit.left() - Margin - 1.0, R = Limit.right() + Margin + 2.0;
+  const double T = Limit.top() - Margin - 1.0, B = Limit.bottom() + Margin + 2.0;
+  const int X0 = static_cast<int>(std::floor(std::clamp(E.left(), L, R)));
+  const int X1 = static_cast<int>(std::ceil(std::clamp(E.right(), L, R)));
+  const int Y0 = static_cast<int>(std::floor(std::clamp(E.top(), T, B)));
+  const int Y1 = static_cast<int>(std::ceil(std::clamp(E.bottom(), T, B)));
+  return QRect(QPoint(X0 - Margin, Y0 - Margin), QPoint(X1 + Margin, Y1 + Margin)) & Limit;
 }
 
 void ContinuePath(QPainterPath& Path, const QPainterPath& Figure) {

@@ -96,6 +96,10 @@ TCoverage CoverRegion(const QRegion& Region, const QRect& Limit);
 // The region of the covered pixels.
 QRegion RegionOf(const TCoverage& C);
 
+// The pixels of Extent (device coordinates, possibly far outside any image) that lie within
+// Limit, grown by Margin pixels on every side before cutting.
+QRect PixelsWithin(const QRectF& Extent, const QRect& Limit, int Margin);
+
 // Continues Path's last figure with Figure: a line to Figure's start (when it lies elsewhere),
 // then Figure's lines and curves.
 void ContinuePath(QPainterPath& Path, const QPainterPath& Figure);

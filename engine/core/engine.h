@@ -1,7 +1,6 @@
-// The abstract document engine: its settings and drawing attributes, the document life (begin,
-// pages, end, output files, cancel), the page store and the page loop that hands every item to
-// the back end's encoding operations, saved engine states and the band rectangle. Back ends
-// derive from it and override the hooks (Start, BeginPage, EndPage, Finish) and encoders.
+// The abstract document engine: settings and attributes, the document life and output files,
+// the page store and the page loop that hands every item to the back end's encoders, engine
+// states and the band rectangle. Back ends override the hooks and the encoders.
 #pragma once
 
 #include <cstdint>
@@ -247,6 +246,18 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // Whether the back end accepts Value as the format of embedded images; the core accepts all.
   virtual bool CheckOutputImageFormat(TqdOutputImageFormat Value, std::u16string& S);
 
+  // --- Text measurement (at any time) ---------------------------------------------------------
+  // The extent of Text in AFont on the screen, in native units (screen pixels). One final
+  // CR LF is not measured; an empty text is 1 wide and as high as a space.
+  TSize TextSize(const std::u16string& Text, TFont* AFont);
+  TSize TextSize(const std::string& Text, TFont* AFont);  // Windows-1252 text
+  // Width of Text in the engine's Font, in the measurement unit; 0 for an empty text or one
+  // that starts with NUL.
+  double TextWidth(const std::u16string& Text);
+  // Height of Text in the engine's Font, in the measurement unit; an empty text measures as a
+  // space, so TextHeight(u"") is the font's line height.
+  double TextHeight(const std::u16string& Text);
+
  protected:
   // --- Document life ------------------------------------------------------------------------
   void BeginDoc() override;
@@ -463,11 +474,27 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // page and its items are freed.
   void ProcessPage();
   void ProcessItemsList(TqdItemList& AList);
-  // Frees the items of AList (a table only on the page where it ends) and empties it.
+  // Frees the items of AList of the page being processed (a table only when no later page
+  // holds it) and empties the list.
   void FreeItemsList(TqdItemList& AList);
   // Hands the shape to the encoder of its type.
   void EncodeShape(TqdShapeItem* AObject);
   void EncodePolyShape(TqdPolyShapeItem* AObject);
+  // Moves the first NoPoints points from the measurement unit to native page coordinates
+  // (band origin added), in place; nothing is clipped.
+  void ClipShapeCoordinates(TqdPoints& Points, int32_t NoPoints);
+  // Records an image item showing resource Index in ImageRect (native units, relative to the
+  // band), sized by the image settings; nothing is recorded for an index that is not a
+  // graphic or an anchor outside the band rectangle.
+  void CreateImageItem(const TqdRect& ImageRect, int32_t Index);
+  // The graphic at Index of the resource list; null outside the list, for a released entry
+  // and for the stream of a direct-JPEG item. The list keeps ownership.
+  TGraphic* GetGraphicResource(int32_t Index) const;
+  // A new bitmap (owned by the caller) of the item's picture at the item's Width x Height:
+  // stretched (AutoSize or Stretch), centred or placed at the top left on the item's brush,
+  // marked transparent in the brush colour when the settings ask for it. Null when the item's
+  // resource is no graphic any more (released, or a stream).
+  TBitmap* GetImageAsBitmap(TqdImageItem* AImageObject);
   // Frees every graphic of the image resource list; streams of image-stream items belong to
   // their items and are only let go (FreeJpegImageResource).
   void FreeImageResourceList();
@@ -530,6 +557,19 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // The page loop of EndDoc; stops when a hook or event closed the document.
   void ProcessAllPages();
   void DeleteEngineFiles();
+  // Whether a document is open and text (images, shapes) may be recorded in it.
+  bool CanRecordText() const;
+  bool CanRecordImage() const;
+  bool CanRecordShape() const;
+  // A new text item at (X, Y) of the measurement unit with the current attributes, made the
+  // last text item; null (nothing made) when the anchor is outside the band rectangle. The
+  // caller adds it to the document.
+  TqdTextItem* RecordTextItem(double X, double Y, const std::u16string& Text);
+  // Records a shape item of AShapeType with the current pen (and brush when filled). The
+  // first AConvertCount of APoints are in the measurement unit and are moved to the page;
+  // the rest are native already.
+  void RecordShape(TqdShapeType AShapeType, bool AIsFill, const TqdPoints& APoints,
+                   size_t AConvertCount);
 
   std::vector<std::unique_ptr<TqdPageItem>> FPages;
   int32_t FTextRotationAngle = 0;

@@ -1,7 +1,91 @@
-// Shapes: the decomposition of shape items into the shape encoders, and the shape calls and
-// the core's default encoders (filled in with the shape feature).
+// Shapes: the ten shape calls that record shape items, and the decomposition of shape and
+// poly-shape items into the shape encoders (whose defaults are in shapebitmaps.cpp).
+#include <algorithm>
+
 #include "engine.h"
 #include "shapeitems.h"
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+// ---------------------------------------------------------------------------------------------
+
+bool TqdCustomDocumentEngine::CanRecordShape() const {
+  return FIsDocumentStarted && FCapabilities.Contains(ckShape) && FItemsToRender.Contains(irShape);
+}
+
+void TqdCustomDocumentEngine::ClipShapeCoordinates(TqdPoints& Points, int32_t NoPoints) {
+  const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
+  for (size_t I = 0; I < Count; ++I) {
+    Points[I].X = NativeXPos(Points[I].X) + FBandRect.Left;
+    Points[I].Y = NativeYPos(Points[I].Y) + FBandRect.Top;
+  }
+}
+
+void TqdCustomDocumentEngine::RecordShape(TqdShapeType AShapeType, bool AIsFill,
+                                          const TqdPoints& APoints, size_t AConvertCount) {
+  if (!CanRecordShape()) return;
+  auto* Item = new TqdShapeItem(AIsFill, AShapeType);
+  FShapeItem = Item;
+  Item->SetPoints(APoints);
+  ClipShapeCoordinates(Item->GetPoints(), static_cast<int32_t>(AConvertCount));
+  // The pen width is a device width: it is not converted from the measurement unit.
+  Item->SetPen(FPen.get());
+  if (AIsFill) Item->SetBrush(FBrush.get());
+  AddDocumentItem(Item);
+}
+
+void TqdCustomDocumentEngine::Line(double X1, double Y1, double X2, double Y2) {
+  RecordShape(stLine, false, {qdPoint(X1, Y1), qdPoint(X2, Y2)}, 2);
+}
+
+void TqdCustomDocumentEngine::Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill) {
+  RecordShape(stRectangle, IsFill, {qdPoint(X1, Y1), qdPoint(X2, Y2)}, 2);
+}
+
+void TqdCustomDocumentEngine::RoundRect(double X1, double Y1, double X2, double Y2, double X3,
+                                        double Y3, bool IsFill) {
+  // The third point is the size of the corner ellipse: converted, but not moved to the band.
+  RecordShape(stRoundRect, IsFill,
+              {qdPoint(X1, Y1), qdPoint(X2, Y2), qdPoint(NativeXPos(X3), NativeYPos(Y3))}, 2);
+}
+
+void TqdCustomDocumentEngine::Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill) {
+  RecordShape(stEllipse, IsFill, {qdPoint(X1, Y1), qdPoint(X2, Y2)}, 2);
+}
+
+void TqdCustomDocumentEngine::Polygon(const TqdPoints& Points, bool IsFill) {
+  RecordShape(stPolygon, IsFill, Points, Points.size());
+}
+
+void TqdCustomDocumentEngine::PolyLine(const TqdPoints& Points) {
+  RecordShape(stPolyLine, false, Points, Points.size());
+}
+
+void TqdCustomDocumentEngine::Arc(double X1, double Y1, double X2, double Y2, double X3,
+                                  double Y3, double X4, double Y4) {
+  RecordShape(stArc, false,
+              {qdPoint(X1, Y1), qdPoint(X2, Y2), qdPoint(X3, Y3), qdPoint(X4, Y4)}, 4);
+}
+
+void TqdCustomDocumentEngine::Pie(double X1, double Y1, double X2, double Y2, double X3,
+                                  double Y3, double X4, double Y4, bool IsFill) {
+  RecordShape(stPie, IsFill,
+              {qdPoint(X1, Y1), qdPoint(X2, Y2), qdPoint(X3, Y3), qdPoint(X4, Y4)}, 4);
+}
+
+void TqdCustomDocumentEngine::Chord(double X1, double Y1, double X2, double Y2, double X3,
+                                    double Y3, double X4, double Y4, bool IsFill) {
+  RecordShape(stChord, IsFill,
+              {qdPoint(X1, Y1), qdPoint(X2, Y2), qdPoint(X3, Y3), qdPoint(X4, Y4)}, 4);
+}
+
+void TqdCustomDocumentEngine::PolyBezier(const TqdPoints& Points) {
+  RecordShape(stPolyBezier, false, Points, Points.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decomposition into the encoders
+// ---------------------------------------------------------------------------------------------
 
 void TqdCustomDocumentEngine::EncodeShape(TqdShapeItem* AObject) {
   const TqdPoints& P = AObject->GetPoints();
@@ -60,40 +144,9 @@ void TqdCustomDocumentEngine::EncodePolyShape(TqdPolyShapeItem* AObject) {
   }
 }
 
-void TqdCustomDocumentEngine::Line(double, double, double, double) {}
-void TqdCustomDocumentEngine::Rectangle(double, double, double, double, bool) {}
-void TqdCustomDocumentEngine::RoundRect(double, double, double, double, double, double, bool) {}
-void TqdCustomDocumentEngine::Ellipse(double, double, double, double, bool) {}
-void TqdCustomDocumentEngine::Polygon(const TqdPoints&, bool) {}
-void TqdCustomDocumentEngine::PolyLine(const TqdPoints&) {}
-void TqdCustomDocumentEngine::Arc(double, double, double, double, double, double, double,
-                                  double) {}
-void TqdCustomDocumentEngine::Pie(double, double, double, double, double, double, double, double,
-                                  bool) {}
-void TqdCustomDocumentEngine::Chord(double, double, double, double, double, double, double,
-                                    double, bool) {}
-void TqdCustomDocumentEngine::PolyBezier(const TqdPoints&) {}
-
-void TqdCustomDocumentEngine::EncodeLine(double, double, double, double, TPen*) {}
-void TqdCustomDocumentEngine::EncodeRect(double, double, double, double, TPen*, TBrush*) {}
-void TqdCustomDocumentEngine::EncodeRoundRect(double, double, double, double, double, double,
-                                              TPen*, TBrush*) {}
-void TqdCustomDocumentEngine::EncodeEllipse(double, double, double, double, TPen*, TBrush*) {}
-void TqdCustomDocumentEngine::EncodePolyLine(const TqdPoints&, int32_t, bool, TPen*, TBrush*) {}
-void TqdCustomDocumentEngine::EncodePolyPolyline(TqdPolyShapeItem*, bool) {}
-void TqdCustomDocumentEngine::EncodeArc(double, double, double, double, double, double, double,
-                                        double, TPen*) {}
-void TqdCustomDocumentEngine::EncodePie(double, double, double, double, double, double, double,
-                                        double, TPen*, TBrush*) {}
-void TqdCustomDocumentEngine::EncodeChord(double, double, double, double, double, double, double,
-                                          double, TPen*, TBrush*) {}
-void TqdCustomDocumentEngine::EncodePolyBezier(const TqdPoints&, int32_t, TPen*) {}
-void TqdCustomDocumentEngine::EncodeShapeBitmap(double, double, TBitmap*) {}
-
 // Clip, path, end-of-metafile and poly-draw items mean nothing to a back end that does not
 // override these.
 void TqdCustomDocumentEngine::EncodeClipRect(TqdClipItem*) {}
 void TqdCustomDocumentEngine::EncodePathItem(TqdPathItem*) {}
-void TqdCustomDocumentEngine::EncodePolyPolygon(TqdPolyPolygonItem*) {}
 void TqdCustomDocumentEngine::EncodeEOF(TqdEOFItem*) {}
 void TqdCustomDocumentEngine::EncodePolyDraw(TqdPolyDrawItem*) {}

@@ -1,7 +1,33 @@
-// Text output: the current rotation and alignment, and the text calls and their encoders
-// (recorded with the text feature; the core's encoders draw nothing).
+// Text output: the current rotation and alignment, the text calls that record text items, the
+// measurement of text on the screen, and the text encoders (the core's draw nothing).
+#include <cmath>
+
 #include "engine.h"
 #include "items.h"
+#include "qdConsts3.h"
+
+namespace {
+
+// Text without one final CR LF pair; a lone CR or LF stays.
+std::u16string WithoutTerminalCRLF(const std::u16string& Text) {
+  const size_t N = Text.size();
+  if (N > 1 && Text[N - 2] == CR && Text[N - 1] == LF) return Text.substr(0, N - 2);
+  return Text;
+}
+
+// The length of the character at Pos: two code units for a surrogate pair, else one.
+size_t CharLength(const std::u16string& Text, size_t Pos) {
+  const char16_t C = Text[Pos];
+  const bool Pair = C >= 0xD800 && C <= 0xDBFF && Pos + 1 < Text.size() &&
+                    Text[Pos + 1] >= 0xDC00 && Text[Pos + 1] <= 0xDFFF;
+  return Pair ? 2 : 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rotation and alignment
+// ---------------------------------------------------------------------------------------------
 
 void TqdCustomDocumentEngine::SetTextRotation(int32_t Angle) { FTextRotationAngle = Angle % 360; }
 
@@ -9,15 +35,109 @@ void TqdCustomDocumentEngine::SetTextAlignment(TqdHAlignment Alignment) {
   FTextAlignment = Alignment;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Recording
+// ---------------------------------------------------------------------------------------------
+
+bool TqdCustomDocumentEngine::CanRecordText() const {
+  return FIsDocumentStarted && FCapabilities.Contains(ckText) && FItemsToRender.Contains(irText);
+}
+
+TqdTextItem* TqdCustomDocumentEngine::RecordTextItem(double X, double Y,
+                                                     const std::u16string& Text) {
+  FNoSorting = false;
+  const double NativeX = NativeXPos(X) + FBandRect.Left;
+  const double NativeY = NativeYPos(Y) + FBandRect.Top;
+  // Only the anchor is tested: text that starts inside and runs past the edge stays whole.
+  if (!IsDocumentItemInRange(NativeX, NativeY)) return nullptr;
+  auto* Item = new TqdTextItem;
+  Item->SetX(NativeX);
+  Item->SetY(NativeY);
+  Item->GetLines()->Add(Text);
+  Item->SetFont(FFont.get());
+  Item->SetBrush(FBrush.get());
+  Item->SetRotationAngle(FTextRotationAngle);
+  Item->SetAlignment(FTextAlignment);
+  Item->SetTextEffects(FTextEffects.get());
+  Item->SetBiDiMode(FBiDiMode);
+  FTextItem = Item;
+  return Item;
+}
+
+void TqdCustomDocumentEngine::TextOut(double X, double Y, const std::u16string& Text) {
+  if (!CanRecordText()) return;
+  if (TqdTextItem* Item = RecordTextItem(X, Y, Text)) AddDocumentItem(Item);
+}
+
+void TqdCustomDocumentEngine::TextRect(const TqdRect& Rect, double X, double Y,
+                                       const std::u16string& Text) {
+  if (!CanRecordText()) return;
+  TqdTextItem* Item = RecordTextItem(X, Y, Text);
+  if (Item == nullptr) return;
+  // The clip rectangle is given in the same frame as the position, so it moves with the band
+  // origin too; otherwise text in a band that does not start at the page corner would be
+  // clipped against a rectangle elsewhere on the page.
+  const TqdRect Clip = NativeRect(Rect);
+  Item->SetIsClipRect(true);
+  Item->SetClipRect(qdRect(Clip.Left + FBandRect.Left, Clip.Top + FBandRect.Top,
+                           Clip.Right + FBandRect.Left, Clip.Bottom + FBandRect.Top));
+  AddDocumentItem(Item);
+}
+
+void TqdCustomDocumentEngine::TextOutV(double X, double Y, const std::u16string& Text,
+                                       bool TopDown) {
+  const double RadAngle = DegreesToRadians(FTextRotationAngle);
+  const double LHeight = TextHeight(Text);
+  const double Direction = TopDown ? 1.0 : -1.0;
+  for (size_t Pos = 0; Pos < Text.size();) {
+    const size_t Length = CharLength(Text, Pos);
+    TextOut(X, Y, Text.substr(Pos, Length));
+    Y += Direction * LHeight * std::cos(RadAngle);
+    X += Direction * LHeight * std::sin(RadAngle);
+    Pos += Length;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measurement
+// ---------------------------------------------------------------------------------------------
+
+TSize TqdCustomDocumentEngine::TextSize(const std::u16string& Text, TFont* AFont) {
+  if (AFont == nullptr) AFont = FFont.get();
+  if (Text.empty()) {
+    TSize Result = ::TextSize(u" ", AFont);
+    Result.cx = 1;
+    return Result;
+  }
+  return ::TextSize(WithoutTerminalCRLF(Text), AFont);
+}
+
+TSize TqdCustomDocumentEngine::TextSize(const std::string& Text, TFont* AFont) {
+  return TextSize(AnsiToWide(Text), AFont);
+}
+
+double TqdCustomDocumentEngine::TextWidth(const std::u16string& Text) {
+  if (Text.empty() || Text[0] == NUL) return 0;
+  return TextSize(Text, FFont.get()).cx / NativeXPos(1);
+}
+
+double TqdCustomDocumentEngine::TextHeight(const std::u16string& Text) {
+  return TextSize(Text, FFont.get()).cy / NativeYPos(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+// ---------------------------------------------------------------------------------------------
+
+void TqdCustomDocumentEngine::EncodeText(TqdTextItem*) {}
+
+// Recorded with the features that own them (paragraphs, tables, text boxes, tagged text and
+// right-to-left text); the core records nothing for them.
 void TqdCustomDocumentEngine::HTMLTextOut(double, double, const std::u16string&) {}
-void TqdCustomDocumentEngine::TextOutV(double, double, const std::u16string&, bool) {}
-void TqdCustomDocumentEngine::TextOut(double, double, const std::u16string&) {}
 void TqdCustomDocumentEngine::TextOut(int32_t, const std::u16string&) {}
 double TqdCustomDocumentEngine::TextOut(const std::u16string&) { return 0; }
-void TqdCustomDocumentEngine::TextRect(const TqdRect&, double, double, const std::u16string&) {}
 void TqdCustomDocumentEngine::TextBox(const TqdRect&, const std::u16string&, TqdHAlignment,
                                       TqdVAlignment) {}
-void TqdCustomDocumentEngine::EncodeText(TqdTextItem*) {}
 void TqdCustomDocumentEngine::EncodeTextBox(TqdTextBoxItem*) {}
 
 std::u16string TqdCustomDocumentEngine::R2LString(const std::u16string& OriginalStr) {

@@ -182,18 +182,7 @@ TEST(JPEGCodec, DecodingNeedsATargetOfTheImagesSize) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(JPEGCodec, RejectsWhatIsNotAJPEG) {
-  struct Case {
-    const char* Name;
-    std::vector<uint8_t> Data;
-    const char* Message;
-  } Cases[] = {
-      {"empty", {}, "Empty input file"},
-      {"text", {'h', 'e', 'l', 'l', 'o'}, "Not a JPEG file: starts with 0x68 0x65"},
-      {"PNG signature", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "Not a JPEG file: starts with 0x89 0x50"},
-      {"SOI only", {0xFF, 0xD8}, "Premature end of JPEG file"},
-      {"tables but no image", {0xFF, 0xD8, 0xFF, 0xD9}, "JPEG datastream contains no image"},
-  };
-  for (const Case& C : Cases) {
+  for (const TBadInput& C : BadInputs()) {
     SCOPED_TRACE(C.Name);
     EXPECT_THROW(ReadJPEGHeader(C.Data.data(), C.Data.size()), EInvalidGraphic);
     EXPECT_EQ(DecodeError(C.Data), C.Message);

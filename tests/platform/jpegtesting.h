@@ -88,6 +88,26 @@ inline double MeanDistance(const QImage& A, const QImage& B) {
   return Count ? Sum / Count : 0;
 }
 
+// Byte strings that are no readable JPEG, and the message each is refused with.
+struct TBadInput {
+  const char* Name;
+  std::vector<uint8_t> Data;
+  const char* Message;
+};
+
+inline std::vector<TBadInput> BadInputs() {
+  return {
+      {"empty", {}, "Empty input file"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "Not a JPEG file: starts with 0x68 0x65"},
+      {"PNG signature", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+       "Not a JPEG file: starts with 0x89 0x50"},
+      {"SOI only", {0xFF, 0xD8}, "Premature end of JPEG file"},
+      {"tables but no image", {0xFF, 0xD8, 0xFF, 0xD9}, "JPEG datastream contains no image"},
+      {"more than 2^28 pixels", MinimalHeader(16385, 16384),
+       "JPEG image too large: 16385 x 16384 pixels"},
+  };
+}
+
 // The marker segments of a datastream up to its first scan: marker code, payload and the offset
 // just after the segment (for the scan header, where its entropy-coded data begins).
 struct TSegment {

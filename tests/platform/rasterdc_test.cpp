@@ -398,3 +398,25 @@ TEST(RasterDC, RegionCalls) {
   DeleteObject(A);
   DeleteObject(B);
 }
+
+TEST(RasterDC, FarAwayCoordinatesNeitherCrashNorHang) {
+  TTestSurface S;
+  HDC DC = S.Handle();
+  SetMapMode(DC, MM_ANISOTROPIC);
+  SetWindowExtEx(DC, 1, 1, nullptr);
+  SetViewportExtEx(DC, 1000, 1000, nullptr);
+  constexpr int Far = 2000000000;
+  TSelected Pen(DC, CreatePen(PS_DOT, 0, Black));
+  MoveToEx(DC, -Far, -Far, nullptr);
+  LineTo(DC, Far, Far);
+  Ellipse(DC, -Far, -Far, Far, Far);
+  const POINT Triangle[] = {{-Far, 0}, {Far, -Far}, {Far, Far}};
+  Polygon(DC, Triangle, 3);
+  RECT R{-Far, -Far, Far, Far};
+  FrameRect(DC, &R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SetStretchBltMode(DC, HALFTONE);
+  EXPECT_TRUE(StretchBlt(DC, -Far, -Far, Far, Far, DC, 0, 0, 4, 4, SRCCOPY));
+  SelectObject(DC, GetStockObject(BLACK_BRUSH));
+  Rectangle(DC, -Far, -Far, Far, Far);
+  EXPECT_EQ(S.At(20, 20), Black);  // the last rectangle covers everything
+}

@@ -1,0 +1,122 @@
+// The drawing primitives on the page canvas: lines, rectangles, rounded rectangles, ellipses,
+// polygons and polylines, arcs, pies, chords and Bézier chains, every coordinate rounded (halves
+// to even) in the order received.
+#include <algorithm>
+#include <vector>
+
+#include "qdCstGfxEng.h"
+
+namespace {
+
+int32_t R(double Value) { return qdRound(Value); }
+
+// The first NoPoints of Points (no more than there are), rounded.
+std::vector<TPoint> RoundedPoints(const TqdPoints& Points, int32_t NoPoints) {
+  const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
+  std::vector<TPoint> Result;
+  Result.reserve(Count);
+  for (size_t I = 0; I < Count; ++I) Result.push_back(Point(R(Points[I].X), R(Points[I].Y)));
+  return Result;
+}
+
+}  // namespace
+
+void TqdCustomGraphicsEngine::GetDefaultBrush(TBrush* ABrush) {
+  ABrush->SetColor(clWhite);
+  ABrush->SetBitmap(nullptr);
+  ABrush->SetStyle(bsSolid);
+}
+
+void TqdCustomGraphicsEngine::PrepareFigure(TPen* Pen, TBrush* Brush) {
+  FMetafileCanvas->SetPen(Pen);
+  // Without a brush a filled figure takes whatever brush the canvas holds.
+  if (Brush != nullptr) FMetafileCanvas->SetBrush(Brush);
+}
+
+void TqdCustomGraphicsEngine::FinishFigure(TBrush* Brush) {
+  if (Brush != nullptr) GetDefaultBrush(FMetafileCanvas->GetBrush());
+}
+
+void TqdCustomGraphicsEngine::EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen) {
+  TqdCustomDocumentEngine::EncodeLine(X1, Y1, X2, Y2, Pen);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, nullptr);
+  FMetafileCanvas->MoveTo(R(X1), R(Y1));
+  FMetafileCanvas->LineTo(R(X2), R(Y2));
+}
+
+void TqdCustomGraphicsEngine::EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen,
+                                         TBrush* Brush) {
+  TqdCustomDocumentEngine::EncodeRect(X1, Y1, X2, Y2, Pen, Brush);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, Brush);
+  FMetafileCanvas->Rectangle(R(X1), R(Y1), R(X2), R(Y2));
+  FinishFigure(Brush);
+}
+
+void TqdCustomGraphicsEngine::EncodeRoundRect(double X1, double Y1, double X2, double Y2,
+                                              double X3, double Y3, TPen* Pen, TBrush* Brush) {
+  TqdCustomDocumentEngine::EncodeRoundRect(X1, Y1, X2, Y2, X3, Y3, Pen, Brush);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, Brush);
+  FMetafileCanvas->RoundRect(R(X1), R(Y1), R(X2), R(Y2), R(X3), R(Y3));
+  FinishFigure(Brush);
+}
+
+void TqdCustomGraphicsEngine::EncodeEllipse(double X1, double Y1, double X2, double Y2,
+                                            TPen* Pen, TBrush* Brush) {
+  TqdCustomDocumentEngine::EncodeEllipse(X1, Y1, X2, Y2, Pen, Brush);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, Brush);
+  FMetafileCanvas->Ellipse(R(X1), R(Y1), R(X2), R(Y2));
+  FinishFigure(Brush);
+}
+
+void TqdCustomGraphicsEngine::EncodePolyLine(const TqdPoints& Points, int32_t NoPoints,
+                                             bool IsClosed, TPen* Pen, TBrush* Brush) {
+  TqdCustomDocumentEngine::EncodePolyLine(Points, NoPoints, IsClosed, Pen, Brush);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, Brush);
+  const std::vector<TPoint> LPoints = RoundedPoints(Points, NoPoints);
+  if (IsClosed)
+    FMetafileCanvas->Polygon(LPoints);
+  else
+    FMetafileCanvas->Polyline(LPoints);
+  FinishFigure(Brush);
+}
+
+void TqdCustomGraphicsEngine::EncodeArc(double X1, double Y1, double X2, double Y2, double X3,
+                                        double Y3, double X4, double Y4, TPen* Pen) {
+  TqdCustomDocumentEngine::EncodeArc(X1, Y1, X2, Y2, X3, Y3, X4, Y4, Pen);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, nullptr);
+  FMetafileCanvas->Arc(R(X1), R(Y1), R(X2), R(Y2), R(X3), R(Y3), R(X4), R(Y4));
+}
+
+void TqdCustomGraphicsEngine::EncodePie(double X1, double Y1, double X2, double Y2, double X3,
+                                        double Y3, double X4, double Y4, TPen* Pen,
+                                        TBrush* Brush) {
+  TqdCustomDocumentEngine::EncodePie(X1, Y1, X2, Y2, X3, Y3, X4, Y4, Pen, Brush);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, Brush);
+  FMetafileCanvas->Pie(R(X1), R(Y1), R(X2), R(Y2), R(X3), R(Y3), R(X4), R(Y4));
+  FinishFigure(Brush);
+}
+
+void TqdCustomGraphicsEngine::EncodeChord(double X1, double Y1, double X2, double Y2, double X3,
+                                          double Y3, double X4, double Y4, TPen* Pen,
+                                          TBrush* Brush) {
+  TqdCustomDocumentEngine::EncodeChord(X1, Y1, X2, Y2, X3, Y3, X4, Y4, Pen, Brush);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, Brush);
+  FMetafileCanvas->Chord(R(X1), R(Y1), R(X2), R(Y2), R(X3), R(Y3), R(X4), R(Y4));
+  FinishFigure(Brush);
+}
+
+void TqdCustomGraphicsEngine::EncodePolyBezier(const TqdPoints& Points, int32_t NoPoints,
+                                               TPen* Pen) {
+  TqdCustomDocumentEngine::EncodePolyBezier(Points, NoPoints, Pen);
+  if (FMetafileCanvas == nullptr) return;
+  PrepareFigure(Pen, nullptr);
+  FMetafileCanvas->PolyBezier(RoundedPoints(Points, NoPoints));
+}

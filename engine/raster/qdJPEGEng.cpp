@@ -1,0 +1,102 @@
+// The JPEG engine: its defaults, and the conversion and writing of each finished page.
+#include "qdJPEGEng.h"
+
+#include <algorithm>
+#include <random>
+
+#include "qdDocResStrs.h"
+#include "qdDocUtils.h"
+
+namespace {
+
+// A name beside AFileName, in the same folder, that no other writer picks: the rename into
+// place then stays within one file system.
+std::u16string TemporaryNameFor(const std::u16string& AFileName) {
+  static std::mt19937_64 Generator{std::random_device{}()};
+  return ExtractFilePath(AFileName) + u"." + ExtractFileName(AFileName) + u"." +
+         IntToStr(static_cast<int64_t>(Generator() >> 1)) + u".tmp";
+}
+
+// Writes Size bytes to AFileName through a temporary file that replaces it in one step; on any
+// failure the temporary file is removed and the old AFileName, if any, is left as it was.
+void WriteFileReplacing(const std::u16string& AFileName, const Byte* Data, int64_t Size) {
+  const std::u16string TempName = TemporaryNameFor(AFileName);
+  try {
+    {
+      TFileStream Stream(TempName, fmCreate);
+      Stream.WriteBuffer(Data, Size);
+    }
+    if (!RenameFile(TempName, AFileName))
+      RaiseError(EFCreateError(u"Cannot create file \"" + ExpandFileName(AFileName) + u"\""));
+  } catch (...) {
+    if (FileExists(TempName)) DeleteFile(TempName);
+    throw;
+  }
+}
+
+// The text shown when OutputToUserStream is on but no stream was handed to the engine.
+const std::u16string SNoUserStream = u"No output stream has been assigned to the engine";
+
+}  // namespace
+
+TqdJPEGEngine::TqdJPEGEngine(TComponent* AOwner) : TqdCustomGraphicsEngine(AOwner) {
+  SetMonochrome(false);
+  SetPixelFormat(pf24bit);
+  SetProgressiveEncoding(false);
+  SetQuality(100);
+  SetFileExtension(u"jpg");
+  SetFileDescription(SJPEGFileDescription);
+}
+
+void TqdJPEGEngine::EndPage() {
+  TqdCustomGraphicsEngine::EndPage();
+  if (GetPageMetafile() == nullptr) return;
+  TJPEGImage Encoder;
+  CompressPage(Encoder);
+
+  if (GetPreferences()->GetOutputToUserStream()) {
+    TStream* Stream = GetUserStream();
+    if (Stream == nullptr) {
+      CancelCreate();
+      RaiseError(EStreamError(SNoUserStream));
+    }
+    Encoder.SaveToStream(Stream);
+    return;
+  }
+  // A scale that leaves no pixels gives no page to write.
+  if (Encoder.Data().empty()) return;
+  std::u16string FileName;
+  try {
+    FileName = WritePageFile(Encoder);
+  } catch (...) {
+    CancelCreate();
+    RaiseError(EFileCreateError(SFileCreateError));
+  }
+  GetEngineFileNames()->Add(FileName);
+}
+
+void TqdJPEGEngine::CompressPage(TJPEGImage& AEncoder) {
+  TMetafile* Page = GetPageMetafile();
+  const int32_t Width = std::max(qdRound(Page->GetWidth() * GetScaleX()), 0);
+  const int32_t Height = std::max(qdRound(Page->GetHeight() * GetScaleY()), 0);
+  TBitmap Bitmap;
+  Bitmap.SetMonochrome(GetMonochrome());
+  Bitmap.SetPixelFormat(GetMonochrome() ? pf1bit : GetPixelFormat());
+  Bitmap.SetSize(Width, Height);
+  if (Width > 0 && Height > 0)
+    Bitmap.GetCanvas()->StretchDraw(Rect(0, 0, Width, Height), Page);
+  AEncoder.SetCompressionQuality(GetQuality());
+  AEncoder.SetProgressiveEncoding(GetProgressiveEncoding());
+  AEncoder.Assign(&Bitmap);
+  AEncoder.Compress();
+}
+
+std::u16string TqdJPEGEngine::WritePageFile(TJPEGImage& AEncoder) {
+  std::u16string LFileName = GetFileName() + IntToStr(GetCurrentPage());
+  if (GetOnNeedFileName()) GetOnNeedFileName()(this, LFileName, GetCurrentPage());
+  // The extension is always the engine's own, whatever the handler left.
+  LFileName += u"." + GetFileExtension();
+  const std::vector<Byte>& Data = AEncoder.Data();
+  WriteFileReplacing(LFileName, Data.data(), static_cast<int64_t>(Data.size()));
+  return LFileName;
+}

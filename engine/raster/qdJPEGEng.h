@@ -1,0 +1,43 @@
+// The JPEG engine: at the end of each processed page the finished page metafile is drawn into
+// a bitmap of the chosen scale and pixel format, compressed as a baseline or progressive JPEG
+// and written to a file per page (FileName + page number + "." + FileExtension) or appended to
+// the caller's stream.
+#pragma once
+
+#include "jpeg.h"
+#include "qdCstGfxEng.h"
+
+class TqdJPEGEngine : public TqdCustomGraphicsEngine {
+ public:
+  // 24-bit colour, quality 100, sequential, extension "jpg", description "JPEG File
+  // Interchange Format". AOwner may be null.
+  explicit TqdJPEGEngine(TComponent* AOwner);
+  const char* ClassName() const override { return "TqdJPEGEngine"; }
+
+  // Progressive (several scans) instead of sequential JPEG; False by default.
+  bool GetProgressiveEncoding() const { return FProgressiveEncoding; }
+  void SetProgressiveEncoding(bool Value) { FProgressiveEncoding = Value; }
+  // Compression quality 1 .. 100 (100 by default); other values are clamped when a page is
+  // compressed.
+  TJPEGQualityRange GetQuality() const { return FQuality; }
+  void SetQuality(TJPEGQualityRange Value) { FQuality = Value; }
+
+  using TqdCustomDocumentEngine::GetOnNeedFileName;
+  using TqdCustomDocumentEngine::SetOnNeedFileName;
+
+ protected:
+  // Writes the page just painted. Each page file is written under a temporary name in its
+  // folder and renamed into place, so a failed write leaves no truncated page and keeps an
+  // older file of that name. When a page file cannot be written, the document's files are
+  // deleted, the document is closed and EFileCreateError is raised.
+  void EndPage() override;
+
+ private:
+  // The page metafile drawn into a bitmap of the engine's scale and pixel format, compressed.
+  void CompressPage(TJPEGImage& AEncoder);
+  // Writes the page's file; returns its name.
+  std::u16string WritePageFile(TJPEGImage& AEncoder);
+
+  bool FProgressiveEncoding = false;
+  TJPEGQualityRange FQuality = 100;
+};
