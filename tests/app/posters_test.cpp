@@ -120,13 +120,6 @@ void ExpectLine(const QImage& Poster, const TPosterLine& Line, bool (*IsInk)(QRg
   EXPECT_GT(Share, 0.9) << Name;
 }
 
-std::vector<std::string> FilesIn(const fs::path& Folder) {
-  std::vector<std::string> Names;
-  for (const auto& Entry : fs::directory_iterator(Folder)) Names.push_back(Entry.path().filename());
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
-
 }  // namespace
 
 TEST(MakeProtestPosters, PhotographOfThePosterSizeFillsBothPages) {
