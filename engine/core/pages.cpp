@@ -186,12 +186,17 @@ void TqdCustomDocumentEngine::AdjustTextItemList(TqdItemList& AList) {
 void TqdCustomDocumentEngine::EncodeCustomItem(TqdDocumentItem*) {}
 
 void TqdCustomDocumentEngine::FreeItemsList(TqdItemList& AList) {
-  const bool TableEndsHere = FTablenumber >= 0 &&
-                             static_cast<size_t>(FTablenumber) < TableOnLastpage.size() &&
-                             TableOnLastpage[FTablenumber];
+  // A table stands on every page it spans: it is freed with the last page that holds it.
+  auto OnALaterPage = [this](TqdDocumentItem* Item) {
+    for (size_t P = static_cast<size_t>(std::max(FCurrentPage, 0)); P < FPages.size(); ++P) {
+      if (FPages[P] == nullptr) continue;
+      const TqdItemList& Items = FPages[P]->GetDocumentItems();
+      if (std::find(Items.begin(), Items.end(), Item) != Items.end()) return true;
+    }
+    return false;
+  };
   for (TqdDocumentItem* Item : AList) {
-    // A table continues on the next page unless it ends on this one.
-    if (dynamic_cast<TqdTableItem*>(Item) != nullptr && !TableEndsHere) continue;
+    if (dynamic_cast<TqdTableItem*>(Item) != nullptr && OnALaterPage(Item)) continue;
     delete Item;
   }
   AList.clear();
