@@ -186,12 +186,10 @@ void TqdCustomDocumentEngine::AdjustTextItemList(TqdItemList& AList) {
 void TqdCustomDocumentEngine::EncodeCustomItem(TqdDocumentItem*) {}
 
 void TqdCustomDocumentEngine::FreeItemsList(TqdItemList& AList) {
-  const bool TableEndsHere = FTablenumber >= 0 &&
-                             static_cast<size_t>(FTablenumber) < TableOnLastpage.size() &&
-                             TableOnLastpage[FTablenumber];
   for (TqdDocumentItem* Item : AList) {
-    // A table continues on the next page unless it ends on this one.
-    if (dynamic_cast<TqdTableItem*>(Item) != nullptr && !TableEndsHere) continue;
+    // A table stands on every page it spans and is freed with the last of them.
+    auto* Table = dynamic_cast<TqdTableItem*>(Item);
+    if (Table != nullptr && TableLastPage(Table) > FCurrentPage) continue;
     delete Item;
   }
   AList.clear();
