@@ -186,17 +186,10 @@ void TqdCustomDocumentEngine::AdjustTextItemList(TqdItemList& AList) {
 void TqdCustomDocumentEngine::EncodeCustomItem(TqdDocumentItem*) {}
 
 void TqdCustomDocumentEngine::FreeItemsList(TqdItemList& AList) {
-  // A table stands on every page it spans: it is freed with the last page that holds it.
-  auto OnALaterPage = [this](TqdDocumentItem* Item) {
-    for (size_t P = static_cast<size_t>(std::max(FCurrentPage, 0)); P < FPages.size(); ++P) {
-      if (FPages[P] == nullptr) continue;
-      const TqdItemList& Items = FPages[P]->GetDocumentItems();
-      if (std::find(Items.begin(), Items.end(), Item) != Items.end()) return true;
-    }
-    return false;
-  };
   for (TqdDocumentItem* Item : AList) {
-    if (dynamic_cast<TqdTableItem*>(Item) != nullptr && OnALaterPage(Item)) continue;
+    // A table stands on every page it spans and is freed with the last of them.
+    auto* Table = dynamic_cast<TqdTableItem*>(Item);
+    if (Table != nullptr && TableLastPage(Table) > FCurrentPage) continue;
     delete Item;
   }
   AList.clear();
