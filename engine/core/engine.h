@@ -402,6 +402,9 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // base constructor cannot reach an override); a back end with its own class replaces
   // FPreferences in its constructor.
   virtual TqdPreferencesClass GetPreferencesClassName();
+  // OriginalStr from logical into visual order for drawing from left to right, with the
+  // numbers of the user's locale kept whole (R2LVisualOrder, r2l.h). The raster back end draws
+  // through the platform's text output and does not call it.
   virtual std::u16string R2LString(const std::u16string& OriginalStr);
 
   // --- Settings and attributes (made public or published by the back ends) ---------------

@@ -131,15 +131,11 @@ double TqdCustomDocumentEngine::TextHeight(const std::u16string& Text) {
 
 void TqdCustomDocumentEngine::EncodeText(TqdTextItem*) {}
 
-// Recorded with the features that own them (paragraphs, tables, text boxes, tagged text and
-// right-to-left text); the core records nothing for them.
+// Recorded with the features that own them (paragraphs, tables, text boxes, tagged text); the
+// core records nothing for them.
 void TqdCustomDocumentEngine::HTMLTextOut(double, double, const std::u16string&) {}
 void TqdCustomDocumentEngine::TextOut(int32_t, const std::u16string&) {}
 double TqdCustomDocumentEngine::TextOut(const std::u16string&) { return 0; }
 void TqdCustomDocumentEngine::TextBox(const TqdRect&, const std::u16string&, TqdHAlignment,
                                       TqdVAlignment) {}
 void TqdCustomDocumentEngine::EncodeTextBox(TqdTextBoxItem*) {}
-
-std::u16string TqdCustomDocumentEngine::R2LString(const std::u16string& OriginalStr) {
-  return OriginalStr;
-}
