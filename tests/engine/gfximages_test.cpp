@@ -10,14 +10,6 @@ using qdtest::TBox;
 
 namespace {
 
-std::unique_ptr<TBitmap> Plain(int W, int H, TColor Colour) {
-  auto Bitmap = std::make_unique<TBitmap>(W, H);
-  Bitmap->SetPixelFormat(pf24bit);
-  Bitmap->GetCanvas()->GetBrush()->SetColor(Colour);
-  Bitmap->GetCanvas()->FillRect(Rect(0, 0, W, H));
-  return Bitmap;
-}
-
 // An image item showing resource Index at (X, Y) at the picture's own size W x H.
 TqdImageItem* MakeImage(int32_t Index, double X, double Y, int W, int H) {
   auto* Item = new TqdImageItem(qdRect(X, Y, X + W, Y + H));

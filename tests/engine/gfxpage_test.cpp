@@ -8,19 +8,6 @@
 using qdtest::Near;
 using qdtest::ShareNear;
 
-namespace {
-
-// A bitmap of W x H in one colour.
-std::unique_ptr<TBitmap> Plain(int W, int H, TColor Colour) {
-  auto Bitmap = std::make_unique<TBitmap>(W, H);
-  Bitmap->SetPixelFormat(pf24bit);
-  Bitmap->GetCanvas()->GetBrush()->SetColor(Colour);
-  Bitmap->GetCanvas()->FillRect(Rect(0, 0, W, H));
-  return Bitmap;
-}
-
-}  // namespace
-
 struct TPlacementRow {
   const char* Name;
   TqdBackgroundDisplayType DisplayType;

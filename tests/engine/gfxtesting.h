@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "qdCstGfxEng.h"
@@ -52,3 +53,12 @@ class TCapturingEngine : public TqdCustomGraphicsEngine {
     Pages.push_back(Bitmap.Image().copy());
   }
 };
+
+// A bitmap of W x H in one colour.
+inline std::unique_ptr<TBitmap> Plain(int W, int H, TColor Colour) {
+  auto Bitmap = std::make_unique<TBitmap>(W, H);
+  Bitmap->SetPixelFormat(pf24bit);
+  Bitmap->GetCanvas()->GetBrush()->SetColor(Colour);
+  Bitmap->GetCanvas()->FillRect(Rect(0, 0, W, H));
+  return Bitmap;
+}

@@ -124,7 +124,7 @@ TEST_F(Placeholders, AHandlerReturningItsOwnPlaceholderCannotLoopForever) {
     Value = u"<%Twice%><%Twice%>";
   });
   const std::u16string Doubled = Engine.ReplacePlaceHolders(u"x<%Twice%>", true);
-  EXPECT_LE(Doubled.size(), size_t{1} << 20) << "the text stops growing";
+  EXPECT_LE(Doubled.size(), size_t{1} << 16) << "the text stops growing";
   EXPECT_LT(Calls, 1000);
 }
 

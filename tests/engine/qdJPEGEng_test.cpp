@@ -14,6 +14,7 @@ using qdtest::ReadBytes;
 using qdtest::ReadMarkers;
 using qdtest::ShareNear;
 using qdtest::TTempDir;
+using qdtest::FilesIn;
 
 namespace {
 
@@ -33,13 +34,6 @@ void WritePages(TqdJPEGEngine* Engine, int Pages) {
   Engine->BeginDoc();
   for (int I = 1; I < Pages; ++I) Engine->NewPage();
   Engine->EndDoc();
-}
-
-std::vector<std::string> FilesIn(const fs::path& Folder) {
-  std::vector<std::string> Names;
-  for (const auto& Entry : fs::directory_iterator(Folder)) Names.push_back(Entry.path().filename());
-  std::sort(Names.begin(), Names.end());
-  return Names;
 }
 
 }  // namespace
@@ -148,8 +142,11 @@ TEST(TqdJPEGEngine, MonochromeReducesToBlackAndWhiteAndStaysColourJPEG) {
     const std::vector<Byte> Data = ReadBytes(Dir.Path() / "Mono1.jpg");
     // Three components in the frame header: the page is still stored in colour.
     const auto Markers = ReadMarkers(Data);
-    for (const auto& M : Markers)
-      if (M.Code == 0xC0) EXPECT_EQ(M.Payload[5], 3);
+    for (const auto& M : Markers) {
+      if (M.Code == 0xC0) {
+        EXPECT_EQ(M.Payload[5], 3);
+      }
+    }
     EXPECT_GT(ShareNear(DecodeFile(Dir.Path() / "Mono1.jpg"), 0, 0, 40, 30, Expected, 8), 0.99);
   }
 }

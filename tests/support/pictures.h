@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +178,15 @@ inline QImage QuadrantPhoto(int Width, int Height) {
       Image.setPixel(X, Y, qRgb(Grey, Grey, Grey));
     }
   return Image;
+}
+
+// The names in Folder, sorted.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& Folder) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    Names.push_back(Entry.path().filename());
+  std::sort(Names.begin(), Names.end());
+  return Names;
 }
 
 // A folder of its own for one test, removed at the end.
