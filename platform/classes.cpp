@@ -1,6 +1,7 @@
 #include "classes.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 
 // =============================================================================================
@@ -262,11 +263,7 @@ void TStrings::SetDelimitedText(const std::u16string& Value) {
   SplitDelimited(*this, Value, FDelimiter, FQuoteChar);
 }
 
-void TStrings::LoadFromFile(const std::u16string& FileName) {
-  TMemoryStream Stream;
-  Stream.LoadFromFile(FileName);
-  const char* Data = reinterpret_cast<const char*>(Stream.GetMemory());
-  const int64_t Size = Stream.GetSize();
+std::u16string TextFromBytes(const char* Data, int64_t Size, bool AnsiFallback) {
   const auto Starts = [&](std::initializer_list<unsigned char> Mark) {
     if (Size < static_cast<int64_t>(Mark.size())) return false;
     size_t I = 0;
@@ -282,11 +279,20 @@ void TStrings::LoadFromFile(const std::u16string& FileName) {
       const auto Hi = static_cast<unsigned char>(Data[LittleEndian ? I + 1 : I]);
       Text.push_back(static_cast<char16_t>(Lo | (Hi << 8)));
     }
-  } else {
-    const int64_t Skip = Starts({0xEF, 0xBB, 0xBF}) ? 3 : 0;
-    Text = QString::fromUtf8(Data + Skip, static_cast<qsizetype>(Size - Skip)).toStdU16String();
+    return Text;
   }
-  SetText(Text);
+  const int64_t Skip = Starts({0xEF, 0xBB, 0xBF}) ? 3 : 0;
+  QStringDecoder Decoder(QStringDecoder::Utf8);
+  const QString Decoded = Decoder(QByteArrayView(Data + Skip, Size - Skip));
+  if (AnsiFallback && Skip == 0 && Decoder.hasError())
+    return AnsiToWide(std::string(Data, static_cast<size_t>(Size)));
+  return Decoded.toStdU16String();
+}
+
+void TStrings::LoadFromFile(const std::u16string& FileName) {
+  TMemoryStream Stream;
+  Stream.LoadFromFile(FileName);
+  SetText(TextFromBytes(reinterpret_cast<const char*>(Stream.GetMemory()), Stream.GetSize()));
 }
 
 void TStrings::SaveToFile(const std::u16string& FileName) const {

@@ -84,6 +84,11 @@ class TComponent : public TPersistent {
 // String lists
 // ---------------------------------------------------------------------------------------------
 
+// The text of a file's bytes: UTF-16 (either byte order) after a byte order mark, otherwise
+// UTF-8 (a byte order mark skipped). AnsiFallback: bytes that are not valid UTF-8 and carry no
+// mark are read as Windows-1252 instead.
+std::u16string TextFromBytes(const char* Data, int64_t Size, bool AnsiFallback = false);
+
 class TStrings : public TPersistent {
  public:
   const char* ClassName() const override { return "TStrings"; }

@@ -1,5 +1,6 @@
 #include "devicecontext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -8,9 +9,9 @@
 
 int RoundToPixel(double Value) {
   // Far-away coordinates stay far away without overflowing; they are clipped anyway.
-  constexpr double Limit = 1 << 30;
-  if (!(Value > -Limit)) return -(1 << 30);
-  if (!(Value < Limit)) return 1 << 30;
+  constexpr int Limit = 1 << 29;  // differences of two coordinates still fit an int
+  if (!(Value > -Limit)) return -Limit;
+  if (!(Value < Limit)) return Limit;
   return static_cast<int>(std::floor(Value + 0.5));
 }
 
@@ -52,6 +53,10 @@ TDCState DefaultState() {
 int RegionType(const QRegion& R) {
   if (R.isEmpty()) return NULLREGION;
   return R.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int SaturatedSum(int A, int B) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{A} + B, INT32_MIN, INT32_MAX));
 }
 
 bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
@@ -338,11 +343,11 @@ BOOL TDeviceContext::SetViewportOrgEx(int X, int Y, POINT* Old) {
 }
 
 BOOL TDeviceContext::OffsetWindowOrgEx(int X, int Y, POINT* Old) {
-  return SetWindowOrgEx(FState.WindowOrg.X + X, FState.WindowOrg.Y + Y, Old);
+  return SetWindowOrgEx(SaturatedSum(FState.WindowOrg.X, X), SaturatedSum(FState.WindowOrg.Y, Y), Old);
 }
 
 BOOL TDeviceContext::OffsetViewportOrgEx(int X, int Y, POINT* Old) {
-  return SetViewportOrgEx(FState.ViewportOrg.X + X, FState.ViewportOrg.Y + Y, Old);
+  return SetViewportOrgEx(SaturatedSum(FState.ViewportOrg.X, X), SaturatedSum(FState.ViewportOrg.Y, Y), Old);
 }
 
 // Extents change only in the two scalable modes; in the others the call succeeds and does

@@ -52,7 +52,7 @@ constexpr int ReferenceDisplayWidth = 1920;
 constexpr int ReferenceDisplayHeight = 1080;
 
 // Rounds a device coordinate to its pixel: halves go up, as the platform's mapping does;
-// values beyond +-2^30 (and NaN) stop at the limit.
+// values beyond +-2^29 (and NaN) stop at the limit, so the difference of two still fits an int.
 int RoundToPixel(double Value);
 
 class TDeviceContext {

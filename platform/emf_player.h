@@ -27,6 +27,8 @@ class TEmfPlayer {
   void Play(const TEmfRecord& R);
 
   HDC DC() const { return FDC; }
+  // Records that were damaged but could still be played (a colour table cut short).
+  int Warnings() const { return FWarnings; }
   // The metafile's object table as an enumeration callback sees it (entry 0 unused).
   HANDLETABLE* HandleTable();
   int HandleCount() const { return static_cast<int>(FObjects.size()); }
@@ -49,6 +51,7 @@ class TEmfPlayer {
   void FreeUnreferenced();
   void SetMapMode(int Mode);
   void KeepClipInside();
+  bool TextDrawable() const;
   void Blit(int X, int Y, int Width, int Height, const QImage& Image, const QRect& Source,
             DWORD Rop);
 
@@ -63,4 +66,5 @@ class TEmfPlayer {
   std::vector<HGDIOBJ> FObjects;   // the metafile's table
   std::vector<HGDIOBJ> FRetired;   // deleted by the metafile while a state might still use them
   HDC FMemoryDC = nullptr;
+  int FWarnings = 0;
 };

@@ -195,7 +195,8 @@ void TEmfPlayer::PlayObject(const TEmfRecord& R) {
       const DWORD Index = R.ReadDword(8);
       const TEmfDib Dib = ReadBrushDib(R);
       if (!Dib.Present()) return;
-      const QImage Pattern = DecodeRecordDib(R, Dib);
+      const QImage Pattern = DecodeRecordDib(R, Dib, &FWarnings);
+      if (Pattern.isNull()) return;
       if (R.Type() == EMR_CREATEMONOBRUSH) {
         HBITMAP Mono = MonoBitmapOf(Pattern);
         Store(Index, CreatePatternBrush(Mono));
@@ -269,7 +270,7 @@ void TEmfPlayer::PlayState(const TEmfRecord& R) {
     }
     case EMR_SCALEWINDOWEXTEX:
     case EMR_SCALEVIEWPORTEXTEX: {
-      const auto F = R.Fixed<EMR_SCALEWINDOWEXTEX>();
+      const auto F = R.As<TEmrScaleExtent>();
       if (!ScalesExtents(FMapMode) || F.XDenom == 0 || F.YDenom == 0 || F.XNum == 0 || F.YNum == 0) return;
       if (R.Type() == EMR_SCALEWINDOWEXTEX)
         FDC->ScaleWindowExtEx(F.XNum, F.XDenom, F.YNum, F.YDenom, nullptr);
@@ -329,16 +330,19 @@ void TEmfPlayer::PlayState(const TEmfRecord& R) {
       FreeUnreferenced();
       return;
     }
-    case EMR_SETWORLDTRANSFORM: {
-      const XFORM X = R.Fixed<EMR_SETWORLDTRANSFORM>().Xform;
-      FDC->SetGraphicsMode(GM_ADVANCED);
-      FDC->SetWorldTransform(X);
-      return;
-    }
+    case EMR_SETWORLDTRANSFORM:
     case EMR_MODIFYWORLDTRANSFORM: {
-      const auto F = R.Fixed<EMR_MODIFYWORLDTRANSFORM>();
+      // The file does not say which graphics mode it was drawn in: the advanced one while a
+      // world transform is in force, the compatible one (boxes without their right and
+      // bottom edges) otherwise.
       FDC->SetGraphicsMode(GM_ADVANCED);
-      FDC->ModifyWorldTransform(&F.Xform, F.Mode);
+      if (R.Type() == EMR_SETWORLDTRANSFORM) {
+        FDC->SetWorldTransform(R.Fixed<EMR_SETWORLDTRANSFORM>().Xform);
+      } else {
+        const auto F = R.Fixed<EMR_MODIFYWORLDTRANSFORM>();
+        FDC->ModifyWorldTransform(&F.Xform, F.Mode);
+      }
+      if (FDC->WorldTransform().isIdentity()) FDC->SetGraphicsMode(GM_COMPATIBLE);
       return;
     }
     case EMR_OFFSETCLIPRGN: {
@@ -536,6 +540,7 @@ void TEmfPlayer::PlayRegion(const TEmfRecord& R) {
 
 void TEmfPlayer::Blit(int X, int Y, int Width, int Height, const QImage& Image,
                       const QRect& Source, DWORD Rop) {
+  if (Image.isNull()) return;
   if (FMemoryDC == nullptr) FMemoryDC = CreateCompatibleDC(FDC);
   if (FMemoryDC == nullptr) return;
   HBITMAP Bitmap = BitmapOf(Image);
@@ -546,12 +551,24 @@ void TEmfPlayer::Blit(int X, int Y, int Width, int Height, const QImage& Image,
   DeleteObject(Bitmap);
 }
 
+namespace {
+
+// Destination values a context can place: beyond +-2^30 nothing of a surface is reached, and
+// sizes of that order overflow the arithmetic of a transfer.
+bool Placeable(std::initializer_list<LONG> Values) {
+  constexpr LONG Limit = LONG{1} << 30;
+  return std::all_of(Values.begin(), Values.end(), [](LONG V) { return V > -Limit && V < Limit; });
+}
+
+}  // namespace
+
 void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
   const TEmfDib Dib = ReadSourceDib(R);
   switch (R.Type()) {
     case EMR_BITBLT:
     case EMR_STRETCHBLT: {
-      const auto F = R.Fixed<EMR_BITBLT>();
+      const auto F = R.As<TEmrBitBlt>();
+      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       if (!Dib.Present()) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
@@ -562,26 +579,28 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
         CxSrc = S.CxSrc;
         CySrc = S.CySrc;
       }
-      const QImage Image = DecodeRecordDib(R, Dib);
+      const QImage Image = DecodeRecordDib(R, Dib, &FWarnings);
       Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, Image,
            SourceRect(F.XSrc, F.YSrc, CxSrc, CySrc, F.XformSrc), F.Rop);
       return;
     }
     case EMR_MASKBLT: {
       const auto F = R.Fixed<EMR_MASKBLT>();
+      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       const TEmfDib MaskDib = ReadMaskDib(R);
       if (!Dib.Present() || !MaskDib.Present()) {
         // Without a mask the foreground operation applies everywhere.
         const DWORD Rop = F.Rop & 0x00FFFFFF;
         if (Dib.Present())
-          Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, DecodeRecordDib(R, Dib),
+          Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, DecodeRecordDib(R, Dib, &FWarnings),
                SourceRect(F.XSrc, F.YSrc, F.CxDest, F.CyDest, F.XformSrc), Rop);
         else if (!RopUsesSource(Rop))
           FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, Rop);
         return;
       }
-      const QImage Image = DecodeRecordDib(R, Dib);
-      const QImage Mask = DecodeRecordDib(R, MaskDib);
+      const QImage Image = DecodeRecordDib(R, Dib, &FWarnings);
+      const QImage Mask = DecodeRecordDib(R, MaskDib, &FWarnings);
+      if (Image.isNull() || Mask.isNull()) return;
       if (FMemoryDC == nullptr) FMemoryDC = CreateCompatibleDC(FDC);
       if (FMemoryDC == nullptr) return;
       HBITMAP Bitmap = BitmapOf(Image);
@@ -597,18 +616,19 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
     }
     case EMR_STRETCHDIBITS: {
       const auto F = R.Fixed<EMR_STRETCHDIBITS>();
+      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       if (!Dib.Present()) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
       }
-      const QImage Image = DecodeRecordDib(R, Dib);
+      const QImage Image = DecodeRecordDib(R, Dib, &FWarnings);
       Blit(F.XDest, F.YDest, F.CxDest, F.CyDest, Image,
            DibSourceRect(Dib, Image.height(), F.XSrc, F.YSrc, F.CxSrc, F.CySrc), F.Rop);
       return;
     }
     case EMR_SETDIBITSTODEVICE: {
       const auto F = R.Fixed<EMR_SETDIBITSTODEVICE>();
-      if (!Dib.Present() || F.NumScans == 0) return;
+      if (!Dib.Present() || F.NumScans == 0 || !Placeable({F.XDest, F.YDest, F.CxSrc, F.CySrc})) return;
       // The record carries only its band of scan lines: decode them as a bitmap of that height.
       std::vector<Byte> Info(Dib.Info, Dib.Info + Dib.InfoSize);
       DWORD HeaderSize;
@@ -622,7 +642,8 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
       }
       TEmfDib BandDib = Dib;
       BandDib.Info = Info.data();
-      const QImage Band = DecodeRecordDib(R, BandDib);
+      const QImage Band = DecodeRecordDib(R, BandDib, &FWarnings);
+      if (Band.isNull()) return;
       // Rows of the band in the whole bitmap, counted from its first scan line (bottom-up).
       const bool BottomUp = FullHeight >= 0;
       const int64_t First = F.StartScan, Last = int64_t{F.StartScan} + Band.height();
@@ -646,7 +667,24 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
 // Text
 // =============================================================================================
 
+// Whether the selected font, as the context maps it, makes glyphs of a drawable size: under a
+// hostile frame or transform text can shrink below a pixel or grow far beyond any surface,
+// sizes at which the glyph rasteriser fails or takes minutes.
+bool TEmfPlayer::TextDrawable() const {
+  const TGdiFont* Font = AsFont(FDC->State().Font);
+  const double Height = Font && Font->Log.lfHeight != 0 ? std::abs(double(Font->Log.lfHeight)) : 16.0;
+  const double Width = Font && Font->Log.lfWidth != 0 ? std::abs(double(Font->Log.lfWidth)) : Height / 2;
+  const QTransform T = FDC->LogicalToDevice();
+  const double X = std::hypot(T.m11(), T.m12()) * Width, Y = std::hypot(T.m21(), T.m22()) * Height;
+  constexpr double Smallest = 0.5, Largest = 8192;
+  return std::isfinite(X) && std::isfinite(Y) && std::min(X, Y) >= Smallest && std::max(X, Y) <= Largest;
+}
+
 void TEmfPlayer::PlayText(const TEmfRecord& R) {
+  if (!TextDrawable()) {
+    ++FWarnings;
+    return;
+  }
   auto Draw = [this](const TEmfTextRun& Run) {
     const TEmrText& T = Run.Text;
     const std::u16string Text = Run.Wide.empty() ? AnsiToWide(Run.Ansi) : Run.Wide;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <climits>
 #include <limits>
 
 #include "dib.h"
@@ -129,14 +130,6 @@ bool IsShortPointType(DWORD Type) {
   return (Type >= EMR_POLYBEZIER16 && Type <= EMR_POLYDRAW16);
 }
 
-// The fixed part of R whichever of the listed record types it is, as the layout they share.
-template <typename Layout>
-Layout FixedAs(const TEmfRecord& R) {
-  Layout Result{};
-  R.CopyOut(&Result, 8, sizeof(Layout));
-  return Result;
-}
-
 }  // namespace
 
 TEmfPoly ReadPoly(const TEmfRecord& R) {
@@ -144,7 +137,7 @@ TEmfPoly ReadPoly(const TEmfRecord& R) {
   if (!((T >= EMR_POLYBEZIER && T <= EMR_POLYLINETO) ||
         (T >= EMR_POLYBEZIER16 && T <= EMR_POLYLINETO16)))
     R.Fail("not a point-list record");
-  const auto F = FixedAs<TEmrPoly>(R);
+  const auto F = R.As<TEmrPoly>();
   return TEmfPoly{F.Bounds, R.Points(8 + sizeof(TEmrPoly), F.Count, IsShortPointType(T))};
 }
 
@@ -153,7 +146,7 @@ TEmfPolyPoly ReadPolyPoly(const TEmfRecord& R) {
   if (T != EMR_POLYPOLYLINE && T != EMR_POLYPOLYGON && T != EMR_POLYPOLYLINE16 &&
       T != EMR_POLYPOLYGON16)
     R.Fail("not a poly-figure record");
-  const auto F = FixedAs<TEmrPolyPoly>(R);
+  const auto F = R.As<TEmrPolyPoly>();
   TEmfPolyPoly Result;
   Result.Bounds = F.Bounds;
   const size_t CountsAt = 8 + sizeof(TEmrPolyPoly);
@@ -168,7 +161,7 @@ TEmfPolyPoly ReadPolyPoly(const TEmfRecord& R) {
 TEmfPolyDraw ReadPolyDraw(const TEmfRecord& R) {
   const DWORD T = R.Type();
   if (T != EMR_POLYDRAW && T != EMR_POLYDRAW16) R.Fail("not a poly-draw record");
-  const auto F = FixedAs<TEmrPolyDraw>(R);
+  const auto F = R.As<TEmrPolyDraw>();
   const bool Short = T == EMR_POLYDRAW16;
   TEmfPolyDraw Result;
   Result.Bounds = F.Bounds;
@@ -209,7 +202,7 @@ TEmfExtTextOut ReadExtTextOut(const TEmfRecord& R) {
   const DWORD T = R.Type();
   if (T != EMR_EXTTEXTOUTW && T != EMR_EXTTEXTOUTA) R.Fail("not a text record");
   TEmfExtTextOut Result;
-  Result.Fixed = FixedAs<TEmrExtTextOut>(R);
+  Result.Fixed = R.As<TEmrExtTextOut>();
   Result.Run = ReadTextRun(R, Result.Fixed.Text, T == EMR_EXTTEXTOUTW);
   return Result;
 }
@@ -217,7 +210,7 @@ TEmfExtTextOut ReadExtTextOut(const TEmfRecord& R) {
 std::vector<TEmfTextRun> ReadPolyTextOut(const TEmfRecord& R) {
   const DWORD T = R.Type();
   if (T != EMR_POLYTEXTOUTW && T != EMR_POLYTEXTOUTA) R.Fail("not a poly-text record");
-  const auto F = FixedAs<TEmrPolyTextOut>(R);
+  const auto F = R.As<TEmrPolyTextOut>();
   if (F.NumStrings < 0) R.Fail("the string count is negative");
   const size_t At = 8 + sizeof(TEmrPolyTextOut);
   R.Block(At, static_cast<size_t>(F.NumStrings), sizeof(TEmrText), "the strings");
@@ -253,7 +246,7 @@ TEmfDib ReadSourceDib(const TEmfRecord& R) {
     case EMR_MASKBLT:
     case EMR_ALPHABLEND:
     case EMR_TRANSPARENTBLT: {
-      const auto F = FixedAs<TEmrBitBlt>(R);
+      const auto F = R.As<TEmrBitBlt>();
       return ReadDib(R, F.OffBmiSrc, F.CbBmiSrc, F.OffBitsSrc, F.CbBitsSrc, F.UsageSrc);
     }
     case EMR_PLGBLT: {
@@ -289,7 +282,7 @@ TEmfDib ReadBrushDib(const TEmfRecord& R) {
   switch (R.Type()) {
     case EMR_CREATEMONOBRUSH:
     case EMR_CREATEDIBPATTERNBRUSHPT: {
-      const auto F = FixedAs<TEmrCreateDibBrush>(R);
+      const auto F = R.As<TEmrCreateDibBrush>();
       return ReadDib(R, F.OffBmi, F.CbBmi, F.OffBits, F.CbBits, F.Usage);
     }
     case EMR_EXTCREATEPEN: {
@@ -301,22 +294,45 @@ TEmfDib ReadBrushDib(const TEmfRecord& R) {
   }
 }
 
-QImage DecodeRecordDib(const TEmfRecord& R, const TEmfDib& Dib) {
+QImage DecodeRecordDib(const TEmfRecord& R, const TEmfDib& Dib, int* Warnings) {
   if (!Dib.Present()) R.Fail("the record carries no bitmap");
+  const Byte* Info = Dib.Info;
+  size_t InfoSize = Dib.InfoSize;
+  std::vector<Byte> Padded;
   BITMAPINFOHEADER H;
-  std::memcpy(&H.biSize, Dib.Info, 4);
-  if (Dib.InfoSize >= sizeof(H) && H.biSize >= sizeof(H)) {
+  std::memcpy(&H.biSize, Info, 4);
+  if (InfoSize >= sizeof(H) && H.biSize >= sizeof(H)) {
+    std::memcpy(&H, Info, sizeof(H));
+    if (H.biCompression == BI_JPEG || H.biCompression == BI_PNG) {
+      // The bits are a whole JPEG or PNG file.
+      QImage Image = QImage::fromData(Dib.Bits, static_cast<int>(std::min<size_t>(Dib.BitsSize, INT32_MAX)),
+                                      H.biCompression == BI_PNG ? "PNG" : "JPEG");
+      if (Image.isNull()) {
+        if (Warnings) ++*Warnings;
+        return Image;
+      }
+      return Image.convertToFormat(QImage::Format_RGB32);
+    }
     // A run-length bitmap can claim any size in a few bytes: bound its pixels by its data
     // before the decoder allocates them.
-    std::memcpy(&H, Dib.Info, sizeof(H));
     const int64_t Pixels = std::abs(int64_t{H.biWidth}) * std::abs(int64_t{H.biHeight});
     const bool Compressed = H.biCompression == BI_RLE8 || H.biCompression == BI_RLE4;
     if (Pixels > MaxBitmapPixels ||
         (Compressed && Pixels > std::max<int64_t>(int64_t{1} << 22, int64_t(Dib.BitsSize) * 1024)))
       R.Fail("the bitmap is too large for its data");
+    // Some producers cut the colour table of a palette bitmap short: the missing entries
+    // read as black, and the record counts a warning.
+    const uint64_t Needed = uint64_t{H.biSize} + DibColorTableSize(H, Dib.Usage);
+    if (H.biBitCount <= 8 && H.biSize <= InfoSize && Needed > InfoSize && Needed <= H.biSize + 1024) {
+      Padded.assign(Info, Info + InfoSize);
+      Padded.resize(static_cast<size_t>(Needed), 0);
+      Info = Padded.data();
+      InfoSize = Padded.size();
+      if (Warnings) ++*Warnings;
+    }
   }
   std::u16string Error;
-  QImage Image = DecodeDib(Dib.Info, Dib.InfoSize, Dib.Bits, Dib.BitsSize, Dib.Usage, Error);
+  QImage Image = DecodeDib(Info, InfoSize, Dib.Bits, Dib.BitsSize, Dib.Usage, Error);
   if (Image.isNull()) R.Fail("the bitmap does not decode: " + WideToUtf8(Error));
   return Image;
 }
@@ -345,7 +361,7 @@ TEmfRegion ReadRegion(const TEmfRecord& R) {
     case EMR_INVERTRGN:
     case EMR_PAINTRGN:
       At = 8 + sizeof(TEmrPaintRgn);
-      Size = FixedAs<TEmrPaintRgn>(R).RgnDataSize;
+      Size = R.As<TEmrPaintRgn>().RgnDataSize;
       break;
     case EMR_EXTSELECTCLIPRGN:
       At = 8 + sizeof(TEmrExtSelectClipRgn);

@@ -39,10 +39,14 @@ class TEmfRecord {
   // The fixed part of a record of type T (checked: type and size).
   template <TEmrType T>
   typename TEmrFixed<T>::Type Fixed() const {
-    using F = typename TEmrFixed<T>::Type;
     if (Type() != T) Fail("the record is read as another type");
-    F Result{};
-    if constexpr (!std::is_empty_v<F>) CopyOut(&Result, 8, sizeof(F));
+    return As<typename TEmrFixed<T>::Type>();
+  }
+  // The record's fixed part read as Layout, for types that share a layout (checked: size).
+  template <typename Layout>
+  Layout As() const {
+    Layout Result{};
+    if constexpr (!std::is_empty_v<Layout>) CopyOut(&Result, 8, sizeof(Layout));
     return Result;
   }
   // Count items of ItemSize bytes at Offset, as a pointer into the record (null when Count is 0).
@@ -128,8 +132,10 @@ TEmfDib ReadMaskDib(const TEmfRecord& R);
 // The pattern of EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT and EMR_EXTCREATEPEN.
 TEmfDib ReadBrushDib(const TEmfRecord& R);
 // Decodes a bitmap of a record into an RGB32 image; a bitmap that does not decode raises the
-// record's EInvalidMetafile.
-QImage DecodeRecordDib(const TEmfRecord& R, const TEmfDib& Dib);
+// record's EInvalidMetafile. A colour table cut short is completed with black and counted in
+// Warnings (when not null); an embedded JPEG or PNG picture that does not decode gives a null
+// image and a warning, as its contents are not the metafile's.
+QImage DecodeRecordDib(const TEmfRecord& R, const TEmfDib& Dib, int* Warnings = nullptr);
 
 // EMR_EXTCREATEPEN: the pen and its style entries.
 struct TEmfExtPen {

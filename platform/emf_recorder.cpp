@@ -285,7 +285,11 @@ int TRecordingDC::OffsetClipRgn(int X, int Y) {
 }
 int TRecordingDC::ExtSelectClipRgn(HRGN Rgn, int Mode) {
   const TGdiRegion* R = AsRegion(Rgn);
-  const std::vector<Byte> Data = R ? RegionData(R->Region) : std::vector<Byte>{};
+  // The region is in device pixels of the metafile being played, when one is: the file gets
+  // it where the playback transform puts it.
+  const QTransform& Playback = PlaybackTransform();
+  const std::vector<Byte> Data =
+      R ? RegionData(Playback.isIdentity() ? R->Region : Playback.map(R->Region)) : std::vector<Byte>{};
   FImpl->Writer.Append<EMR_EXTSELECTCLIPRGN>(
       TEmrExtSelectClipRgn{static_cast<DWORD>(Data.size()), static_cast<DWORD>(Mode)},
       {{Data.data(), Data.size()}});

@@ -136,7 +136,8 @@ struct TRecordingDC::TImpl {
   // ----- mapping -----
 
   // The mapping the file must hold now: the context's own, or, while a playback transform is
-  // in force, the whole transform to device pixels as a world transform in MM_TEXT.
+  // in force, the whole transform to device pixels: as an anisotropic mapping when it only
+  // scales and moves, as a world transform otherwise.
   TFileMapping Desired() const {
     TFileMapping M;
     const TDCState& S = DC.State();
@@ -148,7 +149,20 @@ struct TRecordingDC::TImpl {
       M.ViewportExt = S.ViewportExt;
       M.World = S.World;
     } else {
-      M.World = FromQTransform(DC.LogicalToDevice());
+      const QTransform T = DC.LogicalToDevice();
+      if (T.type() <= QTransform::TxScale && T.m11() != 0 && T.m22() != 0 &&
+          std::abs(T.m11()) < 1024 && std::abs(T.m22()) < 1024) {
+        // A scale and an offset stay in the compatible graphics mode (as the drawing was
+        // made), written as an anisotropic mapping of fine extents.
+        constexpr double Fine = 65536;
+        M.MapMode = MM_ANISOTROPIC;
+        M.WindowExt = SIZE{LONG(Fine), LONG(Fine)};
+        M.ViewportExt = SIZE{LONG(std::lround(T.m11() * Fine)), LONG(std::lround(T.m22() * Fine))};
+        M.ViewportOrg = POINT{LONG(std::lround(std::clamp(T.dx(), -1e9, 1e9))),
+                              LONG(std::lround(std::clamp(T.dy(), -1e9, 1e9)))};
+      } else {
+        M.World = FromQTransform(T);
+      }
     }
     return M;
   }

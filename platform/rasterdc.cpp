@@ -208,8 +208,10 @@ int TRasterDC::FrameRect(const RECT& Rect, HBRUSH Brush) {
   if (!Paint.Visible) return 0;
   // A border one logical unit wide inside the rectangle.
   const QRegion Outer = DeviceRegionOfRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
-  const QRegion Inner = DeviceRegionOfRect(Rect.Left + 1, Rect.Top + 1, Rect.Right - 1, Rect.Bottom - 1);
-  FillDeviceRegion(Rect.Width() > 2 && Rect.Height() > 2 ? Outer.subtracted(Inner) : Outer, Paint, RopPatCopy);
+  const bool Hollow = int64_t{Rect.Right} - Rect.Left > 2 && int64_t{Rect.Bottom} - Rect.Top > 2;
+  FillDeviceRegion(Hollow ? Outer.subtracted(DeviceRegionOfRect(Rect.Left + 1, Rect.Top + 1, Rect.Right - 1, Rect.Bottom - 1))
+                          : Outer,
+                   Paint, RopPatCopy);
   return 1;
 }
 

@@ -145,7 +145,8 @@ BOOL TRasterDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContext* 
   if (Source == nullptr || Source->SourceImage() == nullptr || Source->SourceImage()->isNull()) return FALSE;
   // The source rectangle in the source's device pixels, mirrored when its size is negative.
   const QTransform MS = Source->LogicalToDevice();
-  const QPointF A = MS.map(QPointF(XSrc, YSrc)), B = MS.map(QPointF(XSrc + WidthSrc, YSrc + HeightSrc));
+  const QPointF A = MS.map(QPointF(XSrc, YSrc));
+  const QPointF B = MS.map(QPointF(static_cast<double>(XSrc) + WidthSrc, static_cast<double>(YSrc) + HeightSrc));
   if (Source == this) {
     const QImage Copy = *FTarget;  // reading and writing the same pixels
     return Transfer(X, Y, Width, Height, &Copy, SourceMonochrome(), FState.BkColor, QRectF(A, B), nullptr, 0, 0, Rop);
@@ -165,7 +166,8 @@ BOOL TRasterDC::MaskBlt(int X, int Y, int Width, int Height, TDeviceContext* Sou
   if (!UsesSource) return Transfer(X, Y, Width, Height, nullptr, false, 0, QRectF(), M, XMask, YMask, Rop);
   if (Source == nullptr || Source->SourceImage() == nullptr || Source->SourceImage()->isNull()) return FALSE;
   const QTransform MS = Source->LogicalToDevice();
-  const QPointF A = MS.map(QPointF(XSrc, YSrc)), B = MS.map(QPointF(XSrc + Width, YSrc + Height));
+  const QPointF A = MS.map(QPointF(XSrc, YSrc));
+  const QPointF B = MS.map(QPointF(static_cast<double>(XSrc) + Width, static_cast<double>(YSrc) + Height));
   const QImage Copy = Source == this ? *FTarget : QImage();
   return Transfer(X, Y, Width, Height, Source == this ? &Copy : Source->SourceImage(), Source->SourceMonochrome(),
                   Source->State().BkColor, QRectF(A, B), M, XMask, YMask, Rop);
@@ -185,7 +187,7 @@ int TRasterDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHeight
   const QImage Image = DecodeDib(Info, H.biSize + DibColorTableSize(H, Usage), Bits, BitsSizeOf(H, Rows), Usage, Error);
   if (Image.isNull()) return 0;
   // Source rows count from the bottom of a bottom-up bitmap, from the top of a top-down one.
-  const int Top = H.biHeight < 0 ? YSrc : Image.height() - YSrc - SrcHeight;
+  const double Top = H.biHeight < 0 ? YSrc : static_cast<double>(Image.height()) - YSrc - SrcHeight;
   const QRectF From(XSrc, Top, SrcWidth, SrcHeight);
   return Transfer(XDest, YDest, DestWidth, DestHeight, &Image, false, 0, From, nullptr, 0, 0, Rop) ? std::abs(SrcHeight)
                                                                                                     : 0;

@@ -221,7 +221,7 @@ void CoverCosmetic(const QPainterPath& Device, const std::vector<double>& Dashes
     for (qsizetype I = 0; I + 1 < F.size(); ++I) {
       const int X0 = RoundToPixel(F[I].x()), Y0 = RoundToPixel(F[I].y());
       const int X1 = RoundToPixel(F[I + 1].x()), Y1 = RoundToPixel(F[I + 1].y());
-      const int64_t DX = X1 - X0, DY = Y1 - Y0;
+      const int64_t DX = int64_t{X1} - X0, DY = int64_t{Y1} - Y0;
       const int64_t N = std::max(std::llabs(DX), std::llabs(DY));
       // Every pixel of the segment but its last, which the next segment starts with; steps that
       // cannot reach the bounds are only counted, for the dash pattern.

@@ -1,7 +1,6 @@
-// The shared settings component: one set of preferences, page settings, document information,
-// background and measurement unit that several engines attach to. Attaching copies the shared
-// values into the engine; a later change reaches each attached engine that had not been given
-// a value of its own.
+// The shared settings component: preferences, page settings, document information, background
+// and unit that several engines attach to. A change reaches each attached engine that had not
+// been given a value of its own.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,6 @@
-// The abstract document engine: its settings and drawing attributes, the document life (begin,
-// pages, end, output files, cancel), the page store and the page loop that hands every item to
-// the back end's encoding operations, saved engine states and the band rectangle. Back ends
-// derive from it and override the hooks (Start, BeginPage, EndPage, Finish) and encoders.
+// The abstract document engine: settings and attributes, the document life and output files,
+// the page store and the page loop that hands every item to the back end's encoders, engine
+// states and the band rectangle. Back ends override the hooks and the encoders.
 #pragma once
 
 #include <cstdint>
@@ -490,7 +489,8 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // page and its items are freed.
   void ProcessPage();
   void ProcessItemsList(TqdItemList& AList);
-  // Frees the items of AList (a table only on the page where it ends) and empties it.
+  // Frees the items of AList of the page being processed (a table only when no later page
+  // holds it) and empties the list.
   void FreeItemsList(TqdItemList& AList);
   // Hands the shape to the encoder of its type.
   void EncodeShape(TqdShapeItem* AObject);

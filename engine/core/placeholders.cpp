@@ -15,7 +15,7 @@ const std::u16string CPageCount = u"<%PgCnt%>";
 // at most this many handler calls and never grows past CMaxReplacedLength code units by
 // them, so such a handler cannot make the engine loop or grow the text without end.
 constexpr int32_t CMaxHandlerCalls = 1000;
-constexpr size_t CMaxReplacedLength = size_t{1} << 20;
+constexpr size_t CMaxReplacedLength = size_t{1} << 16;
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The standard paper sizes and their conversion to native units (the unit conversions of the
-// engine itself are methods of TqdCustomDocumentEngine, in units.cpp).
+// The standard paper sizes and their conversion to native units (the engine's own unit
+// conversions are methods of TqdCustomDocumentEngine).
 #pragma once
 
 #include "doctypes.h"

@@ -107,6 +107,8 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   using TqdCustomDocumentEngine::SetTableSettings;
   using TqdCustomDocumentEngine::GetFrame;
   using TqdCustomDocumentEngine::SetFrame;
+  using TqdCustomDocumentEngine::GetOnNeedFileName;
+  using TqdCustomDocumentEngine::SetOnNeedFileName;
 
   // --- Page conversion settings, read by the concrete engine at each page ----------------
   // Factors from page pixels to output pixels; 1.0 by default, stored unchecked (a factor that

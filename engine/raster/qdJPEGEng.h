@@ -22,9 +22,6 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   TJPEGQualityRange GetQuality() const { return FQuality; }
   void SetQuality(TJPEGQualityRange Value) { FQuality = Value; }
 
-  using TqdCustomDocumentEngine::GetOnNeedFileName;
-  using TqdCustomDocumentEngine::SetOnNeedFileName;
-
  protected:
   // Writes the page just painted. Each page file is written under a temporary name in its
   // folder and renamed into place, so a failed write leaves no truncated page and keeps an

@@ -71,8 +71,8 @@ TEST_F(Lifecycle, BeginDocOpensOnePageAndEndDocProcessesIt) {
   EXPECT_EQ(Engine.GetEngineStatus(), esFinished);
   EXPECT_EQ(Engine.GetPageCount(), 0);
   EXPECT_EQ(Engine.GetCanvas(), nullptr);
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"Start", "BeginPage 1", "Border 1", "EndPage 1",
-                                                  "Finish"}));
+  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"Start", "Metafile 1 794x1123", "BeginPage 1",
+                                                  "Border 1", "EndPage 1", "Finish"}));
   EXPECT_EQ(Events, (std::vector<std::string>{"BeforeBeginDoc", "AfterBeginDoc",
                                               "BeforeBeginPage", "AfterBeginPage",
                                               "BeforeEndPage", "AfterEndPage", "BeforeEndDoc",
@@ -110,6 +110,50 @@ TEST_F(Lifecycle, PagesKeepTheSettingsTheyWereMadeWith) {
   EXPECT_DOUBLE_EQ(Engine.GetPages(0)->GetSettings()->GetWidth(), 300.5);
   EXPECT_DOUBLE_EQ(Engine.GetPages(1)->GetSettings()->GetWidth(), 100);
   Engine.EndDoc();
+}
+
+TEST_F(Lifecycle, TheCanvasIsConvertedWheneverItsPageIsLeft) {
+  TRecordingEngine Engine;
+  Engine.SetMeasurementUnit(muPixels);
+  Engine.GetPage()->SetPaperSize(Custom);
+  Engine.GetPage()->SetWidth(300.5);  // rounded half to even
+  Engine.GetPage()->SetHeight(200);
+  Engine.BeginDoc();
+  TMetafileCanvas* First = Engine.GetCanvas();
+  ASSERT_NE(First, nullptr);
+  Engine.GetPage()->SetWidth(101.5);
+  Engine.NewPage();
+  Engine.SetWorkingPage(1);
+  Engine.EndDoc();
+  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"Start", "Metafile 1 300x200",
+                                                  "Metafile 2 102x200", "Metafile 1 300x200",
+                                                  "BeginPage 1", "Border 1", "EndPage 1",
+                                                  "BeginPage 2", "Border 2", "EndPage 2",
+                                                  "Finish"}));
+
+  Engine.Log.clear();
+  Engine.GetPreferences()->SetProcessAfterEachPage(true);
+  Engine.SetPagesToRender(u"2");
+  Engine.BeginDoc();
+  Engine.NewPage();  // page 1 is outside the range: its drawing is dropped, not converted
+  Engine.EndDoc();
+  // EndDoc restored the page settings of BeginDoc: 300.5 wide again.
+  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"Start", "Metafile 2 300x200", "BeginPage 2",
+                                                  "Border 2", "EndPage 2", "Finish"}));
+}
+
+TEST_F(Lifecycle, CallsThroughTheInterfacesReachTheEngine) {
+  TRecordingEngine Engine;
+  IqdDocumentEngine* Document = &Engine;
+  IqdDocumentSettings* Settings = &Engine;
+  Settings->SetFileExtension(u"jpg");
+  Settings->SetFileName(u"Poster.jpg");
+  EXPECT_EQ(Settings->GetFileName(), u"Poster");
+  EXPECT_EQ(Settings->GetPage(), Engine.GetPage());
+  Document->BeginDoc();
+  Document->NewPage();
+  Document->EndDoc();
+  EXPECT_EQ(std::count(Engine.Log.begin(), Engine.Log.end(), "EndPage 2"), 1);
 }
 
 TEST_F(Lifecycle, SetupDialog) {

@@ -208,8 +208,9 @@ TEST_F(Pages, ProcessingEachPageAtTheNextNewPage) {
   Engine.AddTracked("two");
   Engine.EndDoc();
   EXPECT_EQ(PageLog(Engine),
-            (Log{"BeginPage 1", "Border 1", "Custom 1 content one", "EndPage 1", "BeginPage 2",
-                 "Border 2", "Custom 2 content two", "EndPage 2", "Finish"}));
+            (Log{"BeginPage 1", "Border 1", "Custom 1 content one", "EndPage 1",
+                 "Metafile 2 794x1123", "BeginPage 2", "Border 2", "Custom 2 content two",
+                 "EndPage 2", "Finish"}));
 }
 
 TEST_F(Pages, TextListsAreOrderedByY) {
@@ -222,6 +223,36 @@ TEST_F(Pages, TextListsAreOrderedByY) {
     delete Item;
   }
   EXPECT_EQ(Order, u"bdca");
+}
+
+// A table item that counts its live instances.
+class TTrackedTable : public TqdTableItem {
+ public:
+  TTrackedTable() { ++Alive; }
+  ~TTrackedTable() override { --Alive; }
+  static inline int Alive = 0;
+};
+
+TEST_F(Pages, ATableIsFreedWithTheLastPageThatHoldsIt) {
+  TRecordingEngine Engine;
+  Engine.BeginDoc();
+  auto* Spanning = new TTrackedTable;
+  Engine.AddDocumentItem(Spanning);
+  Engine.AddDocumentItem(new TTrackedTable);
+  Engine.NewPage();
+  Engine.AddDocumentItem(Spanning);
+  Engine.NewPage();
+  Engine.EndDoc();
+  EXPECT_EQ(TTrackedTable::Alive, 0);
+  EXPECT_EQ(std::count(Engine.Log.begin(), Engine.Log.end(), "Table 2 content"), 1);
+
+  Engine.BeginDoc();  // a document ended before its pages were processed
+  Spanning = new TTrackedTable;
+  Engine.AddDocumentItem(Spanning);
+  Engine.NewPage();
+  Engine.AddDocumentItem(Spanning);
+  Engine.CancelCreate();
+  EXPECT_EQ(TTrackedTable::Alive, 0);
 }
 
 TEST_F(Pages, ItemsRecordedWithoutADocumentAreNotKept) {

@@ -86,6 +86,11 @@ class TRecordingEngine : public TqdCustomDocumentEngine {
     Log.push_back("EndPage " + Page());
     if (OnEndPage) OnEndPage(*this);
   }
+  // The conversion of the direct-drawing canvas: logs the size of the page metafile.
+  void ProcessMetafile(double, double, TMetafile* AMetafile) override {
+    Log.push_back("Metafile " + Page() + " " + std::to_string(AMetafile->GetWidth()) + "x" +
+                  std::to_string(AMetafile->GetHeight()));
+  }
   void EncodePageBorder() override { Log.push_back("Border " + Page()); }
   void EncodeText(TqdTextItem* AObject) override { Record("Text", AObject->GetLines()->Get(0)); }
   void EncodeTextBox(TqdTextBoxItem* AObject) override {

@@ -251,3 +251,32 @@ TEST(Metafile, EnumerationRaisesOnAMalformedRecordAndNamesIt) {
   }
   EXPECT_EQ(Out.size(), 1u);  // the header only: the bad record never reached the callback
 }
+
+// A fuzzed file: a frame thousands of times taller than wide squeezes text to a fraction of a
+// pixel, where the glyph rasteriser fails. Such text is left out; the rest still plays.
+TEST(MetafilePlayback, TextOfNoDrawableSizeIsLeftOut) {
+  auto Face = [](const char16_t* Name) {
+    std::vector<DWORD> W(16, 0);
+    std::memcpy(W.data(), Name, std::char_traits<char16_t>::length(Name) * 2);
+    return W;
+  };
+  std::vector<DWORD> Font = {1, DWORD(-199), 0, 2700, 2700, FW_NORMAL, 0, 0};
+  const std::vector<DWORD> Name = Face(u"Arial");
+  Font.insert(Font.end(), Name.begin(), Name.end());
+  auto Bytes = TEmfTestFile(564, 100)
+                   .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
+                   .Add(EMR_SELECTOBJECT, {1})
+                   .Add(EMR_EXTTEXTOUTW, {0, 0, 50, 50, GM_COMPATIBLE, 0, 0, 298, 845, 4, 76, 0, 0, 0, 0, 0, 84,
+                                          0x00650054, 0x00740073, 20, 20, 20, 20})
+                   .Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x0000FF, 0})
+                   .Add(EMR_SELECTOBJECT, {2})
+                   .Add(EMR_RECTANGLE, {0, 0, 564, 16777639})
+                   .Bytes();
+  const DWORD TallFrame = 443904198;  // 16777639 pixels
+  std::memcpy(Bytes.data() + 36, &TallFrame, 4);
+  TMetafile M;
+  Load(M, Bytes);
+  TBitmap B(64, 48);
+  B.GetCanvas()->StretchDraw(Rect(0, 0, 64, 48), &M);
+  EXPECT_EQ(B.Image().pixel(32, 24) & 0xFFFFFF, 0xFF0000u);  // the rectangle still fills the picture
+}

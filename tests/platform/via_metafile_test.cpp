@@ -215,6 +215,29 @@ TEST(ViaMetafileStretch, TwiceTheRectangleDoublesThePicture) {
   EXPECT_EQ(Big.pixel(195, 30), White);
 }
 
+TEST(ViaMetafileNesting, AMetafilePlayedIntoAnotherIsReRecordedInPlace) {
+  TMetafile Inner;
+  Inner.SetWidth(SceneWidth);
+  Inner.SetHeight(SceneHeight);
+  {
+    TMetafileCanvas C(&Inner, nullptr);
+    Shapes(&C);
+    IntersectClipRect(C.GetHandle(), 0, 0, 120, 180);
+    SelectClipRgn(C.GetHandle(), nullptr);  // may not widen the clip it is played under
+    C.GetBrush()->SetColor(clGreen);
+    C.Rectangle(100, 100, 230, 170);
+  }
+  const TRect Place = Rect(30, 20, 150, 110);  // half the size, moved
+  auto Draw = [&](TCanvas* C) {
+    IntersectClipRect(C->GetHandle(), 0, 0, 120, 180);
+    C->StretchDraw(Place, &Inner);
+  };
+  const QImage Expected = Direct(Draw);
+  const QImage Actual = PlayedViaMetafile(Draw);
+  EXPECT_LE(Differences(Expected, Actual, 0, "Nesting"), 0);
+  EXPECT_EQ(Expected.pixel(140, 100), qRgb(255, 255, 255));  // the green box is cut by the outer clip
+}
+
 // Mapping modes and world transforms: a pixel set at a logical point of a metafile of
 // 100 x 100 reference pixels (96 dpi) lands on the device pixel the format gives.
 struct TMappingCase {

@@ -1,0 +1,24 @@
+// The poster job of the program: two posters composed from one photograph and written as JPEG
+// files through the JPEG engine. The window's button and the qdposter tool both run it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct TPosterJob {
+  // The photograph; a relative name is taken from the current folder.
+  std::u16string Photo = u"protest.jpg";
+  // Folder that receives Protest11.jpg and Protest21.jpg, with a trailing '/'; empty: the
+  // current folder.
+  std::u16string OutputFolder;
+  // Whether the first file of each poster is opened with the shell right after it is written.
+  bool OpenAfterCreate = true;
+  // Told the name of each file once it is written; may be empty.
+  std::function<void(const std::u16string& FileName)> OnFileWritten;
+};
+
+// Loads the photograph and writes both posters, overwriting earlier ones. A photograph that
+// is missing or not a JPEG raises the platform's file or image error before any engine is
+// made or any file written; a poster file that cannot be written raises EFileCreateError, and
+// a failure on the second poster leaves the first one in place.
+void MakeProtestPosters(const TPosterJob& AJob);

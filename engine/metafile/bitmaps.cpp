@@ -1,0 +1,364 @@
+// Bitmap records into image items: the bitmap file built from a record's DIB, the placement
+// of each record with its clip adjustment, images combined by their raster operations at one
+// place, and bitmaps sent in bands of scan lines.
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+
+#include "dib.h"
+#include "qdConsts3.h"
+#include "qdMetafileProcessor.h"
+
+namespace {
+
+// More colour-table entries than any palette has are not padded up to what the header claims.
+constexpr size_t MaxColourTableSize = 4 * 256;
+
+BITMAPINFOHEADER InfoHeaderOf(const TEmfDib& ADib) {
+  BITMAPINFOHEADER Header;
+  std::memcpy(&Header, ADib.Info, std::min(ADib.InfoSize, sizeof(Header)));
+  return Header;
+}
+
+// The record's bounds taken as numbers; the right and bottom edges, which the format counts
+// inside the rectangle, moved one further so that widths count every pixel.
+TqdRect BoundsOf(const RECT& ABounds) {
+  return qdRect(ABounds.Left, ABounds.Top, ABounds.Right + 1.0, ABounds.Bottom + 1.0);
+}
+
+// A fresh picture onto which the first image at a place is combined: white, like the paper.
+void MakeBlank(TBitmap& ABitmap, int32_t AWidth, int32_t AHeight) {
+  ABitmap.SetPixelFormat(pf24bit);
+  ABitmap.SetSize(AWidth, AHeight);
+  ABitmap.Image().fill(Qt::white);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Bitmap files from DIBs
+// ---------------------------------------------------------------------------------------------
+
+void TqdMetafileProcessor::CreateBitmap(TMemoryStream& ABitmapStream,
+                                        const BITMAPINFOHEADER& AInfoHeader, const TEmfDib& ADib) {
+  size_t TableSize = 0;
+  if (AInfoHeader.biCompression == BI_BITFIELDS)
+    TableSize = 12;
+  else if (AInfoHeader.biCompression != BI_RGB || AInfoHeader.biBitCount < 9 ||
+           AInfoHeader.biClrUsed != 0)
+    TableSize = AInfoHeader.biClrUsed != 0
+                    ? size_t{4} * AInfoHeader.biClrUsed
+                    : size_t{4} << std::min<Word>(AInfoHeader.biBitCount, 32);
+  // The colour table follows the record's own header (which may be a larger version); the
+  // three masks of bit fields follow the first 40 bytes. A table that claims more than the
+  // record's bitmap-info block holds is completed with black entries up to 256 entries, and
+  // cut to what the block holds beyond that.
+  const size_t TableAt = AInfoHeader.biCompression == BI_BITFIELDS
+                             ? sizeof(BITMAPINFOHEADER)
+                             : std::max<size_t>(AInfoHeader.biSize, sizeof(BITMAPINFOHEADER));
+  const size_t Available = ADib.InfoSize > TableAt ? ADib.InfoSize - TableAt : 0;
+  if (TableSize > Available && TableSize > MaxColourTableSize) TableSize = Available;
+  std::vector<Byte> Table(TableSize, 0);
+  std::memcpy(Table.data(), ADib.Info + TableAt, std::min(TableSize, Available));
+
+  BITMAPINFOHEADER Header = AInfoHeader;
+  Header.biSize = sizeof(BITMAPINFOHEADER);
+  const DWORD InfoSize = static_cast<DWORD>(sizeof(BITMAPINFOHEADER) + TableSize);
+  const DWORD FileSize = static_cast<DWORD>(14 + InfoSize + ADib.BitsSize);
+  const DWORD BitsOffset = 14 + InfoSize;
+  Byte FileHeader[14] = {'B', 'M'};
+  std::memcpy(FileHeader + 2, &FileSize, 4);
+  std::memcpy(FileHeader + 10, &BitsOffset, 4);
+  ABitmapStream.SetSize(0);
+  ABitmapStream.WriteBuffer(FileHeader, sizeof(FileHeader));
+  ABitmapStream.WriteBuffer(&Header, sizeof(Header));
+  if (TableSize > 0) ABitmapStream.WriteBuffer(Table.data(), static_cast<int64_t>(TableSize));
+  ABitmapStream.WriteBuffer(ADib.Bits, static_cast<int64_t>(ADib.BitsSize));
+  ABitmapStream.SetPosition(0);
+}
+
+// The picture of a DIB, through a bitmap file; JPEG and PNG bitmaps carry a whole image file
+// as their bits. Null for a bitmap that does not decode: its image is left out.
+static std::unique_ptr<TBitmap> LoadDib(const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  if (AHeader.biCompression == BI_JPEG || AHeader.biCompression == BI_PNG) {
+    const QImage Image = QImage::fromData(ADib.Bits, static_cast<int>(ADib.BitsSize),
+                                          AHeader.biCompression == BI_JPEG ? "JPEG" : "PNG");
+    if (Image.isNull()) return nullptr;
+    Bitmap->Image() = Image.convertToFormat(QImage::Format_RGB32);
+    return Bitmap;
+  }
+  if (ADib.InfoSize < sizeof(BITMAPINFOHEADER)) return nullptr;
+  TMemoryStream Stream;
+  TqdMetafileProcessor::CreateBitmap(Stream, AHeader, ADib);
+  try {
+    Bitmap->LoadFromStream(&Stream);
+  } catch (const EInvalidGraphic&) {
+    return nullptr;
+  }
+  if (Bitmap->GetEmpty()) return nullptr;
+  return Bitmap;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement
+// ---------------------------------------------------------------------------------------------
+
+bool TqdMetafileProcessor::ClipActive() const { return !(FClipRect == TqdRect()); }
+
+void TqdMetafileProcessor::ApplyClipPlacement(TqdImageItem& AItem, const TqdRect& ARect,
+                                              const TqdPoint& ADest) const {
+  if (FClipRect.Left != ADest.X || FClipRect.Top != ADest.Y) AItem.GetSettings()->SetCenter(true);
+  if (ARect.Left == FClipRect.Left && ARect.Top == FClipRect.Top) {
+    AItem.SetX(FClipRect.Left);
+    AItem.SetY(FClipRect.Top);
+  }
+}
+
+void TqdMetafileProcessor::StoreImage(std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,
+                                      const BITMAPINFOHEADER& AHeader, bool AUseRop, DWORD ARop) {
+  AItem->SetX(AItem->GetX() + FStartX);
+  AItem->SetY(AItem->GetY() + FStartY);
+  std::unique_ptr<TBitmap> Picture = LoadDib(ADib, AHeader);
+  if (Picture == nullptr) return;
+  if (AUseRop) {
+    BitmapRasterOp(std::move(AItem), ARop, *Picture);
+    return;
+  }
+  FEngine->FImageResourceList[static_cast<size_t>(AItem->GetIndexNo())] = Picture.release();
+  AppendItem(std::move(AItem));
+}
+
+void TqdMetafileProcessor::BitBlt(const TEmfRecord& R) {
+  const TEmrBitBlt F = R.Fixed<EMR_BITBLT>();
+  const TEmfDib Dib = ReadSourceDib(R);
+  if (!Dib.Present()) {
+    if (FProcessShape) PatternFill(F);
+    return;
+  }
+  if (!FProcessImage) return;
+  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
+  auto Item = CreateImageItem();
+  const TqdRect Bounds = BoundsOf(F.Bounds);
+  const TqdRect Rc = ApplyMMToRect(Bounds);
+  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
+  Item->SetX(D.X);
+  Item->SetY(D.Y);
+  Item->SetWidth(Rc.Right - Rc.Left);
+  Item->SetHeight(Rc.Bottom - Rc.Top);
+  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + Item->GetWidth(), D.Y + Item->GetHeight()));
+  if (FIsClipRect) FClipRect = Bounds;
+  if (ClipActive()) {
+    ApplyClipPlacement(*Item, Rc, D);
+    FClipRect = TqdRect();
+  } else if (S.X != Item->GetWidth() || S.Y != Item->GetHeight()) {
+    Item->GetSettings()->SetStretch(true);
+  }
+  StoreImage(std::move(Item), Dib, Header, false, F.Rop);
+}
+
+void TqdMetafileProcessor::StretchBlt(const TEmfRecord& R) {
+  const TEmrStretchBlt F = R.Fixed<EMR_STRETCHBLT>();
+  const TEmfDib Dib = ReadSourceDib(R);
+  const TqdRect Bounds = BoundsOf(F.Bounds);
+  if (!Dib.Present()) {
+    SourcelessBlt(Bounds);
+    return;
+  }
+  if (!FProcessImage) return;
+  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
+  auto Item = CreateImageItem();
+  if (ClipActive()) FClipRect = Bounds;
+  const TqdRect Rc = ApplyMMToRect(Bounds);
+  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  const TqdPoint S = ApplyMM(F.CxDest, F.CyDest);
+  Item->SetX(D.X);
+  Item->SetY(D.Y);
+  Item->SetWidth(S.X);
+  Item->SetHeight(S.Y);
+  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + std::abs(S.X), D.Y + std::abs(S.Y)));
+  if (FIsClipRect) FClipRect = Bounds;
+  if (ClipActive()) {
+    ApplyClipPlacement(*Item, Rc, D);
+    double W = FClipRect.Right - FClipRect.Left, H = FClipRect.Bottom - FClipRect.Top;
+    if (int64_t{F.CxSrc} * F.CxDest < 0) W = -W;
+    if (int64_t{F.CySrc} * F.CyDest < 0) H = -H;
+    Item->SetWidth(W);
+    Item->SetHeight(H);
+  } else {
+    Item->GetSettings()->SetStretch(true);
+  }
+  StoreImage(std::move(Item), Dib, Header, true, F.Rop);
+}
+
+void TqdMetafileProcessor::MaskBlt(const TEmfRecord& R) {
+  const TEmrMaskBlt F = R.Fixed<EMR_MASKBLT>();
+  const TEmfDib Dib = ReadSourceDib(R);
+  const TqdRect Bounds = BoundsOf(F.Bounds);
+  if (!Dib.Present()) {
+    SourcelessBlt(ApplyMMToRect(Bounds));
+    return;
+  }
+  if (!FProcessImage) return;
+  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
+  auto Item = CreateImageItem();
+  const TqdRect Rc = ApplyMMToRect(Bounds);
+  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
+  Item->SetX(D.X);
+  Item->SetY(D.Y);
+  Item->SetWidth(Rc.Right - Rc.Left);
+  Item->SetHeight(Rc.Bottom - Rc.Top);
+  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + Item->GetWidth(), D.Y + Item->GetHeight()));
+  if (FIsClipRect) FClipRect = Bounds;
+  if (ClipActive()) {
+    ApplyClipPlacement(*Item, Rc, D);
+    Item->SetWidth(FClipRect.Right - FClipRect.Left);
+    Item->SetHeight(FClipRect.Bottom - FClipRect.Top);
+    FClipRect = TqdRect();
+  } else {
+    if (S.X != Item->GetWidth() || S.Y != Item->GetHeight()) Item->GetSettings()->SetStretch(true);
+    Item->SetX(Rc.Left);
+    Item->SetY(Rc.Top);
+  }
+  StoreImage(std::move(Item), Dib, Header, true, F.Rop);
+}
+
+void TqdMetafileProcessor::StretchDIBits(const TEmfRecord& R) {
+  const TEmrStretchDIBits F = R.Fixed<EMR_STRETCHDIBITS>();
+  const TEmfDib Dib = ReadSourceDib(R);
+  const TqdRect Bounds = BoundsOf(F.Bounds);
+  if (!Dib.Present()) {
+    SourcelessBlt(ApplyMMToRect(Bounds));
+    return;
+  }
+  if (!FProcessImage) return;
+  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
+  auto Item = CreateImageItem();
+  const TqdRect Rc = ApplyMMToRect(Bounds);
+  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  const TqdPoint S = FStretchMode == HALFTONE ? qdPoint(F.CxDest, F.CyDest)
+                                              : ApplyMMWithOrigin(F.CxDest, F.CyDest);
+  Item->SetX(D.X);
+  Item->SetY(D.Y);
+  Item->SetWidth(S.X);
+  Item->SetHeight(S.Y);
+  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + S.X, D.Y + S.Y));
+  // The bounds, which the producer clipped already, give the size shown.
+  FClipRect = Bounds;
+  if (ClipActive()) {
+    ApplyClipPlacement(*Item, Rc, D);
+    Item->SetWidth((FClipRect.Right - FClipRect.Left) * CPixelsPerInch / FEngine->FInputXRes);
+    Item->SetHeight((FClipRect.Bottom - FClipRect.Top) * CPixelsPerInch / FEngine->FInputYRes);
+  } else {
+    Item->GetSettings()->SetStretch(true);
+  }
+  StoreImage(std::move(Item), Dib, Header, true, F.Rop);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Raster operations
+// ---------------------------------------------------------------------------------------------
+
+int32_t TqdMetafileProcessor::IsFirstRasterOpImage(const TqdRect& ARect) const {
+  const TqdItemList& List = DocumentList();
+  if (List.empty()) return -1;
+  auto* Last = dynamic_cast<TqdImageItem*>(List.back());
+  if (Last == nullptr || dynamic_cast<TqdImageStream*>(Last) != nullptr) return -1;
+  if (Last->GetX() == ARect.Left && Last->GetY() == ARect.Top &&
+      Last->GetWidth() == qdRound(ARect.Right - ARect.Left) &&
+      Last->GetHeight() == qdRound(ARect.Bottom - ARect.Top))
+    return Last->GetIndexNo();
+  return -1;
+}
+
+void TqdMetafileProcessor::BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, DWORD ARop,
+                                          TBitmap& ABitmap) {
+  const double X = AItem->GetX(), Y = AItem->GetY();
+  const int32_t Earlier =
+      IsFirstRasterOpImage(qdRect(X, Y, X + AItem->GetWidth(), Y + AItem->GetHeight()));
+  const int32_t Target = Earlier >= 0 ? Earlier : AItem->GetIndexNo();
+  std::vector<TObject*>& Resources = FEngine->FImageResourceList;
+  auto* Existing = dynamic_cast<TBitmap*>(Resources[static_cast<size_t>(Target)]);
+  if (Existing != nullptr && !Existing->GetEmpty()) {
+    // A second image at the same place is combined into the first one's picture.
+    Existing->GetCanvas()->SetCopyMode(ARop);
+    Existing->GetCanvas()->Draw(0, 0, &ABitmap);
+    Existing->GetCanvas()->SetCopyMode(SRCCOPY);
+    if (AItem->GetIndexNo() == static_cast<int32_t>(Resources.size()) - 1) Resources.pop_back();
+    return;
+  }
+  auto Picture = std::make_unique<TBitmap>();
+  MakeBlank(*Picture, ABitmap.GetWidth(), ABitmap.GetHeight());
+  Picture->GetCanvas()->SetCopyMode(ARop);
+  Picture->GetCanvas()->Draw(0, 0, &ABitmap);
+  Picture->GetCanvas()->SetCopyMode(SRCCOPY);
+  delete Resources[static_cast<size_t>(Target)];
+  Resources[static_cast<size_t>(Target)] = Picture.release();
+  AppendItem(std::move(AItem));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitmaps in bands
+// ---------------------------------------------------------------------------------------------
+
+void TqdMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
+  const TEmrSetDIBitsToDevice F = R.Fixed<EMR_SETDIBITSTODEVICE>();
+  const TEmfDib Dib = ReadSourceDib(R);
+  if (!Dib.Present()) {
+    SourcelessBlt(ApplyMMToRect(BoundsOf(F.Bounds)));
+    return;
+  }
+  if (!FProcessImage) return;
+  BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
+  // A top-down band counts its rows as the record's source height, still top-down.
+  if (Header.biHeight < 0) Header.biHeight = -std::abs(F.CySrc);
+  if (F.StartScan == 0) {
+    const TqdRect Rc = ApplyMMToRect(BoundsOf(F.Bounds));
+    auto Item = CreateImageItem();
+    Item->SetX(Rc.Left + FStartX);
+    Item->SetY(Rc.Top + FStartY);
+    Item->SetWidth(Rc.Right - Rc.Left);
+    Item->SetHeight(Rc.Bottom - Rc.Top);
+    AppendItem(std::move(Item));
+  }
+  AddScanLineToBitmap(Dib, Header);
+  if (F.StartScan != 0 && !DocumentList().empty()) {
+    auto* Last = dynamic_cast<TqdImageItem*>(DocumentList().back());
+    if (Last == nullptr) return;
+    if (auto* Picture = dynamic_cast<TBitmap*>(FEngine->GetGraphicResource(Last->GetIndexNo())))
+      Last->SetHeight(Picture->GetHeight());
+  }
+}
+
+void TqdMetafileProcessor::AddScanLineToBitmap(const TEmfDib& ADib,
+                                               const BITMAPINFOHEADER& AHeader) {
+  if (DocumentList().empty()) return;
+  auto* Last = dynamic_cast<TqdImageItem*>(DocumentList().back());
+  if (Last == nullptr || dynamic_cast<TqdImageStream*>(Last) != nullptr) return;
+  const int32_t Index = Last->GetIndexNo();
+  std::vector<TObject*>& Resources = FEngine->FImageResourceList;
+  if (Index < 0 || static_cast<size_t>(Index) >= Resources.size()) return;
+  TObject*& Entry = Resources[static_cast<size_t>(Index)];
+  // Only a picture this import assembles grows; another graphic at that place stays as it is.
+  auto* Existing = dynamic_cast<TBitmap*>(Entry);
+  if (Entry != nullptr && Existing == nullptr) return;
+  std::unique_ptr<TBitmap> Band = LoadDib(ADib, AHeader);
+  if (Band == nullptr) return;
+  const int32_t OldHeight = Existing != nullptr ? Existing->GetHeight() : 0;
+  const QImage& BandImage = Band->Image();
+  QImage Working(BandImage.width(), OldHeight + BandImage.height(), QImage::Format_RGB32);
+  Working.fill(Qt::white);
+  {
+    QPainter Painter(&Working);
+    if (Existing != nullptr && !Existing->GetEmpty()) Painter.drawImage(0, 0, Existing->Image());
+    Painter.drawImage(0, OldHeight, BandImage);
+  }
+  if (Existing == nullptr) {
+    Existing = new TBitmap;
+    Entry = Existing;
+  }
+  Existing->Image() = Working;
+}

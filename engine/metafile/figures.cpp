@@ -1,0 +1,131 @@
+// Figure records into shape, poly-shape, poly-polygon and poly-draw items: the points mapped
+// to the page, the current pen and brush copied.
+#include "qdMetafileProcessor.h"
+
+namespace {
+
+constexpr Cardinal StockFlag = 0x80000000u;
+
+}  // namespace
+
+void TqdMetafileProcessor::PolyFigure(const TEmfRecord& R, TqdShapeType AShapeType,
+                                      bool AFromCurrent) {
+  const TEmfPoly Poly = ReadPoly(R);
+  TqdPoints Points;
+  Points.reserve(Poly.Points.size() + 1);
+  if (AFromCurrent) Points.push_back(PagePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y));
+  for (const POINT& P : Poly.Points) Points.push_back(PagePoint(P.X, P.Y));
+  AppendShape(AShapeType, Points);
+  if (AFromCurrent && !Poly.Points.empty()) {
+    FCurrentPathPoint = Poly.Points.back();
+    FUpdatePathX = 0;
+  }
+}
+
+void TqdMetafileProcessor::PolyPolyline(const TEmfRecord& R) {
+  const TEmfPolyPoly Poly = ReadPolyPoly(R);
+  auto Item = std::make_unique<TqdPolyShapeItem>();
+  size_t Next = 0;
+  for (DWORD Count : Poly.Counts) {
+    TqdPoints Points;
+    Points.reserve(Count);
+    for (DWORD I = 0; I < Count; ++I, ++Next)
+      Points.push_back(PagePoint(Poly.Points[Next].X, Poly.Points[Next].Y));
+    auto Shape = CreateShapeItem(stPolyLine);
+    Shape->SetPoints(Points);
+    Shape->SetPen(FCurrentPen.get());
+    Shape->SetBrush(FCurrentBrush.get());
+    Item->GetShapes().push_back(Shape.release());
+  }
+  AppendItem(std::move(Item));
+}
+
+void TqdMetafileProcessor::PolyPolygon(const TEmfRecord& R) {
+  const TEmfPolyPoly Poly = ReadPolyPoly(R);
+  auto Item = std::make_unique<TqdPolyPolygonItem>();
+  Item->SetNoPoly(static_cast<int32_t>(Poly.Counts.size()));
+  Item->SetNoPoints();
+  std::vector<int32_t>& Counts = Item->GetNoPoints();
+  Counts[0] = static_cast<int32_t>(Poly.Points.size());
+  for (size_t K = 0; K < Poly.Counts.size(); ++K) Counts[K + 1] = static_cast<int32_t>(Poly.Counts[K]);
+  Item->SetPoints();
+  std::vector<TqdPoint>& Points = Item->GetPointArray();
+  for (size_t I = 0; I < Poly.Points.size(); ++I)
+    Points[I] = PagePoint(Poly.Points[I].X, Poly.Points[I].Y);
+  Item->SetPen(FCurrentPen.get());
+  Item->SetBrush(FCurrentBrush.get());
+  Item->SetFillAlternate(FPolyFillMode == ALTERNATE);
+  AppendItem(std::move(Item));
+}
+
+void TqdMetafileProcessor::PolyDraw(const TEmfRecord& R) {
+  const TEmfPolyDraw Poly = ReadPolyDraw(R);
+  if (Poly.Points.empty()) return;
+  auto Item = std::make_unique<TqdPolyDrawItem>();
+  Item->SetNoPoints(static_cast<int32_t>(Poly.Points.size()));
+  Item->SetPoints();
+  // Placed at the play position like every other figure, so that it stays with its siblings
+  // when a metafile is played away from the page origin.
+  for (size_t I = 0; I < Poly.Points.size(); ++I) {
+    Item->GetPoints()[I] = PagePoint(Poly.Points[I].X, Poly.Points[I].Y);
+    Item->GetOperations()[I] = Poly.Types[I];
+  }
+  AppendItem(std::move(Item));
+}
+
+void TqdMetafileProcessor::BoxFigure(const TEmfRecord& R, TqdShapeType AShapeType) {
+  // EMR_RECTANGLE and EMR_ELLIPSE share one layout.
+  TEmrBox F;
+  R.CopyOut(&F, 8, sizeof(F));
+  const RECT& Box = F.Box;
+  TqdShapeItem* Item =
+      AppendShape(AShapeType, {PagePoint(Box.Left, Box.Top), PagePoint(Box.Right, Box.Bottom)});
+  if (AShapeType == stRectangle && FROP2 == R2_NOP) Item->GetPen()->SetColor(FBKColor);
+}
+
+void TqdMetafileProcessor::RoundRect(const TEmfRecord& R) {
+  const TEmrRoundRect F = R.Fixed<EMR_ROUNDRECT>();
+  // The corner is a size: scaled, but neither transformed nor moved.
+  AppendShape(stRoundRect, {PagePoint(F.Box.Left, F.Box.Top), PagePoint(F.Box.Right, F.Box.Bottom),
+                            qdPoint(F.Corner.cx * FMapMXmul, F.Corner.cy * FMapMYmul)});
+}
+
+void TqdMetafileProcessor::ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType) {
+  // EMR_ARC, EMR_CHORD and EMR_PIE share one layout.
+  TEmrArc F;
+  R.CopyOut(&F, 8, sizeof(F));
+  AppendShape(AShapeType, {PagePoint(F.Box.Left, F.Box.Top), PagePoint(F.Box.Right, F.Box.Bottom),
+                           PagePoint(F.Start.X, F.Start.Y), PagePoint(F.End.X, F.End.Y)});
+}
+
+void TqdMetafileProcessor::LineTo(const TEmfRecord& R) {
+  const POINT To = R.Fixed<EMR_LINETO>().Point;
+  TqdShapeItem* Item = AppendShape(stLine, {PagePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y),
+                                            PagePoint(To.X, To.Y)});
+  // The line style of the object made last, which is usually the pen the line is drawn with.
+  if (FGDIOBJ != nullptr) {
+    Item->SetPenJoinStyle(FGDIOBJ->FPenJoinStyle);
+    Item->SetPenCapStyle(FGDIOBJ->FPenCapStyle);
+  }
+  FCurrentPathPoint = To;
+  FUpdatePathX = 0;
+}
+
+void TqdMetafileProcessor::FillRgn(const TEmfRecord& R) {
+  const TEmrFillRgn F = R.Fixed<EMR_FILLRGN>();
+  TBrush Brush;
+  if ((F.BrushIndex & StockFlag) != 0)
+    StockBrush(F.BrushIndex & ~StockFlag, Brush);
+  else if (F.BrushIndex != 0 && F.BrushIndex <= FGDIOBJList.size())
+    Brush.Assign(FGDIOBJList[F.BrushIndex - 1]->FBrush.get());
+  else
+    R.Fail("the brush index names no object");
+  // The bounds are device units of the reference screen, taken as they are.
+  auto Item = CreateShapeItem(stRectangle);
+  Item->SetPoints({qdPoint(F.Bounds.Left + FStartX, F.Bounds.Top + FStartY),
+                   qdPoint(F.Bounds.Right + FStartX, F.Bounds.Bottom + FStartY)});
+  Item->GetPen()->SetStyle(psClear);
+  Item->GetPen()->SetWidth(0);
+  Item->SetBrush(&Brush);
+  AppendItem(std::move(Item));
+}

@@ -1,0 +1,100 @@
+// Pattern brushes from their DIBs, and block transfers without a source that fill a rectangle:
+// a rectangle shape and, for a pattern brush, the pattern tiled over it inside a clip.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "qdMetafileProcessor.h"
+
+namespace {
+
+// The raster operations of the platform that have a name; a fill with any other does nothing.
+bool IsNamedRop(DWORD Rop) {
+  switch (Rop) {
+    case BLACKNESS: case NOTSRCERASE: case NOTSRCCOPY: case SRCERASE: case DSTINVERT:
+    case PATINVERT: case SRCINVERT: case SRCAND: case MERGEPAINT: case MERGECOPY: case SRCCOPY:
+    case SRCPAINT: case PATCOPY: case PATPAINT: case WHITENESS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The first tile edge at or after ALimit on the grid that starts at AStart with step AStep.
+double FirstTileEdge(double AStart, double AStep, double ALimit) {
+  if (ALimit <= AStart) return AStart;
+  return AStart + std::floor((ALimit - AStart) / AStep) * AStep;
+}
+
+}  // namespace
+
+void TqdMetafileProcessor::CreatePatternBrush(const TEmfRecord& R) {
+  // EMR_CREATEMONOBRUSH and EMR_CREATEDIBPATTERNBRUSHPT share one layout.
+  TEmrCreateDibBrush F;
+  R.CopyOut(&F, 8, sizeof(F));
+  const TEmfDib Dib = ReadBrushDib(R);
+  if (!Dib.Present() || Dib.InfoSize < sizeof(BITMAPINFOHEADER)) return;
+  BITMAPINFOHEADER Header;
+  std::memcpy(&Header, Dib.Info, sizeof(Header));
+  TMemoryStream Stream;
+  CreateBitmap(Stream, Header, Dib);
+  TBitmap Pattern;
+  try {
+    Pattern.LoadFromStream(&Stream);
+  } catch (const EInvalidGraphic&) {
+    return;  // a pattern that does not decode makes no brush
+  }
+  std::unique_ptr<TqdGDIOBJ> Entry(CreateGDIRec(goBrush));
+  Entry->FBrush->SetBitmap(&Pattern);
+  StoreObject(std::move(Entry), F.Index);
+}
+
+void TqdMetafileProcessor::PatternFill(const TEmrBitBlt& ABlt) {
+  if (!IsNamedRop(ABlt.Rop)) return;
+  const TqdPoint P0 = PagePoint(ABlt.XDest, ABlt.YDest);
+  const TqdPoint P1 = PagePoint(double(ABlt.XDest) + ABlt.CxDest, double(ABlt.YDest) + ABlt.CyDest);
+  auto Shape = CreateShapeItem(stRectangle);
+  Shape->SetPoints({P0, P1});
+  Shape->SetBrush(FCurrentBrush.get());
+  Shape->SetPen(FCurrentPen.get());
+  Shape->GetPen()->SetStyle(psClear);
+  TBitmap* Pattern = Shape->GetBrush()->GetBitmap();
+  if (FBKMode == TRANSPARENT && Pattern != nullptr) Shape->GetBrush()->SetColor(FTextColor);
+  const bool Tiled = Pattern != nullptr && Pattern->GetWidth() > 0 && Pattern->GetHeight() > 0;
+  const double TileW = Tiled ? Pattern->GetWidth() : 0, TileH = Tiled ? Pattern->GetHeight() : 0;
+  auto PatternCopy = Tiled ? std::make_unique<TBitmap>() : nullptr;
+  if (Tiled) PatternCopy->Assign(Pattern);
+  AppendItem(std::move(Shape));
+  if (!Tiled) return;
+
+  auto Clip = std::make_unique<TqdClipItem>();
+  Clip->SetRects(1);
+  Clip->GetClipRects()[0] = Rect(qdRound(P0.X), qdRound(P0.Y), qdRound(P1.X), qdRound(P1.Y));
+  Clip->SetMode(RGN_AND);
+  Clip->SetRestore(false);
+  AppendItem(std::move(Clip));
+
+  std::vector<TObject*>& Resources = FEngine->FImageResourceList;
+  Resources.push_back(PatternCopy.release());
+  const int32_t PatternIndex = static_cast<int32_t>(Resources.size()) - 1;
+  // Tiles that fall outside the page cannot show: the grid keeps its origin at P0 but starts
+  // at the page's edge, which also bounds the number of tiles.
+  const TqdPageItem* Page = FEngine->GetPages(FEngine->GetCurrentPage() - 1);
+  const double Right = Page ? std::min(P1.X, Page->GetSettings()->GetWidth()) : P0.X;
+  const double Bottom = Page ? std::min(P1.Y, Page->GetSettings()->GetHeight()) : P0.Y;
+  for (double Y = FirstTileEdge(P0.Y, TileH, 0); Y < Bottom; Y += TileH) {
+    for (double X = FirstTileEdge(P0.X, TileW, 0); X < Right; X += TileW) {
+      auto Tile = CreateImageItem();
+      Tile->SetX(X);
+      Tile->SetY(Y);
+      Tile->SetWidth(TileW);
+      Tile->SetHeight(TileH);
+      Tile->SetIndexNo(PatternIndex);
+      Tile->GetSettings()->SetStretch(true);
+      if (FBKMode == TRANSPARENT) Tile->GetSettings()->SetTransparent(true);
+      Tile->SetDisplayRect(qdRect(X, Y, X + TileW, Y + TileH));
+      AppendItem(std::move(Tile));
+    }
+  }
+  AppendRestoreClip();
+}

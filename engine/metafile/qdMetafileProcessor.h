@@ -1,0 +1,260 @@
+// The metafile import: walks the records of an enhanced metafile without drawing anything,
+// keeps a drawing state modelled on a device context, and appends text, image, shape, clip,
+// path, poly-draw and end-of-file items for the drawing records to the engine's current page.
+// Drawing the items is the back end's business; reading and checking the records the platform's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emf_reader.h"
+#include "qdCstDocEng.h"
+
+// ---------------------------------------------------------------------------------------------
+// The objects of the drawing state
+// ---------------------------------------------------------------------------------------------
+
+// A font with the escapement of the logical font it was made from.
+class TqdFont : public TFont {
+ public:
+  const char* ClassName() const override { return "TqdFont"; }
+  // Copies the font; from a TqdFont also the escapement.
+  void Assign(TPersistent* Source) override;
+  // Escapement in tenths of a degree; 0 by default.
+  int32_t GetRotateFont() const { return FRotateFont; }
+  void SetRotateFont(int32_t Value) { FRotateFont = Value; }
+
+ private:
+  int32_t FRotateFont = 0;
+};
+
+// The header of a logical palette; it is kept and copied, nothing draws with it.
+struct TqdLogPaletteHeader {
+  Word palVersion = 0;
+  Word palNumEntries = 0;
+  RGBQUAD palFirstEntry;
+};
+
+class TqdPalette {
+ public:
+  TqdLogPaletteHeader FLogPalette;
+};
+
+enum TqdGDIOBJType : uint8_t { goPen, goBrush, goFont, goPalette, goNone };
+
+// One entry of the object table. Every entry holds all four objects whatever its type.
+class TqdGDIOBJ {
+ public:
+  explicit TqdGDIOBJ(TqdGDIOBJType AGDIOBJType);
+  TqdGDIOBJType FGDIOBJType;
+  std::unique_ptr<TPen> FPen;
+  std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TqdFont> FFont;
+  std::unique_ptr<TqdPalette> FPalette;
+  TqdPenJoinStyle FPenJoinStyle = pjsNone;
+  TqdPenCapStyle FPenCapStyle = pcsNone;
+};
+
+// Text alignment as a set. Scoped, because the platform's flag constants carry the same names.
+enum class TqdEMFAlignment : uint8_t {
+  TA_NOUPDATECP, TA_UPDATECP, TA_LEFT, TA_RIGHT, TA_CENTER, TA_TOP, TA_BOTTOM, TA_BASELINE,
+  TA_RTLREADING, TA_MASK
+};
+using TqdEMFAlignments = TSet<TqdEMFAlignment>;
+
+// One saved drawing state (EMR_SAVEDC).
+class TqdMetaState {
+ public:
+  TqdMetaState();
+  std::unique_ptr<TqdFont> FFont;
+  std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TPen> FPen;
+  TColor FCurrentTextColor = 0;
+  Cardinal FBKMode = 0;
+  Cardinal FMapMode = 0;
+  XFORM FXForm;
+  SIZE FWinExtent{1, 1};
+  SIZE FViewExtent{1, 1};
+  POINT FWinOrg;
+  POINT FViewOrg;
+  TqdEMFAlignments FTextAlign;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The processor
+// ---------------------------------------------------------------------------------------------
+
+// Converts one metafile into items of the engine's working page. Made, executed once and freed
+// by ProcessMetafile; nothing carries over between metafiles. A record that is malformed ends
+// the walk with EInvalidMetafile; the items appended before it stay on the page.
+class TqdMetafileProcessor {
+ public:
+  // ADocumentEngine receives the items; not owned, and it must have a document open.
+  explicit TqdMetafileProcessor(TqdCustomDocumentEngine* ADocumentEngine);
+  ~TqdMetafileProcessor();
+  TqdMetafileProcessor(const TqdMetafileProcessor&) = delete;
+  TqdMetafileProcessor& operator=(const TqdMetafileProcessor&) = delete;
+
+  // Walks every record; AStartX, AStartY: native page position of the metafile's origin.
+  void Execute(TMetafile* AMetafile, double AStartX, double AStartY);
+  void Execute(HENHMETAFILE AMetafileHandle, double AStartX, double AStartY);
+
+  // Place update-position text runs one after another; False by default.
+  bool GetCombineCharsToSentence() const { return FCombineCharsToSentence; }
+  void SetCombineCharsToSentence(bool Value) { FCombineCharsToSentence = Value; }
+
+  // Handles one record (the enumeration callback calls it for every record in order).
+  void ProcessRecord(const TEmfRecord& R);
+
+  // --- State (mapping.cpp, objects.cpp) ------------------------------------------------------
+  void SelectStockObject(Cardinal AihObject);
+  void SaveMetaState();
+  // N < 0 counts back from the state saved last; 0 or no saved state does nothing.
+  void RestoreMetaState(int32_t N);
+  void SetMapModeMultiplier();
+  static void SetAlignment(int32_t AMode, TqdEMFAlignments& AgtAlignment);
+  static TColor GetColorValue(Cardinal AColor);
+
+  // --- Mapping (mapping.cpp): logical units to native units --------------------------------
+  TqdPoint WorldTransform(double AX, double AY) const;
+  TqdPoint ApplyMM(double AX, double AY) const;
+  TqdPoint ApplyMMWithOrigin(double AX, double AY) const;
+  TqdRect ApplyMMToRect(const TqdRect& ARect) const;
+  double ApplyMMToPenWidth(double AX) const;
+  // The page point of a logical point: mapped, with the viewport origin and the start position.
+  TqdPoint PagePoint(double AX, double AY) const;
+
+  // --- Text (text.cpp) ------------------------------------------------------------------------
+  static double GetSizeFromHeight(double AHeight);
+  static char16_t DoCharMapping(char16_t AChar);
+  TqdPoint GetTopLeftPosition(double ReferenceX, double ReferenceY, const std::u16string& Text,
+                              double ATextWidth, TFont* Font, int32_t Rotation) const;
+
+  // --- Bitmaps (bitmaps.cpp) ----------------------------------------------------------------
+  // A bitmap file (file header, info header, colour table, bits) in memory, built from the
+  // DIB of a record; AInfoHeader replaces the record's own info header.
+  static void CreateBitmap(TMemoryStream& ABitmapStream, const BITMAPINFOHEADER& AInfoHeader,
+                           const TEmfDib& ADib);
+  // The resource index of the last document item when it is an image item exactly at ARect;
+  // -1 otherwise.
+  int32_t IsFirstRasterOpImage(const TqdRect& ARect) const;
+
+ private:
+  // --- Factories (processor.cpp); each new item belongs to the caller until appended -------
+  TqdGDIOBJ* CreateGDIRec(TqdGDIOBJType AGDIOBJType);
+  std::unique_ptr<TqdShapeItem> CreateShapeItem(TqdShapeType AShapeType);
+  std::unique_ptr<TqdTextItem> CreateTextItem();
+  std::unique_ptr<TqdImageItem> CreateImageItem();
+  // Appends AItem to the engine's current document list, which owns it from then on.
+  void AppendItem(std::unique_ptr<TqdDocumentItem> AItem);
+  // A shape item of AShapeType at APoints (page points) with copies of the current pen and
+  // brush, appended.
+  TqdShapeItem* AppendShape(TqdShapeType AShapeType, const TqdPoints& APoints);
+  TqdItemList& DocumentList() const;
+
+  // --- Object table (objects.cpp) -----------------------------------------------------------
+  // Stores FGDIOBJ at metafile index AIndex: appended when the table is shorter, else in place
+  // of the entry at AIndex - 1. Index 0 (the metafile itself) stores nothing.
+  void StoreObject(std::unique_ptr<TqdGDIOBJ> AObject, Cardinal AIndex);
+  void DeleteObject(Cardinal AIndex);
+  void SelectObject(Cardinal AIndex);
+  // The brush that a stock-object index selects.
+  static void StockBrush(Cardinal AIndex, TBrush& ABrush);
+  void CreatePen(const TEmfRecord& R);
+  void ExtCreatePen(const TEmfRecord& R);
+  void CreateBrushIndirect(const TEmfRecord& R);
+  void CreatePalette(const TEmfRecord& R);
+  void SelectPalette(Cardinal AIndex);
+
+  // --- State records (mapping.cpp) ----------------------------------------------------------
+  void ScaleExtent(SIZE& AExtent, const TEmrScaleExtent& AScale);
+  void ModifyWorldTransform(const TEmrModifyXform& AModify);
+
+  // --- Figures (figures.cpp) ----------------------------------------------------------------
+  void PolyFigure(const TEmfRecord& R, TqdShapeType AShapeType, bool AFromCurrent);
+  void PolyPolyline(const TEmfRecord& R);
+  void PolyPolygon(const TEmfRecord& R);
+  void PolyDraw(const TEmfRecord& R);
+  void BoxFigure(const TEmfRecord& R, TqdShapeType AShapeType);
+  void RoundRect(const TEmfRecord& R);
+  void ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType);
+  void LineTo(const TEmfRecord& R);
+  void FillRgn(const TEmfRecord& R);
+
+  // --- Paths and clipping (paths.cpp) -------------------------------------------------------
+  void PathRecord(TqdPathOperation AOperation, Cardinal AMode);
+  void ExtSelectClipRgn(const TEmfRecord& R);
+  void AppendRestoreClip();
+
+  // --- Text (text.cpp) ------------------------------------------------------------------------
+  void ExtCreateFontIndirect(const TEmfRecord& R);
+  void ExtTextOut(const TEmfRecord& R);
+  void TextBackground(const RECT& ARect);
+  // A block transfer without a source bitmap: the rectangle becomes a shape (decorations of
+  // text drawn as thin rectangles).
+  void SourcelessBlt(const TqdRect& ARect);
+
+  // --- Bitmaps (bitmaps.cpp, patterns.cpp) -------------------------------------------------
+  void BitBlt(const TEmfRecord& R);
+  void StretchBlt(const TEmfRecord& R);
+  void MaskBlt(const TEmfRecord& R);
+  void StretchDIBits(const TEmfRecord& R);
+  void SetDIBitsToDevice(const TEmfRecord& R);
+  // Stores the picture of a placed image item: through the raster operation ARop (combined
+  // with an earlier image at the same place) when AUseRop, else as a plain copy.
+  void StoreImage(std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,
+                  const BITMAPINFOHEADER& AHeader, bool AUseRop, DWORD ARop);
+  void BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, DWORD ARop, TBitmap& ABitmap);
+  void AddScanLineToBitmap(const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader);
+  void CreatePatternBrush(const TEmfRecord& R);
+  void PatternFill(const TEmrBitBlt& ABlt);
+  // The centre and corner rules of a clipped bitmap.
+  void ApplyClipPlacement(TqdImageItem& AItem, const TqdRect& ARect, const TqdPoint& ADest) const;
+  bool ClipActive() const;
+
+  TqdCustomDocumentEngine* FEngine;
+  double FStartX = 0;
+  double FStartY = 0;
+  Cardinal FROP2 = 0;
+  Cardinal FStretchMode = 0;
+  Cardinal FPolyFillMode = 0;
+  TColor FBKColor = 0xFFFFFF;
+  Cardinal FMapMode = 0;
+  std::unique_ptr<TqdFont> FCurrentFont;
+  std::unique_ptr<TBrush> FCurrentBrush;
+  std::unique_ptr<TPen> FCurrentPen;
+  std::unique_ptr<TqdPalette> FCurrentPalette;
+  TqdEMFAlignments FTextAlignment{TqdEMFAlignment::TA_LEFT};
+  TColor FTextColor = 0;
+  POINT FCurrentPathPoint;
+  double FUpdatePathX = 0;
+  Byte FBKMode = 2;
+  TqdRect FStretchBltRect;
+  TqdRect FClipRect;
+  bool FJustProcessedStretchBltShape = false;
+  int32_t FSymbolCharsetFontIdx = -1;
+  std::vector<std::unique_ptr<TqdGDIOBJ>> FGDIOBJList;
+  TqdGDIOBJ* FGDIOBJ = nullptr;
+  bool FProcessText = false;
+  bool FProcessImage = false;
+  bool FProcessShape = false;
+  bool FIsClipRect = false;
+  TqdItemList* FPTextList = nullptr;
+  bool FIsWindowsExt = false;
+  XFORM FXForm;
+  std::vector<std::unique_ptr<TqdMetaState>> FMetaState;
+  POINT FViewPortOrigin;
+  SIZE FViewPortExtent{1, 1};
+  POINT FWindowOrigin;
+  SIZE FWindowExtent{1, 1};
+  double FMapMXmul = 1.0;
+  double FMapMYmul = 1.0;
+  bool FCombineCharsToSentence = false;
+};
+
+// The enumeration callback: hands Record to the processor passed as Data and returns 1, so
+// the walk runs to the last record (a malformed record raises instead).
+int EnhMetaFileProc(HDC DC, HANDLETABLE* HandleTable, const ENHMETARECORD* Record,
+                    int ObjectCount, intptr_t Data);

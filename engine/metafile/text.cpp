@@ -1,0 +1,228 @@
+// Fonts from logical-font records, text records into text items placed at the top-left corner
+// of their run, and the rectangles of block transfers without a source bitmap.
+#include <cmath>
+#include <numbers>
+
+#include "qdConsts3.h"
+#include "qdMetafileProcessor.h"
+
+namespace {
+
+bool IsScaledMode(Cardinal AMapMode) { return AMapMode == MM_ISOTROPIC || AMapMode == MM_ANISOTROPIC; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------------------------
+
+double TqdMetafileProcessor::GetSizeFromHeight(double AHeight) {
+  HDC DC = GetDC(nullptr);
+  const int LogPixelsY = DC != nullptr ? GetDeviceCaps(DC, LOGPIXELSY) : CPixelsPerInch;
+  if (DC != nullptr) ReleaseDC(nullptr, DC);
+  return qdRound(AHeight * -1 * 72 / (LogPixelsY > 0 ? LogPixelsY : CPixelsPerInch));
+}
+
+void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
+  const TEmrExtCreateFont F = R.Fixed<EMR_EXTCREATEFONTINDIRECTW>();
+  const TEmrLogFont& Log = F.Font;
+  std::unique_ptr<TqdGDIOBJ> Entry(CreateGDIRec(goFont));
+  TqdFont* Font = Entry->FFont.get();
+  size_t NameLength = 0;
+  while (NameLength < LF_FACESIZE && Log.FaceName[NameLength] != 0) ++NameLength;
+  Font->SetName(std::u16string(Log.FaceName, NameLength));
+  Font->SetCharset(Log.CharSet);
+  switch (Log.PitchAndFamily & 3) {
+    case VARIABLE_PITCH: Font->SetPitch(fpVariable); break;
+    case 3: Font->SetPitch(fpFixed); break;
+    default: Font->SetPitch(fpDefault); break;
+  }
+  TFontStyles Style;
+  if (Log.Italic != 0) Style.Include(fsItalic);
+  if (Log.Weight == FW_BOLD) Style.Include(fsBold);
+  if (Log.Underline != 0) Style.Include(fsUnderline);
+  if (Log.StrikeOut != 0) Style.Include(fsStrikeOut);
+  Font->SetStyle(Style);
+
+  const double H = Log.Height;
+  if (FMapMode != 0 && !IsScaledMode(FMapMode))
+    Font->SetHeight(Log.Height);
+  else
+    Font->SetSize(qdRound(GetSizeFromHeight(H)));
+  if (IsScaledMode(FMapMode)) {
+    const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
+    const int32_t V = qdRound(FViewPortExtent.cx / Rx);
+    // Without a viewport or window width there is no scale to apply.
+    if (V != 0 && FWindowExtent.cx != 0)
+      Font->SetHeight(
+          qdRound(Font->GetHeight() / (static_cast<double>(FWindowExtent.cx) / V) * Rx));
+  } else if (FMapMode != 0) {
+    Font->SetHeight(qdRound(Font->GetHeight() * FXForm.eM22));
+  } else {
+    Font->SetSize(qdRound(GetSizeFromHeight(H * FXForm.eM22)));
+  }
+  if (Font->GetSize() > 100 && FIsWindowsExt) Font->SetSize(qdRound(Font->GetSize() / 100.0));
+  Font->SetRotateFont(Log.Escapement);
+  StoreObject(std::move(Entry), F.Index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text records
+// ---------------------------------------------------------------------------------------------
+
+char16_t TqdMetafileProcessor::DoCharMapping(char16_t AChar) {
+  return AChar == u'\u2019' ? u'\'' : AChar;
+}
+
+TqdPoint TqdMetafileProcessor::GetTopLeftPosition(double ReferenceX, double ReferenceY,
+                                                  const std::u16string& Text, double ATextWidth,
+                                                  TFont* Font, int32_t Rotation) const {
+  using A = TqdEMFAlignment;
+  const double Alpha = Rotation * std::numbers::pi / 180;
+  const double Ry = static_cast<double>(CPixelsPerInch) / FEngine->FInputYRes;
+  // The height above the baseline; a font given by its cell height has a negative size.
+  const double S = std::abs(Font->GetSize()) * Font->GetPixelsPerInch() / 72.0 * Ry;
+  const double T = TextSize(Text, Font).cy * Ry;
+  double H = 0;
+  if (FTextAlignment.Contains(A::TA_CENTER)) H = ATextWidth / 2;
+  if (FTextAlignment.Contains(A::TA_RIGHT)) H = ATextWidth;
+  double V = 0;
+  if (FTextAlignment.Contains(A::TA_BASELINE)) V = S;
+  if (FTextAlignment.Contains(A::TA_BOTTOM)) V = T;
+  return qdPoint(ReferenceX - H * std::cos(Alpha) - V * std::sin(Alpha),
+                 ReferenceY + H * std::sin(Alpha) - V * std::cos(Alpha));
+}
+
+void TqdMetafileProcessor::TextBackground(const RECT& ARect) {
+  const TqdPoint P0 = PagePoint(ARect.Left, ARect.Top);
+  const TqdPoint P1 = PagePoint(ARect.Right, ARect.Bottom);
+  auto Item = CreateShapeItem(P0.X != P1.X && P0.Y != P1.Y ? stRectangle : stLine);
+  Item->SetPoints({P0, P1});
+  Item->SetPen(FCurrentPen.get());
+  Item->SetBrush(FCurrentBrush.get());
+  if (Item->GetShapeType() == stRectangle) {
+    if (FCurrentBrush->GetStyle() == bsClear)
+      Item->GetBrush()->SetStyle(bsClear);
+    else
+      Item->GetBrush()->SetColor(FBKColor);
+    Item->GetPen()->SetStyle(psClear);
+  } else {
+    Item->GetPen()->SetColor(FCurrentBrush->GetColor());
+  }
+  AppendItem(std::move(Item));
+}
+
+void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
+  using A = TqdEMFAlignment;
+  const TEmfExtTextOut Record = ReadExtTextOut(R);
+  const TEmrText& Fixed = Record.Run.Text;
+  const RECT& Box = Fixed.Rect;
+  const bool EmptyRect = Box.Left == 0 && Box.Top == 0 && Box.Right == -1 && Box.Bottom == -1;
+  if ((Fixed.Options & ETO_OPAQUE) != 0 && !EmptyRect && FProcessShape) TextBackground(Box);
+  if (Fixed.NumChars == 0) return;
+
+  std::u16string Text;
+  bool IsWide = false;
+  if (R.Type() == EMR_EXTTEXTOUTA) {
+    std::string Bytes;
+    for (char C : Record.Run.Ansi)
+      if (C != 0) Bytes.push_back(C);
+    Text = AnsiToWide(Bytes);
+  } else {
+    for (char16_t Unit : Record.Run.Wide) {
+      if (Unit == 0) continue;
+      if (FSymbolCharsetFontIdx == 1) {
+        const char16_t Mapped = DoCharMapping(Unit);
+        if (Mapped > 255) IsWide = true;
+        Text.push_back(Mapped);
+      } else {
+        // A symbol font's private-use area U+F0xx stands for its byte codes.
+        Text.push_back(static_cast<char16_t>(Unit & 0xFF));
+      }
+    }
+  }
+
+  auto Item = CreateTextItem();
+  Item->SetIsWideString(IsWide);
+  Item->GetLines()->Add(Text);
+  Item->SetFont(FCurrentFont.get());
+  Item->SetRotationAngle(qdRound(FCurrentFont->GetRotateFont() / 10.0));
+
+  // One advance per character; with ETO_PDY the record holds x and y pairs.
+  const std::vector<int>& Dx = Record.Run.Dx;
+  const size_t Step = (Fixed.Options & ETO_PDY) != 0 ? 2 : 1;
+  const double Scale = FXForm.eM11 * (IsScaledMode(FMapMode) ? FMapMXmul : 1.0);
+  double TextWidth = 0;
+  if (!Dx.empty()) {
+    std::vector<double>& Advances = Item->GetCharSpaceArray();
+    for (size_t I = 0; I < Fixed.NumChars; ++I) {
+      Advances.push_back(Dx[I * Step] * Scale);
+      TextWidth += Advances.back();
+    }
+  } else {
+    // Without advances the run is as wide as its text measures.
+    TextWidth = TextSize(Text, Item->GetFont()).cx;
+  }
+
+  const bool UpdateCP = FTextAlignment.Contains(A::TA_UPDATECP) && FCombineCharsToSentence;
+  TqdPoint P;
+  if (UpdateCP) {
+    P = ApplyMMWithOrigin(FCurrentPathPoint.X, FCurrentPathPoint.Y);
+    P.X += FUpdatePathX;
+  } else {
+    P = ApplyMMWithOrigin(Fixed.Reference.X, Fixed.Reference.Y);
+  }
+  P = qdPoint(P.X + FStartX, P.Y + FStartY);
+
+  if ((Fixed.Options & ETO_CLIPPED) != 0) {
+    const TqdRect Clip = ApplyMMToRect(qdRect(Box.Left, Box.Top, Box.Right, Box.Bottom));
+    Item->SetIsClipRect(true);
+    Item->SetClipRect(qdRect(Clip.Left + FStartX, Clip.Top + FStartY, Clip.Right + FStartX,
+                             Clip.Bottom + FStartY));
+  }
+  if (UpdateCP) {
+    const double W = TextSize(Text, Item->GetFont()).cx;
+    FUpdatePathX += FTextAlignment.Contains(A::TA_RIGHT) ? -W : W;
+  }
+  if (FTextAlignment.Contains(A::TA_RTLREADING)) Item->SetBiDiMode(bdRightToLeft);
+
+  P = GetTopLeftPosition(P.X, P.Y, Text, TextWidth, Item->GetFont(), Item->GetRotationAngle());
+  Item->SetX(P.X);
+  Item->SetY(P.Y);
+  Item->GetFont()->SetColor(FTextColor);
+  Item->GetBrush()->SetColor(FBKColor);
+  if (FBKMode == TRANSPARENT) Item->GetBrush()->SetStyle(bsClear);
+  FPTextList->push_back(Item.release());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block transfers without a source bitmap
+// ---------------------------------------------------------------------------------------------
+
+void TqdMetafileProcessor::SourcelessBlt(const TqdRect& ARect) {
+  if ((FProcessText && !FPTextList->empty()) || FProcessShape) {
+    FStretchBltRect = ARect;
+    FJustProcessedStretchBltShape = true;
+  }
+  if (!FJustProcessedStretchBltShape || !FProcessShape) return;
+  const TqdRect& B = FStretchBltRect;
+  const bool IsRect = B.Left != B.Right && B.Top != B.Bottom;
+  auto Item = CreateShapeItem(IsRect ? stRectangle : stLine);
+  Item->SetPen(FCurrentPen.get());
+  Item->SetBrush(FCurrentBrush.get());
+  if (IsRect) {
+    if (FBKMode == OPAQUE)
+      Item->GetPen()->SetColor(FBKColor);
+    else
+      Item->GetPen()->SetStyle(psClear);
+    if (FROP2 == R2_COPYPEN) Item->GetPen()->SetColor(Item->GetBrush()->GetColor());
+  } else {
+    Item->GetPen()->SetColor(FCurrentBrush->GetColor());
+  }
+  const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
+  const double Ry = static_cast<double>(CPixelsPerInch) / FEngine->FInputYRes;
+  Item->SetPoints({qdPoint(B.Left * Rx + FStartX, B.Top * Ry + FStartY),
+                   qdPoint(B.Right * Rx + FStartX, B.Bottom * Ry + FStartY)});
+  AppendItem(std::move(Item));
+  FJustProcessedStretchBltShape = false;
+}

@@ -1,0 +1,91 @@
+// Drawing of image items on the page canvas (the prepared bitmap, an optional frame around it,
+// an optional inclination about its top-left corner) and of the engine's own metafile items.
+#include <memory>
+
+#include "qdCstGfxEng.h"
+
+namespace {
+
+// A new bitmap holding APicture with the sides of AFrame drawn around it in APen, PW pixels
+// wide each; AOffsetX, AOffsetY receive where the picture starts inside it.
+std::unique_ptr<TBitmap> FramedBitmap(TBitmap* APicture, TqdFrame* AFrame, TPen* APen,
+                                      int32_t& AOffsetX, int32_t& AOffsetY) {
+  const int32_t PW = APen->GetWidth();
+  const int32_t Half = PW / 2;
+  int32_t LWidth = APicture->GetWidth();
+  int32_t LHeight = APicture->GetHeight();
+  AOffsetX = 0;
+  AOffsetY = 0;
+  if (AFrame->GetIsLeft()) {
+    AOffsetX = PW;
+    LWidth += PW;
+  }
+  if (AFrame->GetIsTop()) {
+    AOffsetY = PW;
+    LHeight += PW;
+  }
+  if (AFrame->GetIsRight()) LWidth += PW;
+  if (AFrame->GetIsBottom()) LHeight += PW;
+
+  auto Framed = std::make_unique<TBitmap>(LWidth, LHeight);
+  TCanvas* Canvas = Framed->GetCanvas();
+  Canvas->SetPen(APen);
+  if (AFrame->GetIsLeft()) {
+    Canvas->MoveTo(Half, Half);
+    Canvas->LineTo(Half, LHeight);
+  }
+  if (AFrame->GetIsTop()) {
+    Canvas->MoveTo(Half, Half);
+    Canvas->LineTo(LWidth, Half);
+  }
+  if (AFrame->GetIsRight()) {
+    Canvas->MoveTo(LWidth - Half, Half);
+    Canvas->LineTo(LWidth - Half, LHeight);
+  }
+  if (AFrame->GetIsBottom()) {
+    Canvas->MoveTo(Half, LHeight - Half);
+    Canvas->LineTo(LWidth, LHeight - Half);
+  }
+  Canvas->Draw(AOffsetX, AOffsetY, APicture);
+  return Framed;
+}
+
+}  // namespace
+
+void TqdCustomGraphicsEngine::EncodeImage(TqdImageItem* AObject) {
+  TqdCustomDocumentEngine::EncodeImage(AObject);
+  if (FMetafileCanvas == nullptr) return;
+  // An item whose resource has been released has nothing to draw.
+  std::unique_ptr<TBitmap> LBitmap2(GetImageAsBitmap(AObject));
+  if (LBitmap2 == nullptr) return;
+  double LX = AObject->GetX();
+  double LY = AObject->GetY();
+  if (AObject->GetSettings()->GetIsFrame()) {
+    int32_t LOffsetX = 0, LOffsetY = 0;
+    LBitmap2 = FramedBitmap(LBitmap2.get(), AObject->GetFrame(), AObject->GetPen(), LOffsetX,
+                            LOffsetY);
+    LX -= LOffsetX;
+    LY -= LOffsetY;
+  }
+  const int32_t Inclination = AObject->GetSettings()->GetInclination();
+  if (Inclination % 360 != 0) {
+    // Turned about the bitmap's top-left corner (the frame's outer corner when framed), which
+    // stays at (LX, LY).
+    std::unique_ptr<TBitmap> Rotated(
+        GetRotatedBitmap(LBitmap2.get(), LX, LY, Inclination, GetBackgroundColor()));
+    FMetafileCanvas->Draw(qdRound(LX), qdRound(LY), Rotated.get());
+    return;
+  }
+  // Unturned, the bitmap's outer corner stands at the item's position: a frame's left and
+  // top sides push the picture right and down.
+  FMetafileCanvas->Draw(qdRound(AObject->GetX()), qdRound(AObject->GetY()), LBitmap2.get());
+}
+
+void TqdCustomGraphicsEngine::EncodeCustomItem(TqdDocumentItem* AObject) {
+  TqdCustomDocumentEngine::EncodeCustomItem(AObject);
+  auto* Item = dynamic_cast<TqdGfxMetafileItem*>(AObject);
+  if (Item == nullptr || FMetafileCanvas == nullptr) return;
+  TGraphic* Graphic = GetGraphicResource(Item->GetIndexNo());
+  if (Graphic == nullptr) return;
+  FMetafileCanvas->Draw(qdRound(Item->GetX()), qdRound(Item->GetY()), Graphic);
+}

@@ -1,0 +1,110 @@
+// The qdposter tool: the poster job from the command line, its output, options and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apptesting.h"
+
+namespace fs = std::filesystem;
+using namespace qdtest;
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+std::string ReadText(const fs::path& File) {
+  std::ifstream In(File);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+// Runs qdposter with Arguments in Folder, headless.
+TRun RunPoster(const fs::path& Folder, const std::string& Arguments) {
+  TTempDir Logs;
+  const std::string Command = "cd '" + Folder.string() + "' && QT_QPA_PLATFORM=offscreen '" +
+                              QDPOSTER_PATH + "' " + Arguments + " >'" +
+                              (Logs.Path() / "out").string() + "' 2>'" +
+                              (Logs.Path() / "err").string() + "'";
+  TRun Run;
+  const int Raw = std::system(Command.c_str());
+  Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+  Run.Out = ReadText(Logs.Path() / "out");
+  Run.Err = ReadText(Logs.Path() / "err");
+  return Run;
+}
+
+}  // namespace
+
+TEST(qdposter, ByDefaultReadsProtestJpgHereAndWritesBothPostersHere) {
+  TTempDir Dir;
+  WriteJPEG(QuadrantPhoto(640, 480), Dir.Path() / "protest.jpg");
+  const TRun Run = RunPoster(Dir.Path(), "");
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, "Protest11.jpg\nProtest21.jpg\n");
+  EXPECT_EQ(DecodeFile(Dir.Path() / "Protest11.jpg").size(), QSize(640, 480));
+  EXPECT_EQ(DecodeFile(Dir.Path() / "Protest21.jpg").size(), QSize(640, 480));
+}
+
+TEST(qdposter, PhotoAndOutputFolderOptions) {
+  TTempDir Here, Photos, Out;
+  WriteJPEG(QuadrantPhoto(300, 200), Photos.Path() / "shot.jpg");
+  const TRun Run = RunPoster(Here.Path(), "--photo '" + (Photos.Path() / "shot.jpg").string() +
+                                              "' --out '" + Out.Path().string() + "'");
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, (Out.Path() / "Protest11.jpg").string() + "\n" +
+                         (Out.Path() / "Protest21.jpg").string() + "\n");
+  EXPECT_EQ(DecodeFile(Out.Path() / "Protest21.jpg").size(), QSize(300, 200));
+  EXPECT_TRUE(fs::is_empty(Here.Path()));
+}
+
+TEST(qdposter, HelpShowsTheOptionsWithExamples) {
+  TTempDir Dir;
+  const TRun Run = RunPoster(Dir.Path(), "--help");
+  EXPECT_EQ(Run.Status, 0);
+  for (const char* Part : {"--photo PATH", "--out DIR", "--open", "Examples:"})
+    EXPECT_NE(Run.Out.find(Part), std::string::npos) << Part;
+  EXPECT_TRUE(fs::is_empty(Dir.Path()));
+}
+
+TEST(qdposter, FailuresPrintTheErrorExitNonZeroAndWriteNothingFurther) {
+  struct TRow {
+    const char* Name;
+    std::function<void(const fs::path&)> Prepare;
+    std::string Arguments;
+    std::string Expected;  // part of the message
+    int Status;
+  };
+  const TRow Rows[] = {
+      {"missing photograph", [](const fs::path&) {}, "", "protest.jpg", 1},
+      {"not a JPEG",
+       [](const fs::path& D) { std::ofstream(D / "protest.jpg") << "not a picture"; }, "", "", 1},
+      {"second poster blocked",
+       [](const fs::path& D) {
+         WriteJPEG(QuadrantPhoto(64, 48), D / "protest.jpg");
+         fs::create_directory(D / "Protest21.jpg");
+       },
+       "", "File could not be created!\n\nPossible cause: It could be in use by some other application", 1},
+      {"missing output folder", [](const fs::path& D) { WriteJPEG(QuadrantPhoto(64, 48), D / "protest.jpg"); },
+       "--out nowhere", "nowhere", 1},
+      {"unknown option", [](const fs::path&) {}, "--colour", "--colour", 2},
+  };
+  for (const TRow& Row : Rows) {
+    TTempDir Dir;
+    Row.Prepare(Dir.Path());
+    const TRun Run = RunPoster(Dir.Path(), Row.Arguments);
+    EXPECT_EQ(Run.Status, Row.Status) << Row.Name;
+    EXPECT_NE(Run.Err.find("qdposter: "), std::string::npos) << Row.Name;
+    EXPECT_NE(Run.Err.find(Row.Expected), std::string::npos) << Row.Name << ": " << Run.Err;
+    EXPECT_FALSE(fs::is_regular_file(Dir.Path() / "Protest21.jpg")) << Row.Name;
+    // The first poster of a blocked second one is reported: it stays.
+    EXPECT_EQ(Run.Out, fs::exists(Dir.Path() / "Protest11.jpg") ? "Protest11.jpg\n" : "")
+        << Row.Name;
+  }
+}

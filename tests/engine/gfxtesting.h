@@ -1,0 +1,64 @@
+// A graphics engine for tests: each processed page's metafile is played into a 24-bit bitmap
+// and kept, so what the page shows can be read without JPEG loss. Items can be put on the page
+// directly, and the protected encoders are reachable.
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "qdCstGfxEng.h"
+
+class TCapturingEngine : public TqdCustomGraphicsEngine {
+ public:
+  // A document of Width x Height pixels on a Custom page, no dialog, nothing opened.
+  TCapturingEngine(double Width, double Height) : TqdCustomGraphicsEngine(nullptr) {
+    GetPreferences()->SetShowSetupDialog(false);
+    GetPreferences()->SetOpenAfterCreate(false);
+    SetMeasurementUnit(muPixels);
+    GetPage()->SetPaperSize(Custom);
+    GetPage()->SetWidth(Width);
+    GetPage()->SetHeight(Height);
+  }
+
+  using TqdCustomDocumentEngine::AddDocumentItem;
+  using TqdCustomDocumentEngine::AddImageAsResource;
+  using TqdCustomGraphicsEngine::EncodeRect;
+  using TqdCustomGraphicsEngine::EncodeLine;
+  using TqdCustomGraphicsEngine::GetPageCanvas;
+
+  // One document holding what Fill puts on its only page; returns that page's picture.
+  template <typename F>
+  QImage Render(F&& Fill) {
+    BeginDoc();
+    Fill();
+    EndDoc();
+    return Pages.empty() ? QImage() : Pages.back();
+  }
+
+  std::vector<QImage> Pages;
+  // Called on the open page canvas after the page's items, before it is closed.
+  std::function<void(TqdCustomGraphicsEngine*)> OnPageItemsDone;
+
+ protected:
+  void EndPage() override {
+    if (OnPageItemsDone) OnPageItemsDone(this);
+    TqdCustomGraphicsEngine::EndPage();
+    TMetafile* Page = GetPageMetafile();
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(Page->GetWidth(), Page->GetHeight());
+    Bitmap.GetCanvas()->StretchDraw(Rect(0, 0, Page->GetWidth(), Page->GetHeight()), Page);
+    Pages.push_back(Bitmap.Image().copy());
+  }
+};
+
+// A bitmap of W x H in one colour.
+inline std::unique_ptr<TBitmap> Plain(int W, int H, TColor Colour) {
+  auto Bitmap = std::make_unique<TBitmap>(W, H);
+  Bitmap->SetPixelFormat(pf24bit);
+  Bitmap->GetCanvas()->GetBrush()->SetColor(Colour);
+  Bitmap->GetCanvas()->FillRect(Rect(0, 0, W, H));
+  return Bitmap;
+}

@@ -1,0 +1,133 @@
+// Text items drawn by the graphics engine: the background of the text cell for each kind of
+// brush, clipped text, rounding of the position and rotation about the cell's top-left corner.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gfxtesting.h"
+#include "pictures.h"
+
+using qdtest::FindPixels;
+using qdtest::Near;
+using qdtest::ShareNear;
+using qdtest::TBox;
+
+namespace {
+
+// A text item in DejaVu Sans (Tahoma's stand-in) of Size points, black on the given brush.
+TqdTextItem* MakeText(double X, double Y, const std::u16string& Text, TColor BrushColour,
+                      TBrushStyle BrushStyle, int32_t Rotation = 0, int32_t Size = 20) {
+  auto* Item = new TqdTextItem;
+  Item->SetX(X);
+  Item->SetY(Y);
+  Item->GetLines()->Add(Text);
+  Item->GetFont()->SetName(u"Tahoma");
+  Item->GetFont()->SetSize(Size);
+  Item->GetFont()->SetColor(clBlack);
+  Item->GetBrush()->SetColor(BrushColour);
+  Item->GetBrush()->SetStyle(BrushStyle);
+  Item->SetRotationAngle(Rotation);
+  return Item;
+}
+
+QImage RenderText(TqdTextItem* Item, TColor Background = clWhite) {
+  TCapturingEngine Engine(300, 150);
+  Engine.SetBackgroundColor(Background);
+  return Engine.Render([&] { Engine.AddDocumentItem(Item); });
+}
+
+TSize CellOf(const std::u16string& Text, int32_t Size = 20) {
+  TFont Font;
+  Font.SetName(u"Tahoma");
+  Font.SetSize(Size);
+  return TextSize(Text, &Font);
+}
+
+bool Dark(QRgb P) { return qRed(P) < 100 && qGreen(P) < 100 && qBlue(P) < 100; }
+
+}  // namespace
+
+TEST(TqdCustomGraphicsEngineText, BrushOfTheWindowColourLeavesTheBackground) {
+  const QImage Page = RenderText(MakeText(20, 20, u"Window", clWhite, bsSolid), clLime);
+  EXPECT_EQ(FindPixels(Page, [](int, int, QRgb P) { return Near(P, qRgb(255, 255, 255), 30); })
+                .Count,
+            0);
+  EXPECT_GT(FindPixels(Page, [](int, int, QRgb P) { return Dark(P); }).Count, 50);
+}
+
+TEST(TqdCustomGraphicsEngineText, OtherBrushColoursFillTheMeasuredCell) {
+  // Solid yellow, and a clear brush whose colour is not the window's, both fill the cell.
+  for (TBrushStyle Style : {bsSolid, bsClear}) {
+    const QImage Page = RenderText(MakeText(20, 30, u"Yellow", clYellow, Style));
+    const TSize Cell = CellOf(u"Yellow");
+    const TBox Box = FindPixels(Page, [](int, int, QRgb P) { return P == qRgb(255, 255, 0); });
+    EXPECT_EQ(Box.Left, 20) << Style;
+    EXPECT_EQ(Box.Top, 30) << Style;
+    EXPECT_EQ(Box.Right, 20 + Cell.cx - 1) << Style;
+    EXPECT_EQ(Box.Bottom, 30 + Cell.cy - 1) << Style;
+  }
+}
+
+TEST(TqdCustomGraphicsEngineText, HatchedBrushPaintsExactlyTheMeasuredCell) {
+  const QImage Page = RenderText(MakeText(20, 30, u"Hatched", clBlue, bsCross));
+  const TSize Cell = CellOf(u"Hatched");
+  const TBox Box = FindPixels(Page, [](int, int, QRgb P) { return P == qRgb(0, 0, 255); });
+  // Hatch lines stand 8 pixels apart: the hatch reaches to within 8 pixels of every edge of
+  // the cell and never past it.
+  EXPECT_GE(Box.Left, 20);
+  EXPECT_LT(Box.Left, 20 + 8);
+  EXPECT_GE(Box.Top, 30);
+  EXPECT_LT(Box.Top, 30 + 8);
+  EXPECT_LE(Box.Right, 20 + Cell.cx - 1);
+  EXPECT_GT(Box.Right, 20 + Cell.cx - 1 - 8);
+  EXPECT_LE(Box.Bottom, 30 + Cell.cy - 1);
+  EXPECT_GT(Box.Bottom, 30 + Cell.cy - 1 - 8);
+  // A hatch, not a fill: the page's white shows between its lines.
+  EXPECT_LT(Box.Count, int64_t(Cell.cx) * Cell.cy / 2);
+}
+
+TEST(TqdCustomGraphicsEngineText, TurnedTextWithAHatchGetsAnOpaqueCellOfTheBrushColour) {
+  const QImage Page = RenderText(MakeText(20, 60, u"Turned", clBlue, bsCross, 10));
+  const TSize Cell = CellOf(u"Turned");
+  const TBox Box = FindPixels(Page, [](int, int, QRgb P) { return Near(P, qRgb(0, 0, 255), 40); });
+  // Solid blue over most of the turned cell.
+  EXPECT_GT(Box.Count, int64_t(Cell.cx) * Cell.cy / 2);
+  EXPECT_LT(Box.Top, 60);  // the cell rises to the right
+}
+
+TEST(TqdCustomGraphicsEngineText, ClippedTextIsUnturnedAndCut) {
+  TqdTextItem* Clipped = MakeText(20, 30, u"Clipped text", clWhite, bsSolid, 30);
+  Clipped->SetIsClipRect(true);
+  Clipped->SetClipRect(qdRect(20, 30, 80, 200));
+  const QImage Cut = RenderText(Clipped);
+  const QImage Whole = RenderText(MakeText(20, 30, u"Clipped text", clWhite, bsSolid));
+  const TBox Ink = FindPixels(Cut, [](int, int, QRgb P) { return Dark(P); });
+  ASSERT_FALSE(Ink.Empty());
+  EXPECT_LT(Ink.Right, 80);
+  // Inside the clip rectangle it is the unturned text, pixel for pixel.
+  for (int Y = 30; Y < 150; ++Y)
+    for (int X = 20; X < 80; ++X) ASSERT_EQ(Cut.pixel(X, Y), Whole.pixel(X, Y)) << X << "," << Y;
+}
+
+TEST(TqdCustomGraphicsEngineText, PositionRoundsHalfToEven) {
+  const QImage At10 = RenderText(MakeText(10, 20, u"Round", clWhite, bsSolid));
+  const QImage At12 = RenderText(MakeText(12, 20, u"Round", clWhite, bsSolid));
+  EXPECT_EQ(RenderText(MakeText(10.5, 20, u"Round", clWhite, bsSolid)), At10);
+  EXPECT_EQ(RenderText(MakeText(11.5, 20, u"Round", clWhite, bsSolid)), At12);
+  EXPECT_NE(At10, At12);
+}
+
+TEST(TqdCustomGraphicsEngineText, RotationTurnsAboutTheTopLeftOfTheCell) {
+  const std::u16string Text = u"mmmmmmmmmmmmmmmm";
+  const QImage Flat = RenderText(MakeText(30, 60, Text, clWhite, bsSolid, 0, 14));
+  const QImage Turned = RenderText(MakeText(30, 60, Text, clWhite, bsSolid, 5, 14));
+  auto IsInk = [](int, int, QRgb P) { return Dark(P); };
+  EXPECT_NEAR(qdtest::Slope(Flat, IsInk), 0.0, 0.01);
+  EXPECT_NEAR(qdtest::Slope(Turned, IsInk), -std::tan(5 * M_PI / 180), 0.015);
+  // The first glyph stays where it was: its left edge, and its top within a pixel or two.
+  const TBox FlatFirst = FindPixels(Flat, [&](int X, int Y, QRgb P) { return X < 40 && Dark(P); });
+  const TBox TurnedFirst =
+      FindPixels(Turned, [&](int X, int Y, QRgb P) { return X < 40 && Dark(P); });
+  EXPECT_NEAR(TurnedFirst.Left, FlatFirst.Left, 1);
+  EXPECT_NEAR(TurnedFirst.Top, FlatFirst.Top, 2);
+}

@@ -1,0 +1,84 @@
+// qdposter: the poster job without a window. Reads a photograph (protest.jpg in the current
+// folder unless told otherwise), writes Protest11.jpg and Protest21.jpg and prints each file it
+// wrote; on failure prints the error and exits with status 1.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Posters.h"
+#include "sysutils.h"
+#include "types.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: qdposter [--photo PATH] [--out DIR] [--open] [--help]\n"
+    "\n"
+    "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
+    "own size with three lines of large text over it, written as Protest11.jpg and\n"
+    "Protest21.jpg (progressive JPEG, quality 80). Existing posters are overwritten.\n"
+    "\n"
+    "  --photo PATH  the photograph (a JPEG file); default: protest.jpg in the current folder\n"
+    "  --out DIR     the folder that receives the posters; default: the current folder\n"
+    "  --open        open the first file of each poster in the desktop's image viewer\n"
+    "  --help        show this text\n"
+    "\n"
+    "Examples:\n"
+    "  qdposter                                 protest.jpg here -> Protest11.jpg, Protest21.jpg here\n"
+    "  qdposter --photo ~/holiday.jpg --out /tmp\n"
+    "  qdposter --photo shot.jpg --open\n";
+
+// The message for a terminal: line breaks of the platform's messages as plain new lines.
+std::string ForTerminal(const std::u16string& Message) {
+  std::string Text = WideToUtf8(Message);
+  std::string Result;
+  for (size_t I = 0; I < Text.size(); ++I)
+    if (Text[I] != '\r') Result += Text[I];
+  return Result;
+}
+
+int Fail(const std::string& Message) {
+  std::fprintf(stderr, "qdposter: %s\n", Message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TPosterJob Job;
+  Job.OpenAfterCreate = false;
+  for (int I = 1; I < argc; ++I) {
+    const std::string Arg = argv[I];
+    if (Arg == "--help" || Arg == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    if (Arg == "--open") {
+      Job.OpenAfterCreate = true;
+    } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
+      const std::u16string Value = Utf8ToWide(argv[++I]);
+      if (Arg == "--photo") Job.Photo = Value;
+      else Job.OutputFolder = Value;
+    } else {
+      std::fprintf(stderr, "qdposter: unknown or incomplete option '%s'\n\n%s", Arg.c_str(), Usage);
+      return 2;
+    }
+  }
+  if (!Job.OutputFolder.empty()) {
+    if (!DirectoryExists(Job.OutputFolder))
+      return Fail("the folder '" + WideToUtf8(Job.OutputFolder) + "' does not exist");
+    if (Job.OutputFolder.back() != u'/') Job.OutputFolder += u'/';
+  }
+  Job.OnFileWritten = [](const std::u16string& FileName) {
+    std::printf("%s\n", WideToUtf8(FileName).c_str());
+    std::fflush(stdout);
+  };
+  try {
+    MakeProtestPosters(Job);
+  } catch (const Exception& E) {
+    return Fail(ForTerminal(E.Message()));
+  } catch (const std::exception& E) {
+    return Fail(E.what());
+  }
+  return 0;
+}
