@@ -286,6 +286,14 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // Height of Text in the engine's Font, in the measurement unit; an empty text measures as a
   // space, so TextHeight(u"") is the font's line height.
   double TextHeight(const std::u16string& Text);
+  // Breaks Text into lines no wider than Width (the first line of Lines: FirstLineWidth) in
+  // AFont, native units, and appends them to Lines, continuing its last line. A word closes at
+  // a blank, CR, LF or NUL and keeps its trailing blank; CR or LF ends the line, which keeps a
+  // CR LF; a word wider than a line is split; when not one character fits, the rest of the text
+  // is dropped. With AutoResize, Lines becomes Text unbroken and the result is the width it
+  // needs (with a blank and twice the pen width); otherwise the result is Width rounded.
+  int32_t WrapTextIntoLines(const std::u16string& Text, double Width, double FirstLineWidth,
+                            TWideStrings* Lines, bool AutoResize, TFont* AFont);
 
  protected:
   // --- Document life ------------------------------------------------------------------------
@@ -419,6 +427,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   virtual void EncodePolyBezier(const TqdPoints& Points, int32_t NoPoints, TPen* Pen);
   virtual void EncodeShapeBitmap(double X, double Y, TBitmap* Bitmap);
   virtual void EncodePageBorder();
+  // Draws the lines of ATextItem, one text item per line, in the box of MaxWidth x MaxHeight
+  // at the item's X, Y (native units), inside Margin, aligned as asked; only as many lines as
+  // fit (rounded) are drawn.
+  void ProcessTextRect(TqdTextItem* ATextItem, TqdHAlignment HAlign, TqdVAlignment VAlign,
+                       double MaxWidth, double MaxHeight, const TqdRect& Margin);
 
   // --- Text services --------------------------------------------------------------------------
   virtual std::u16string ReplacePlaceHolders(const std::u16string& AText, bool AReplacePageInfo);
@@ -467,9 +480,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   TqdFrame* GetFrame() override { return FFrame.get(); }
   void SetFrame(TqdFrame* Value) override { FFrame->Assign(Value); }
   TqdTextFormatting* GetTextFormatting() override { return FTextFormatting.get(); }
-  void SetTextFormatting(TqdTextFormatting* Value) override { FTextFormatting->Assign(Value); }
+  // Takes Value's settings, its lengths as they read, in the measurement unit.
+  void SetTextFormatting(TqdTextFormatting* Value) override;
   TqdTableSettings* GetTableSettings() override { return FTableSettings.get(); }
-  void SetTableSettings(TqdTableSettings* Value) override { FTableSettings->Assign(Value); }
+  // Takes Value's settings, its lengths as they read, in the measurement unit.
+  void SetTableSettings(TqdTableSettings* Value) override;
   TColor GetBackgroundColor() override { return FBackgroundColor; }
   void SetBackgroundColor(TColor Value) override { FBackgroundColor = Value; }
   TPicture* GetBackgroundImage() override { return FBackgroundImage.get(); }
@@ -602,6 +617,30 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // last text item; null (nothing made) when the anchor is outside the band rectangle. The
   // caller adds it to the document.
   TqdTextItem* RecordTextItem(double X, double Y, const std::u16string& Text);
+  // Height of a line of text in AFont: the height of "W", native units.
+  double LineHeight(TFont* AFont);
+  // The band operations for ABandType: recording goes into the band and back to the page.
+  void BeginBand(TqdBandType ABandType);
+  void EndBand(TqdBandType ABandType);
+  void ClearBand(TqdBandType ABandType);
+  // A new paragraph item at the band's left edge and Y, with the current formatting,
+  // attributes and the width between the indents.
+  TqdParagraphItem* NewParagraphItem(double Y);
+  // The height of the lines of AItem.
+  double ParagraphLinesHeight(TqdParagraphItem* AItem);
+  // Frees the open paragraph and its continuations, which belong to no page yet.
+  void DiscardParagraph();
+  // Appends a row of ANativeHeight to the open table, cut to the content height of a page;
+  // returns the height left below it, as if the whole table stood on this page.
+  double AddTableRow(double ANativeHeight);
+  // Frees the open table, which belongs to no page yet.
+  void DiscardTable();
+  // The rows of the table on each of its pages, settled when it is closed.
+  void DistributeTableRows(TqdTableItem* ATable);
+  // The last page that draws rows of ATable.
+  int32_t TableLastPage(const TqdTableItem* ATable) const;
+  void EncodeTableCell(TqdTableItem* ATable, int32_t ARow, int32_t AColumn, double X, double Y,
+                       double& Height, TqdTextItem* ATitle);
   // The same at a native point of the page (converted and moved by the band origin already).
   TqdTextItem* RecordNativeTextItem(double NativeX, double NativeY, const std::u16string& Text);
   // Records Segment as one text item at (X, Y), native page coordinates, in the current font,

@@ -134,10 +134,3 @@ double TqdCustomDocumentEngine::TextHeight(const std::u16string& Text) {
 
 void TqdCustomDocumentEngine::EncodeText(TqdTextItem*) {}
 
-// Recorded with the features that own them (paragraphs, tables, text boxes); the core records
-// nothing for them.
-void TqdCustomDocumentEngine::TextOut(int32_t, const std::u16string&) {}
-double TqdCustomDocumentEngine::TextOut(const std::u16string&) { return 0; }
-void TqdCustomDocumentEngine::TextBox(const TqdRect&, const std::u16string&, TqdHAlignment,
-                                      TqdVAlignment) {}
-void TqdCustomDocumentEngine::EncodeTextBox(TqdTextBoxItem*) {}
