@@ -74,6 +74,7 @@ void TqdCustomDocumentEngine::ExportRichText(const std::u16string& FileName, dou
 void TqdCustomDocumentEngine::ExportRichText(TStream* Stream, double ALeft, double ATop,
                                              double ARight, double ABottom, int32_t StartPos,
                                              int32_t EndPos, TColor BackgroundColor) {
+  if (Stream == nullptr) return;
   const std::unique_ptr<TRichEdit> RichEdit = std::make_unique<TRichEdit>(this);
   Stream->SetPosition(0);
   RichEdit->GetLines()->LoadFromStream(Stream);
