@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "dialogtesting.h"
@@ -40,6 +41,26 @@ std::u16string WritePicture(const TTempDir& AFolder, int AWidth, int AHeight) {
   return Name;
 }
 
+// Types AFileName into the file dialog's name field and accepts once the dialog reports that
+// name as its choice; the dialog reads its folder in the background and may first put the name
+// of a file it selected before into the field.
+void AcceptFileName(QFileDialog* ADialog, const QString& AFileName, std::function<void()> Then,
+                    int Tries = 200) {
+  auto* NameEdit = ADialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (NameEdit == nullptr || Tries == 0) {
+    ADialog->close();
+    ADD_FAILURE() << "the file dialog did not take the name";
+    return;
+  }
+  if (ADialog->selectedFiles() == QStringList(AFileName)) {
+    static_cast<QDialog*>(ADialog)->accept();  // QFileDialog's own accept is protected
+    if (Then) Then();
+    return;
+  }
+  NameEdit->setText(AFileName);
+  QTimer::singleShot(5, [=] { AcceptFileName(ADialog, AFileName, Then, Tries - 1); });
+}
+
 // Chooses AFileName in the open-picture dialog once it is up, then runs Then.
 void ChooseFileWhenAsked(const std::u16string& AFileName, std::function<void()> Then = {}) {
   WhenModal([AFileName, Then](QWidget* Modal) {
@@ -49,16 +70,7 @@ void ChooseFileWhenAsked(const std::u16string& AFileName, std::function<void()> 
       ADD_FAILURE() << "the open-picture dialog was expected";
       return;
     }
-    // The name typed into the dialog's file name field, as a user does.
-    auto* NameEdit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (NameEdit == nullptr) {
-      Dialog->close();
-      ADD_FAILURE() << "the file dialog has no file name field";
-      return;
-    }
-    NameEdit->setText(QString::fromStdU16String(AFileName));
-    static_cast<QDialog*>(Dialog)->accept();  // QFileDialog's own accept is protected
-    if (Then) Then();
+    AcceptFileName(Dialog, QString::fromStdU16String(AFileName), Then);
   });
 }
 
