@@ -273,6 +273,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   void NewPage() override;
 
   // --- Text -------------------------------------------------------------------------------------
+  // Records one line with the tags <B> <I> <U> <S> and </B> </I> </U> </S> (any letter case) as
+  // a row of text items at (X, Y) relative to the band, each segment in the font style its tags
+  // give. A slash escapes the next "<" or ">"; two slashes give one. A "<" that does not start
+  // a tag (a blank or the end comes before ">") is dropped and what follows is text. Styles a
+  // tag switched on are off again afterwards.
   void HTMLTextOut(double X, double Y, const std::u16string& HTMLStr) override;
   void TextOutV(double X, double Y, const std::u16string& Text, bool TopDown) override;
   void TextOut(double X, double Y, const std::u16string& Text) override;
@@ -415,6 +420,9 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // base constructor cannot reach an override); a back end with its own class replaces
   // FPreferences in its constructor.
   virtual TqdPreferencesClass GetPreferencesClassName();
+  // OriginalStr from logical into visual order for drawing from left to right, with the
+  // numbers of the user's locale kept whole (R2LVisualOrder, r2l.h). The raster back end draws
+  // through the platform's text output and does not call it.
   virtual std::u16string R2LString(const std::u16string& OriginalStr);
 
   // --- Settings and attributes (made public or published by the back ends) ---------------
@@ -604,6 +612,12 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   int32_t TableLastPage(const TqdTableItem* ATable) const;
   void EncodeTableCell(TqdTableItem* ATable, int32_t ARow, int32_t AColumn, double X, double Y,
                        double& Height, TqdTextItem* ATitle);
+  // The same at a native point of the page (converted and moved by the band origin already).
+  TqdTextItem* RecordNativeTextItem(double NativeX, double NativeY, const std::u16string& Text);
+  // Records Segment as one text item at (X, Y), native page coordinates, in the current font,
+  // and moves X past it (by 1 for an empty segment); nothing is recorded, and X stays, when
+  // text cannot be recorded or (X, Y) lies outside the band rectangle.
+  void PrintText(const std::u16string& Segment, double& X, double Y);
   // Records a shape item of AShapeType with the current pen (and brush when filled). The
   // first AConvertCount of APoints are in the measurement unit and are moved to the page;
   // the rest are native already.

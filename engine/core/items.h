@@ -229,7 +229,7 @@ class TqdColumn : public TObject {
 class TqdTableItem : public TqdDocumentItem {
  public:
   // AParent: the engine that records the table (not owned). Makes AColCount columns.
-  TqdTableItem(TqdCustomDocumentEngine* AParent, int32_t AColCount);
+  explicit TqdTableItem(TqdCustomDocumentEngine* AParent = nullptr, int32_t AColCount = 0);
   ~TqdTableItem() override;
   TqdTableItem(const TqdTableItem&) = delete;
   TqdTableItem& operator=(const TqdTableItem&) = delete;

@@ -186,10 +186,20 @@ void TqdCustomDocumentEngine::AdjustTextItemList(TqdItemList& AList) {
 void TqdCustomDocumentEngine::EncodeCustomItem(TqdDocumentItem*) {}
 
 void TqdCustomDocumentEngine::FreeItemsList(TqdItemList& AList) {
+  // A table stands on every page it spans: it is freed with the last of them, whether that
+  // page holds it already or is still to come in the table's distribution.
+  auto OnALaterPage = [this](TqdTableItem* Table) {
+    if (TableLastPage(Table) > FCurrentPage) return true;
+    for (size_t P = static_cast<size_t>(std::max(FCurrentPage, 0)); P < FPages.size(); ++P) {
+      if (FPages[P] == nullptr) continue;
+      const TqdItemList& Items = FPages[P]->GetDocumentItems();
+      if (std::find(Items.begin(), Items.end(), Table) != Items.end()) return true;
+    }
+    return false;
+  };
   for (TqdDocumentItem* Item : AList) {
-    // A table stands on every page it spans and is freed with the last of them.
     auto* Table = dynamic_cast<TqdTableItem*>(Item);
-    if (Table != nullptr && TableLastPage(Table) > FCurrentPage) continue;
+    if (Table != nullptr && OnALaterPage(Table)) continue;
     delete Item;
   }
   AList.clear();

@@ -46,8 +46,11 @@ bool TqdCustomDocumentEngine::CanRecordText() const {
 TqdTextItem* TqdCustomDocumentEngine::RecordTextItem(double X, double Y,
                                                      const std::u16string& Text) {
   FNoSorting = false;
-  const double NativeX = NativeXPos(X) + FBandRect.Left;
-  const double NativeY = NativeYPos(Y) + FBandRect.Top;
+  return RecordNativeTextItem(NativeXPos(X) + FBandRect.Left, NativeYPos(Y) + FBandRect.Top, Text);
+}
+
+TqdTextItem* TqdCustomDocumentEngine::RecordNativeTextItem(double NativeX, double NativeY,
+                                                           const std::u16string& Text) {
   // Only the anchor is tested: text that starts inside and runs past the edge stays whole.
   if (!IsDocumentItemInRange(NativeX, NativeY)) return nullptr;
   auto* Item = new TqdTextItem;
@@ -131,10 +134,3 @@ double TqdCustomDocumentEngine::TextHeight(const std::u16string& Text) {
 
 void TqdCustomDocumentEngine::EncodeText(TqdTextItem*) {}
 
-// Recorded with the features that own them (tagged text and right-to-left text); the core
-// records nothing for them.
-void TqdCustomDocumentEngine::HTMLTextOut(double, double, const std::u16string&) {}
-
-std::u16string TqdCustomDocumentEngine::R2LString(const std::u16string& OriginalStr) {
-  return OriginalStr;
-}

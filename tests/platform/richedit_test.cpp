@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,18 @@ TEST(TRichEdit, FailedLoadKeepsTheContent) {
   }
   Edit.GetLines()->LoadFromFile(Rtf);
   EXPECT_EQ(Edit.GetLines()->Get(0), u"from file");
+}
+
+TEST(TRichEdit, LoadsTheFormattedFixture) {
+  const char* Data = std::getenv("QD_TEST_DATA");
+  ASSERT_NE(Data, nullptr);
+  TRichEdit Edit(nullptr);
+  Edit.GetLines()->LoadFromFile(Utf8ToWide(Data) + u"/formatted.rtf");
+  TStrings* Lines = Edit.GetLines();
+  ASSERT_EQ(Lines->Count(), 2);
+  EXPECT_EQ(Lines->Get(0), u"Plain, bold, italic, underlined, struck and red text.");
+  EXPECT_EQ(Lines->Get(1),
+            u"Hebrew \u05e9\u05dc\u05d5\u05dd and caf\u00e9.\u2028Second line\tafter a tab.");
 }
 
 // ---------------------------------------------------------------------------------------------
