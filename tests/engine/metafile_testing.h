@@ -14,7 +14,10 @@
 class TImportEngine : public TItemsEngine {
  public:
   using TqdCustomDocumentEngine::PlayMetafile;
-  using TqdCustomDocumentEngine::ProcessMetafile;
+  // The core's conversion, which the recording engine replaces with a log line.
+  void ProcessMetafile(double AX, double AY, TMetafile* AMetafile) override {
+    TqdCustomDocumentEngine::ProcessMetafile(AX, AY, AMetafile);
+  }
 
   // A document open on an 800 x 600 pixel page without margins.
   TImportEngine() { BeginDoc(); }

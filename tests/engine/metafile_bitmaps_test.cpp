@@ -1,0 +1,261 @@
+// Bitmap records of the metafile import: the bitmap file made from a DIB, images placed by
+// their records, raster operations at one place, banded bitmaps and pattern fills.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "metafile_testing.h"
+
+namespace {
+
+// A 24-bit DIB of Width x Height whose pixel (X, Y) from the top has the colour Pixel gives
+// ($00RRGGBB).
+struct TDib {
+  BITMAPINFOHEADER Header;
+  std::vector<Byte> Bits;
+  TDib(int Width, int Height, const std::function<uint32_t(int, int)>& Pixel) {
+    Header.biWidth = Width;
+    Header.biHeight = Height;
+    Header.biBitCount = 24;
+    const int Stride = (Width * 3 + 3) & ~3;
+    Bits.assign(size_t(Stride) * Height, 0);
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        const uint32_t C = Pixel(X, Y);
+        Byte* P = &Bits[size_t(Height - 1 - Y) * Stride + X * 3];
+        P[0] = C & 0xFF;
+        P[1] = (C >> 8) & 0xFF;
+        P[2] = (C >> 16) & 0xFF;
+      }
+    Header.biSizeImage = static_cast<DWORD>(Bits.size());
+  }
+  TEmfWriter::TPart InfoPart() const { return {&Header, sizeof(Header)}; }
+  TEmfWriter::TPart BitsPart() const { return {Bits.data(), Bits.size()}; }
+};
+
+uint32_t Rgb(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
+
+TEmrStretchBlt StretchBlt(const TDib& Dib, LONG X, LONG Y, DWORD Rop) {
+  TEmrStretchBlt F{};
+  F.Bounds = RECT{X, Y, X + Dib.Header.biWidth - 1, Y + Dib.Header.biHeight - 1};
+  F.XDest = X;
+  F.YDest = Y;
+  F.CxDest = F.CxSrc = Dib.Header.biWidth;
+  F.CyDest = F.CySrc = Dib.Header.biHeight;
+  F.Rop = Rop;
+  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHBLT>();
+  F.CbBmiSrc = sizeof(BITMAPINFOHEADER);
+  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHBLT>({sizeof(BITMAPINFOHEADER)});
+  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  return F;
+}
+
+TEmrSetDIBitsToDevice Band(const TDib& Dib, LONG Top, DWORD StartScan) {
+  TEmrSetDIBitsToDevice F{};
+  F.Bounds = RECT{0, Top, Dib.Header.biWidth - 1, Top + Dib.Header.biHeight - 1};
+  F.YDest = Top;
+  F.CxSrc = Dib.Header.biWidth;
+  F.CySrc = Dib.Header.biHeight;
+  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_SETDIBITSTODEVICE>();
+  F.CbBmiSrc = sizeof(BITMAPINFOHEADER);
+  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_SETDIBITSTODEVICE>({sizeof(BITMAPINFOHEADER)});
+  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  F.StartScan = StartScan;
+  F.NumScans = static_cast<DWORD>(Dib.Header.biHeight);
+  return F;
+}
+
+TEmrCreateDibBrush PatternBrush(DWORD Index, const TDib& Dib) {
+  TEmrCreateDibBrush F{};
+  F.Index = Index;
+  F.OffBmi = TEmfWriter::PartOffset<EMR_CREATEDIBPATTERNBRUSHPT>();
+  F.CbBmi = sizeof(BITMAPINFOHEADER);
+  F.OffBits = TEmfWriter::PartOffset<EMR_CREATEDIBPATTERNBRUSHPT>({sizeof(BITMAPINFOHEADER)});
+  F.CbBits = static_cast<DWORD>(Dib.Bits.size());
+  return F;
+}
+
+}  // namespace
+
+TEST(MetafileBitmaps, FourBitDibGetsAColourTableOfSixteenEntries) {
+  BITMAPINFOHEADER Header;
+  Header.biWidth = 2;
+  Header.biHeight = 2;
+  Header.biBitCount = 4;
+  std::vector<Byte> Info(sizeof(Header) + 64, 0);
+  std::memcpy(Info.data(), &Header, sizeof(Header));
+  Info[sizeof(Header) + 4 * 1 + 2] = 0xFF;  // entry 1 is red
+  const Byte Bits[8] = {0x10, 0, 0, 0, 0x01, 0, 0, 0};
+  TEmfDib Dib;
+  Dib.Info = Info.data();
+  Dib.InfoSize = Info.size();
+  Dib.Bits = Bits;
+  Dib.BitsSize = sizeof(Bits);
+  TMemoryStream Stream;
+  TqdMetafileProcessor::CreateBitmap(Stream, Header, Dib);
+  ASSERT_EQ(Stream.GetSize(), 14 + 40 + 64 + 8);
+  const Byte* File = Stream.GetMemory();
+  EXPECT_EQ(File[0], 'B');
+  EXPECT_EQ(File[1], 'M');
+  DWORD FileSize, BitsOffset;
+  std::memcpy(&FileSize, File + 2, 4);
+  std::memcpy(&BitsOffset, File + 10, 4);
+  EXPECT_EQ(FileSize, 14u + 40 + 64 + 8);
+  EXPECT_EQ(BitsOffset, 14u + 40 + 64);
+  TBitmap Bitmap;
+  Bitmap.LoadFromStream(&Stream);
+  EXPECT_EQ(Rgb(Bitmap.Image(), 0, 1), 0xFF0000u);
+  EXPECT_EQ(Rgb(Bitmap.Image(), 1, 1), 0x000000u);
+}
+
+TEST(MetafileBitmaps, ColourTableClaimingMoreThanTheBlockIsPaddedWithBlack) {
+  BITMAPINFOHEADER Header;
+  Header.biWidth = 1;
+  Header.biHeight = 1;
+  Header.biBitCount = 8;
+  const Byte Bits[4] = {200, 0, 0, 0};
+  TEmfDib Dib;
+  Dib.Info = reinterpret_cast<const Byte*>(&Header);
+  Dib.InfoSize = sizeof(Header);  // no colour table at all in the record
+  Dib.Bits = Bits;
+  Dib.BitsSize = sizeof(Bits);
+  TMemoryStream Stream;
+  TqdMetafileProcessor::CreateBitmap(Stream, Header, Dib);
+  EXPECT_EQ(Stream.GetSize(), 14 + 40 + 1024 + 4);
+}
+
+TEST(MetafileBitmaps, StretchedDibAtItsOwnSizeIsOneImage) {
+  const TDib Dib(4, 3, [](int X, int Y) { return X == 0 && Y == 0 ? 0xFF0000u : 0x00FF00u; });
+  TEmrStretchDIBits F{};
+  F.Bounds = RECT{5, 7, 8, 9};
+  F.XDest = 5;
+  F.YDest = 7;
+  F.CxDest = F.CxSrc = 4;
+  F.CyDest = F.CySrc = 3;
+  F.Rop = SRCCOPY;
+  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>();
+  F.CbBmiSrc = sizeof(BITMAPINFOHEADER);
+  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>({sizeof(BITMAPINFOHEADER)});
+  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  TImportEngine Engine;
+  Engine.ProcessMetafile(
+      100, 200,
+      TEmfBuilder().Add<EMR_STRETCHDIBITS>(F, {Dib.InfoPart(), Dib.BitsPart()}).Finish().get());
+  auto Images = Engine.ItemsOf<TqdImageItem>();
+  ASSERT_EQ(Images.size(), 1u);
+  TqdImageItem* Item = Images[0];
+  EXPECT_DOUBLE_EQ(Item->GetX(), 105);
+  EXPECT_DOUBLE_EQ(Item->GetY(), 207);
+  EXPECT_DOUBLE_EQ(Item->GetWidth(), 4);
+  EXPECT_DOUBLE_EQ(Item->GetHeight(), 3);
+  EXPECT_TRUE(Item->GetSettings()->GetStretch());
+  TBitmap* Picture = Engine.ResourceBitmap(Item->GetIndexNo());
+  ASSERT_NE(Picture, nullptr);
+  ASSERT_EQ(Picture->GetWidth(), 4);
+  ASSERT_EQ(Picture->GetHeight(), 3);
+  EXPECT_EQ(Rgb(Picture->Image(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(Picture->Image(), 3, 2), 0x00FF00u);
+}
+
+TEST(MetafileBitmaps, MaskAndImageAtOnePlaceMakeOneItem) {
+  // The mask is black where the picture shows; the picture is black elsewhere.
+  const TDib Mask(4, 4, [](int X, int) { return X < 2 ? 0x000000u : 0xFFFFFFu; });
+  const TDib Picture(4, 4, [](int X, int) { return X < 2 ? 0x0000FFu : 0x000000u; });
+  auto Metafile =
+      TEmfBuilder()
+          .Add<EMR_STRETCHBLT>(StretchBlt(Mask, 10, 10, SRCAND), {Mask.InfoPart(), Mask.BitsPart()})
+          .Add<EMR_STRETCHBLT>(StretchBlt(Picture, 10, 10, SRCPAINT),
+                               {Picture.InfoPart(), Picture.BitsPart()})
+          .Finish();
+  TImportEngine Engine;
+  Engine.PlayMetafile(Metafile.get());
+  auto Images = Engine.ItemsOf<TqdImageItem>();
+  ASSERT_EQ(Images.size(), 1u);
+  // The second record's reserved entry was given back.
+  EXPECT_EQ(Engine.Resources().size(), 1u);
+  TBitmap* Combined = Engine.ResourceBitmap(Images[0]->GetIndexNo());
+  ASSERT_NE(Combined, nullptr);
+  EXPECT_EQ(Rgb(Combined->Image(), 0, 1), 0x0000FFu);
+  EXPECT_EQ(Rgb(Combined->Image(), 3, 1), 0xFFFFFFu);
+}
+
+TEST(MetafileBitmaps, BandsOfScanLinesMakeOneBitmap) {
+  const TDib Red(6, 10, [](int, int) { return 0xFF0000u; });
+  const TDib Green(6, 10, [](int, int) { return 0x00FF00u; });
+  auto Metafile = TEmfBuilder()
+                      .Add<EMR_SETDIBITSTODEVICE>(Band(Red, 0, 0), {Red.InfoPart(), Red.BitsPart()})
+                      .Add<EMR_SETDIBITSTODEVICE>(Band(Green, 10, 10),
+                                                  {Green.InfoPart(), Green.BitsPart()})
+                      .Finish();
+  TImportEngine Engine;
+  Engine.PlayMetafile(Metafile.get());
+  auto Images = Engine.ItemsOf<TqdImageItem>();
+  ASSERT_EQ(Images.size(), 1u);
+  EXPECT_DOUBLE_EQ(Images[0]->GetHeight(), 20);
+  TBitmap* Picture = Engine.ResourceBitmap(Images[0]->GetIndexNo());
+  ASSERT_NE(Picture, nullptr);
+  ASSERT_EQ(Picture->GetHeight(), 20);
+  EXPECT_EQ(Rgb(Picture->Image(), 2, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(Picture->Image(), 2, 9), 0xFF0000u);
+  EXPECT_EQ(Rgb(Picture->Image(), 2, 10), 0x00FF00u);
+  EXPECT_EQ(Rgb(Picture->Image(), 2, 19), 0x00FF00u);
+}
+
+TEST(MetafileBitmaps, PatternFillTilesTheRectangleInsideAClip) {
+  const TDib Pattern(8, 8, [](int X, int Y) { return (X + Y) % 2 ? 0x000000u : 0xFFFFFFu; });
+  TEmrBitBlt Fill{};
+  Fill.Bounds = RECT{0, 0, 19, 19};
+  Fill.CxDest = 20;
+  Fill.CyDest = 20;
+  Fill.Rop = PATCOPY;
+  auto Metafile = TEmfBuilder()
+                      .Add<EMR_CREATEDIBPATTERNBRUSHPT>(PatternBrush(1, Pattern),
+                                                        {Pattern.InfoPart(), Pattern.BitsPart()})
+                      .Add<EMR_SELECTOBJECT>(TEmrObject{1})
+                      .Add<EMR_BITBLT>(Fill)
+                      .Finish();
+  TImportEngine Engine;
+  Engine.PlayMetafile(Metafile.get());
+  TqdItemList& Items = Engine.Items();
+  ASSERT_EQ(Items.size(), 1u + 1 + 9 + 1 + 1);
+  auto* Shape = dynamic_cast<TqdShapeItem*>(Items[0]);
+  ASSERT_NE(Shape, nullptr);
+  EXPECT_EQ(Shape->GetPen()->GetStyle(), psClear);
+  auto* Clip = dynamic_cast<TqdClipItem*>(Items[1]);
+  ASSERT_NE(Clip, nullptr);
+  EXPECT_EQ(Clip->GetMode(), 1u);
+  EXPECT_EQ(Clip->GetRects(0), Rect(0, 0, 20, 20));
+  std::vector<TqdPoint> Corners;
+  int32_t PatternIndex = -1;
+  for (size_t I = 2; I < 11; ++I) {
+    auto* Tile = dynamic_cast<TqdImageItem*>(Items[I]);
+    ASSERT_NE(Tile, nullptr);
+    Corners.push_back(qdPoint(Tile->GetX(), Tile->GetY()));
+    EXPECT_DOUBLE_EQ(Tile->GetWidth(), 8);
+    if (PatternIndex < 0) PatternIndex = Tile->GetIndexNo();
+    EXPECT_EQ(Tile->GetIndexNo(), PatternIndex);
+  }
+  EXPECT_EQ(Corners, (std::vector<TqdPoint>{{0, 0}, {8, 0}, {16, 0}, {0, 8}, {8, 8}, {16, 8},
+                                            {0, 16}, {8, 16}, {16, 16}}));
+  ASSERT_NE(Engine.ResourceBitmap(PatternIndex), nullptr);
+  EXPECT_EQ(Engine.ResourceBitmap(PatternIndex)->GetWidth(), 8);
+  auto* Restore = dynamic_cast<TqdClipItem*>(Items[11]);
+  ASSERT_NE(Restore, nullptr);
+  EXPECT_TRUE(Restore->GetRestore());
+}
+
+TEST(MetafileBitmaps, PatternBrushWithoutBitsMakesNoObject) {
+  const TDib Pattern(8, 8, [](int, int) { return 0u; });
+  TEmrCreateDibBrush Empty = PatternBrush(1, Pattern);
+  Empty.CbBits = 0;
+  auto Metafile = TEmfBuilder()
+                      .Add<EMR_CREATEBRUSHINDIRECT>(TEmrCreateBrush{1, TEmrLogBrush{BS_SOLID, 0xFF, 0}})
+                      .Add<EMR_CREATEDIBPATTERNBRUSHPT>(Empty, {Pattern.InfoPart()})
+                      .Add<EMR_SELECTOBJECT>(TEmrObject{1})
+                      .Add<EMR_RECTANGLE>(TEmrBox{RECT{0, 0, 5, 5}})
+                      .Finish();
+  TImportEngine Engine;
+  Engine.PlayMetafile(Metafile.get());
+  // Object 1 is still the solid brush.
+  EXPECT_EQ(Engine.ItemsOf<TqdShapeItem>().at(0)->GetBrush()->GetColor(), 0xFF);
+}
