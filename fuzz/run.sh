@@ -1,32 +1,74 @@
 #!/usr/bin/env bash
-# Builds a fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
-# build-fuzz/ and runs it for SECONDS, seeded with the project's fixtures (tests/data) and the
-# sample metafiles of ../shared/emf-samples when present. Findings land in build-fuzz/findings/.
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
+# build-fuzz/ and runs one target, or all of them, for SECONDS each, seeded with the target's
+# regression inputs (tests/data/fuzz-regressions/TARGET), the seeds fuzz/seeds.sh makes and, for
+# the metafile targets, the sample metafiles of ../shared/emf-samples when present. Findings land
+# in build-fuzz/findings/; each run's log in build-fuzz/logs/TARGET.log and its numbers (seconds,
+# executions, result) in build-fuzz/stats/TARGET.tsv, which fuzz/report.sh turns into
+# docs/robustness.md. The exit status is 1 when any run had a finding.
 #
 #   fuzz/run.sh fuzz_emf 300
+#   QD_FUZZ_PARALLEL=6 fuzz/run.sh all 600     all targets, six at a time (at most 6)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-target=${1:?usage: fuzz/run.sh TARGET SECONDS}
-seconds=${2:?usage: fuzz/run.sh TARGET SECONDS}
+target=${1:?usage: fuzz/run.sh TARGET|all SECONDS}
+seconds=${2:?usage: fuzz/run.sh TARGET|all SECONDS}
+parallel=${QD_FUZZ_PARALLEL:-1}
+[ "$parallel" -gt 6 ] && parallel=6
+
+all_targets=$(sed -n 's/^  \(fuzz_[a-z0-9_]*\)$/\1/p' fuzz/targets.cmake)
+if [ "$target" = all ]; then targets=$all_targets; else targets=$target; fi
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQD_BUILD_FUZZ=ON -DQD_BUILD_TESTS=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build-fuzz --target "$target" -j 8
+# shellcheck disable=SC2086
+cmake --build build-fuzz --target $targets -j 8
 
-corpus=build-fuzz/corpus-$target
 findings=build-fuzz/findings
-mkdir -p "$corpus" "$findings"
-seeds=()
-[ -d tests/data ] && seeds+=(tests/data)
-[ -d ../shared/emf-samples ] && seeds+=(../shared/emf-samples)
+mkdir -p "$findings" build-fuzz/logs build-fuzz/stats
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-"build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-  -max_len=1048576 -artifact_prefix="$findings/" \
-  "$corpus" "${seeds[@]}"
+
+# Runs one target and records its numbers; the log also goes to the terminal for a single run.
+run_one() {
+  local t=$1 corpus=build-fuzz/corpus-$1 seeds=build-fuzz/seeds/$1 log=build-fuzz/logs/$1.log
+  mkdir -p "$corpus"
+  rm -rf "$seeds"
+  bash fuzz/seeds.sh "$t" "$seeds"
+  local dirs=("$corpus" "$seeds")
+  [ -d "tests/data/fuzz-regressions/$t" ] && dirs+=("tests/data/fuzz-regressions/$t")
+  case "$t" in
+    fuzz_emf | fuzz_import) [ -d ../shared/emf-samples ] && dirs+=(../shared/emf-samples) ;;
+  esac
+  local status=0 start end
+  rm -f "$findings/$t-"*
+  start=$(date +%s)
+  "build-fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    -max_len=1048576 -print_final_stats=1 -artifact_prefix="$findings/$t-" \
+    "${dirs[@]}" >"$log" 2>&1 || status=$?
+  end=$(date +%s)
+  local runs result=clean
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ "$status" -ne 0 ] || compgen -G "$findings/$t-*" >/dev/null; then
+    result="finding: $(cd "$findings" && ls -t "$t-"* 2>/dev/null | head -1)"
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\n' "$t" "$((end - start))" "${runs:-0}" "$result" \
+    "$(date -u +%Y-%m-%d)" >"build-fuzz/stats/$t.tsv"
+  echo "$t: $((end - start)) s, ${runs:-0} executions, $result"
+  [ "$result" = clean ]
+}
+
+if [ "$(wc -w <<<"$targets")" -eq 1 ] && [ "$parallel" -eq 1 ]; then
+  run_one "$targets" || { cat "build-fuzz/logs/$targets.log" | tail -60; exit 1; }
+  exit 0
+fi
+export -f run_one
+export seconds findings
+# shellcheck disable=SC2086
+printf '%s\n' $targets | xargs -P "$parallel" -I{} bash -c 'run_one {}'

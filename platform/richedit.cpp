@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics.h"
+#include "richedit_p.h"
 #include "rtfreader.h"
 #include "screen.h"
 
@@ -138,10 +139,15 @@ TRichEdit::TRichEdit(TComponent* AOwner)
   SetDocument(std::make_unique<QTextDocument>());
 }
 
-TRichEdit::~TRichEdit() = default;
+TRichEdit::~TRichEdit() {
+  // The cache goes before the document; the document must not reach it while it is freed.
+  QObject::disconnect(FDocument.get(), nullptr, nullptr, nullptr);
+}
 
 void TRichEdit::SetDocument(std::unique_ptr<QTextDocument> Document) {
   ApplyDefaultFont(*Document);
+  FRuns.reset();
+  QObject::connect(Document.get(), &QTextDocument::contentsChanged, [this] { FRuns.reset(); });
   FDocument = std::move(Document);
 }
 

@@ -13,6 +13,7 @@
 
 class QTextDocument;
 class TRichEdit;
+struct TParagraphRuns;
 
 // A range of character positions: cpMin up to, not including, cpMax; cpMax -1 is the end.
 struct CHARRANGE {
@@ -86,8 +87,9 @@ class TRichEdit : public TComponent {
   // to the rectangle, transparent background, each run in its font and colour). Returns the
   // position of the first character not laid out: the end of the range when all of it fits,
   // cpMin when not even one line does, and -1 for a request that cannot be served (no device
-  // context, cpMin outside the text, cpMax below cpMin and not -1). Range null releases
-  // cached layout data and returns 0; nothing is cached between calls.
+  // context, cpMin outside the text, cpMax below cpMin and not -1). The runs of the paragraph
+  // laid out last are kept for the next call (a long paragraph continued page by page is read
+  // once), until the content changes or FormatRange(nullptr, ...) releases them (result 0).
   int32_t FormatRange(const FORMATRANGE* Range, bool Render);
 
  private:
@@ -96,6 +98,7 @@ class TRichEdit : public TComponent {
   void SetDocument(std::unique_ptr<QTextDocument> Document);
 
   std::unique_ptr<QTextDocument> FDocument;
+  std::unique_ptr<TParagraphRuns> FRuns;  // FormatRange's cache
   std::unique_ptr<TRichEditStrings> FLines;
   TColor FColor = clWindow;
 };

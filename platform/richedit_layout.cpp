@@ -15,16 +15,20 @@
 #include "fonts.h"
 #include "graphics.h"
 #include "richedit.h"
+#include "richedit_p.h"
 
 namespace {
 
 constexpr int TwipsPerInch = 1440;
 // Default tab stops every half inch from the left edge of the rectangle.
 constexpr int TabStopsPerInch = 2;
+// Characters of a paragraph are read in pieces of this size, as far as the page needs them.
+constexpr int32_t ReadAhead = 256;
 
 bool IsLineBreak(char16_t C) { return C == u'\u2028' || C == u'\v'; }
 bool IsBlank(char16_t C) { return C == u' ' || C == u'\t'; }
 bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 
 LONG TwipsToPixels(LONG Twips, int PixelsPerInch) {
   const double Pixels = std::nearbyint(static_cast<double>(Twips) * PixelsPerInch / TwipsPerInch);
@@ -59,8 +63,9 @@ struct TLine {
 
 class TPageLayout {
  public:
-  TPageLayout(const QTextDocument& Document, HDC DC, const RECT& Twips, bool Render)
-      : FDocument(Document), FDC(DC), FRender(Render) {
+  TPageLayout(const QTextDocument& Document, TParagraphRuns& Runs, HDC DC, const RECT& Twips,
+              bool Render)
+      : FDocument(Document), FRuns(Runs), FDC(DC), FRender(Render) {
     FPixelsPerInchX = std::max(1, GetDeviceCaps(DC, LOGPIXELSX));
     FPixelsPerInchY = std::max(1, GetDeviceCaps(DC, LOGPIXELSY));
     FRect = Rect(TwipsToPixels(Twips.Left, FPixelsPerInchX), TwipsToPixels(Twips.Top, FPixelsPerInchY),
@@ -90,7 +95,7 @@ class TPageLayout {
          Block = Block.next()) {
       const int32_t BlockEnd = Block.position() + Block.length() - 1;  // its paragraph break
       const int32_t Stop = std::min(BlockEnd, End);
-      ReadParagraph(Block, Pos, Stop);
+      BeginParagraph(Block, Pos, Stop);
       const Qt::Alignment Alignment = Block.blockFormat().alignment();
       size_t Next = 0;
       do {
@@ -99,7 +104,7 @@ class TPageLayout {
         if (FRender) DrawLine(Line, Alignment);
         FY += Line.Ascent + Line.Descent;
         Next = Line.Last;
-      } while (Next < FChars.size());
+      } while (Available(Next));
       Pos = Stop;
       if (Pos == BlockEnd && Pos < End) ++Pos;  // the paragraph break is laid out with it
     }
@@ -147,20 +152,43 @@ class TPageLayout {
 
   // ----- paragraphs and lines --------------------------------------------------------------
 
-  // The characters [From, To) of Block, with their styles and advances.
-  void ReadParagraph(const QTextBlock& Block, int32_t From, int32_t To) {
+  // Starts reading the characters [From, To) of Block; Available reads them as needed.
+  void BeginParagraph(const QTextBlock& Block, int32_t From, int32_t To) {
+    if (FRuns.BlockPosition != Block.position()) {
+      FRuns = TParagraphRuns{Block.position(), {}, {}};
+      for (QTextBlock::iterator It = Block.begin(); !It.atEnd(); ++It) {
+        FRuns.Starts.push_back(It.fragment().position());
+        FRuns.Formats.push_back(It.fragment().charFormat());
+      }
+    }
     FChars.clear();
-    for (QTextBlock::iterator It = Block.begin(); !It.atEnd(); ++It) {
-      const QTextFragment Fragment = It.fragment();
-      const int32_t First = std::max(From, Fragment.position());
-      const int32_t Last = std::min(To, Fragment.position() + Fragment.length());
-      if (First >= Last) continue;
-      const int Style = StyleOf(Fragment.charFormat());
-      const QString Text = Fragment.text().mid(First - Fragment.position(), Last - First);
-      const auto* Units = reinterpret_cast<const char16_t*>(Text.utf16());
-      const std::vector<int> Advances = FStyles[Style].Font->Advances(Units, static_cast<int>(Text.size()));
-      for (qsizetype I = 0; I < Text.size(); ++I)
-        FChars.push_back(TLaidChar{Units[I], Style, Advances[static_cast<size_t>(I)]});
+    FReadPos = From;
+    FReadEnd = To;
+  }
+
+  // Whether the paragraph has a character at Index (counted from where it was begun), reading
+  // the next piece of it when needed.
+  bool Available(size_t Index) {
+    while (Index >= FChars.size() && FReadPos < FReadEnd) ReadPiece();
+    return Index < FChars.size();
+  }
+
+  // Reads up to ReadAhead characters (not splitting a surrogate pair), run by run.
+  void ReadPiece() {
+    int32_t End = std::min(FReadEnd, FReadPos + ReadAhead);
+    if (End < FReadEnd && IsHighSurrogate(FDocument.characterAt(End - 1).unicode())) ++End;
+    while (FReadPos < End) {
+      const auto Run = std::upper_bound(FRuns.Starts.begin(), FRuns.Starts.end(), FReadPos) - 1;
+      const size_t RunIndex = static_cast<size_t>(Run - FRuns.Starts.begin());
+      const int32_t RunEnd = RunIndex + 1 < FRuns.Starts.size() ? FRuns.Starts[RunIndex + 1] : End;
+      const int32_t Last = std::min(End, RunEnd);
+      std::u16string Text;
+      for (int32_t P = FReadPos; P < Last; ++P) Text.push_back(FDocument.characterAt(P).unicode());
+      const int Style = StyleOf(FRuns.Formats[RunIndex]);
+      const std::vector<int> Advances =
+          FStyles[static_cast<size_t>(Style)].Font->Advances(Text.data(), static_cast<int>(Text.size()));
+      for (size_t I = 0; I < Text.size(); ++I) FChars.push_back(TLaidChar{Text[I], Style, Advances[I]});
+      FReadPos = Last;
     }
   }
 
@@ -176,7 +204,7 @@ class TPageLayout {
     size_t BreakAfterBlank = First;
     int X = 0;
     size_t I = First;
-    for (; I < FChars.size(); ++I) {
+    for (; Available(I); ++I) {
       const TLaidChar& Ch = FChars[I];
       if (IsLineBreak(Ch.C)) {
         ++I;
@@ -217,6 +245,9 @@ class TPageLayout {
     SaveDC(FDC);
     IntersectClipRect(FDC, FRect.Left, FRect.Top, FRect.Right, FRect.Bottom);
     SetBkMode(FDC, TRANSPARENT);
+    // Transparent text has no background; the window colour says so to readers of the records
+    // that look at the colour alone (a converter that turns text into document items).
+    SetBkColor(FDC, ColorToRGB(clWindow));
     SetTextAlign(FDC, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
   }
 
@@ -257,6 +288,7 @@ class TPageLayout {
   }
 
   const QTextDocument& FDocument;
+  TParagraphRuns& FRuns;
   HDC FDC;
   bool FRender;
   int FPixelsPerInchX = 96;
@@ -266,18 +298,24 @@ class TPageLayout {
   int FY = 0;
   std::vector<TStyle> FStyles;
   std::map<std::tuple<QString, LONG, LONG, bool, bool, bool, COLORREF>, int> FStyleIndex;
-  std::vector<TLaidChar> FChars;
+  std::vector<TLaidChar> FChars;  // the characters read of the paragraph, from its start here
+  int32_t FReadPos = 0;
+  int32_t FReadEnd = 0;
 };
 
 }  // namespace
 
 int32_t TRichEdit::FormatRange(const FORMATRANGE* Range, bool Render) {
-  if (Range == nullptr) return 0;
+  if (Range == nullptr) {
+    FRuns.reset();
+    return 0;
+  }
   const int32_t Length = GetTextLength();
   const CHARRANGE& Chars = Range->chrg;
   if (Range->hdc == nullptr || Chars.cpMin < 0 || Chars.cpMin > Length) return -1;
   if (Chars.cpMax != -1 && Chars.cpMax < Chars.cpMin) return -1;
   const int32_t End = Chars.cpMax == -1 ? Length : std::min(Chars.cpMax, Length);
   if (Chars.cpMin == End) return End;
-  return TPageLayout(*FDocument, Range->hdc, Range->rc, Render).Run(Chars.cpMin, End);
+  if (!FRuns) FRuns = std::make_unique<TParagraphRuns>();
+  return TPageLayout(*FDocument, *FRuns, Range->hdc, Range->rc, Render).Run(Chars.cpMin, End);
 }

@@ -110,11 +110,14 @@ TDateTime Now();
 TDateTime EncodeDate(Word Year, Word Month, Word Day);
 TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec);
 
-// The date and time texts of a locale in the platform's notation: formats use the codes of
-// FormatDateTime; day names are indexed from Sunday (0) to Saturday (6), months from 0.
+// The date, time and number texts of a locale in the platform's notation: formats use the codes
+// of FormatDateTime; day names are indexed from Sunday (0) to Saturday (6), months from 0.
 struct TFormatSettings {
   WideChar DateSeparator = u'/';
   WideChar TimeSeparator = u':';
+  WideChar DecimalSeparator = u'.';
+  WideChar ThousandSeparator = u',';
+  std::u16string CurrencyString;
   std::u16string ShortDateFormat;
   std::u16string LongDateFormat;
   std::u16string ShortTimeFormat;

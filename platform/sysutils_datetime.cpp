@@ -169,6 +169,9 @@ TFormatSettings SettingsOfLocale(const QLocale& Locale) {
   S.LongTimeFormat = ConvertPattern(Locale.timeFormat(QLocale::LongFormat));
   S.DateSeparator = FirstSeparator(Locale.dateFormat(QLocale::ShortFormat), u'/');
   S.TimeSeparator = FirstSeparator(Locale.timeFormat(QLocale::LongFormat), u':');
+  S.DecimalSeparator = Locale.decimalPoint().isEmpty() ? u'.' : Locale.decimalPoint().at(0).unicode();
+  S.ThousandSeparator = Locale.groupSeparator().isEmpty() ? u',' : Locale.groupSeparator().at(0).unicode();
+  S.CurrencyString = Locale.currencySymbol().toStdU16String();
   S.TimeAMString = Locale.amText().toStdU16String();
   S.TimePMString = Locale.pmText().toStdU16String();
   for (int M = 0; M < 12; ++M) {

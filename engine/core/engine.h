@@ -38,6 +38,7 @@ class TqdPathItem;
 class TqdEOFItem;
 class TqdPolyDrawItem;
 class TqdColumn;
+class TRichEdit;
 
 // ---------------------------------------------------------------------------------------------
 // Events
@@ -149,6 +150,15 @@ class IqdDocumentEngine : public IqdDocumentSettings {
   virtual void DrawImage(double X, double Y, TGraphic* AGraphic) = 0;
   virtual void DrawImage(const TqdRect& ImageRect, TGraphic* AGraphic) = 0;
   virtual void DrawImage(const TqdRect& ImageRect, int32_t Index) = 0;
+  virtual void DrawRichText(TRichEdit* RichEdit, double ALeft, double ATop, double ARight,
+                            double ABottom, int32_t StartPos, int32_t EndPos,
+                            TColor BackgroundColor) = 0;
+  virtual void ExportRichText(const std::u16string& FileName, double ALeft, double ATop,
+                              double ARight, double ABottom, int32_t StartPos, int32_t EndPos,
+                              TColor BackgroundColor) = 0;
+  virtual void ExportRichText(TStream* Stream, double ALeft, double ATop, double ARight,
+                              double ABottom, int32_t StartPos, int32_t EndPos,
+                              TColor BackgroundColor) = 0;
 
  protected:
   ~IqdDocumentEngine() = default;
@@ -243,6 +253,25 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   int32_t GetTextRotationAngle() const { return FTextRotationAngle; }
   TqdHAlignment GetTextAlignment() const { return FTextAlignment; }
 
+  // --- Rich text (published) ----------------------------------------------------------------
+  // Draws the characters StartPos up to EndPos (-1: the end) of RichEdit (not owned) into the
+  // rectangle ALeft, ATop, ARight, ABottom (measurement unit, page coordinates) of the working
+  // page's canvas, filled first with BackgroundColor unless that is clWhite. What does not fit
+  // continues in the same rectangle of new pages (NewPage) until the range is drawn; drawing
+  // stops early when the control cannot lay out the range or a page takes no character, and
+  // no page is begun without something to draw on it. Ignored without a document and canvas.
+  void DrawRichText(TRichEdit* RichEdit, double ALeft, double ATop, double ARight,
+                    double ABottom, int32_t StartPos, int32_t EndPos,
+                    TColor BackgroundColor) override;
+  // DrawRichText of a rich edit control that holds the file's content (RTF or plain text) or
+  // the stream's from its beginning. The control is made for the call and freed whatever
+  // happens; errors of loading reach the caller.
+  void ExportRichText(const std::u16string& FileName, double ALeft, double ATop, double ARight,
+                      double ABottom, int32_t StartPos, int32_t EndPos,
+                      TColor BackgroundColor) override;
+  void ExportRichText(TStream* Stream, double ALeft, double ATop, double ARight, double ABottom,
+                      int32_t StartPos, int32_t EndPos, TColor BackgroundColor) override;
+
   // Whether the back end accepts Value as the format of embedded images; the core accepts all.
   virtual bool CheckOutputImageFormat(TqdOutputImageFormat Value, std::u16string& S);
 
@@ -257,6 +286,14 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // Height of Text in the engine's Font, in the measurement unit; an empty text measures as a
   // space, so TextHeight(u"") is the font's line height.
   double TextHeight(const std::u16string& Text);
+  // Breaks Text into lines no wider than Width (the first line of Lines: FirstLineWidth) in
+  // AFont, native units, and appends them to Lines, continuing its last line. A word closes at
+  // a blank, CR, LF or NUL and keeps its trailing blank; CR or LF ends the line, which keeps a
+  // CR LF; a word wider than a line is split; when not one character fits, the rest of the text
+  // is dropped. With AutoResize, Lines becomes Text unbroken and the result is the width it
+  // needs (with a blank and twice the pen width); otherwise the result is Width rounded.
+  int32_t WrapTextIntoLines(const std::u16string& Text, double Width, double FirstLineWidth,
+                            TWideStrings* Lines, bool AutoResize, TFont* AFont);
 
  protected:
   // --- Document life ------------------------------------------------------------------------
@@ -265,6 +302,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   void NewPage() override;
 
   // --- Text -------------------------------------------------------------------------------------
+  // Records one line with the tags <B> <I> <U> <S> and </B> </I> </U> </S> (any letter case) as
+  // a row of text items at (X, Y) relative to the band, each segment in the font style its tags
+  // give. A slash escapes the next "<" or ">"; two slashes give one. A "<" that does not start
+  // a tag (a blank or the end comes before ">") is dropped and what follows is text. Styles a
+  // tag switched on are off again afterwards.
   void HTMLTextOut(double X, double Y, const std::u16string& HTMLStr) override;
   void TextOutV(double X, double Y, const std::u16string& Text, bool TopDown) override;
   void TextOut(double X, double Y, const std::u16string& Text) override;
@@ -385,6 +427,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   virtual void EncodePolyBezier(const TqdPoints& Points, int32_t NoPoints, TPen* Pen);
   virtual void EncodeShapeBitmap(double X, double Y, TBitmap* Bitmap);
   virtual void EncodePageBorder();
+  // Draws the lines of ATextItem, one text item per line, in the box of MaxWidth x MaxHeight
+  // at the item's X, Y (native units), inside Margin, aligned as asked; only as many lines as
+  // fit (rounded) are drawn.
+  void ProcessTextRect(TqdTextItem* ATextItem, TqdHAlignment HAlign, TqdVAlignment VAlign,
+                       double MaxWidth, double MaxHeight, const TqdRect& Margin);
 
   // --- Text services --------------------------------------------------------------------------
   virtual std::u16string ReplacePlaceHolders(const std::u16string& AText, bool AReplacePageInfo);
@@ -402,6 +449,9 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // base constructor cannot reach an override); a back end with its own class replaces
   // FPreferences in its constructor.
   virtual TqdPreferencesClass GetPreferencesClassName();
+  // OriginalStr from logical into visual order for drawing from left to right, with the
+  // numbers of the user's locale kept whole (R2LVisualOrder, r2l.h). The raster back end draws
+  // through the platform's text output and does not call it.
   virtual std::u16string R2LString(const std::u16string& OriginalStr);
 
   // --- Settings and attributes (made public or published by the back ends) ---------------
@@ -430,9 +480,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   TqdFrame* GetFrame() override { return FFrame.get(); }
   void SetFrame(TqdFrame* Value) override { FFrame->Assign(Value); }
   TqdTextFormatting* GetTextFormatting() override { return FTextFormatting.get(); }
-  void SetTextFormatting(TqdTextFormatting* Value) override { FTextFormatting->Assign(Value); }
+  // Takes Value's settings, its lengths as they read, in the measurement unit.
+  void SetTextFormatting(TqdTextFormatting* Value) override;
   TqdTableSettings* GetTableSettings() override { return FTableSettings.get(); }
-  void SetTableSettings(TqdTableSettings* Value) override { FTableSettings->Assign(Value); }
+  // Takes Value's settings, its lengths as they read, in the measurement unit.
+  void SetTableSettings(TqdTableSettings* Value) override;
   TColor GetBackgroundColor() override { return FBackgroundColor; }
   void SetBackgroundColor(TColor Value) override { FBackgroundColor = Value; }
   TPicture* GetBackgroundImage() override { return FBackgroundImage.get(); }
@@ -565,6 +617,36 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // last text item; null (nothing made) when the anchor is outside the band rectangle. The
   // caller adds it to the document.
   TqdTextItem* RecordTextItem(double X, double Y, const std::u16string& Text);
+  // Height of a line of text in AFont: the height of "W", native units.
+  double LineHeight(TFont* AFont);
+  // The band operations for ABandType: recording goes into the band and back to the page.
+  void BeginBand(TqdBandType ABandType);
+  void EndBand(TqdBandType ABandType);
+  void ClearBand(TqdBandType ABandType);
+  // A new paragraph item at the band's left edge and Y, with the current formatting,
+  // attributes and the width between the indents.
+  TqdParagraphItem* NewParagraphItem(double Y);
+  // The height of the lines of AItem.
+  double ParagraphLinesHeight(TqdParagraphItem* AItem);
+  // Frees the open paragraph and its continuations, which belong to no page yet.
+  void DiscardParagraph();
+  // Appends a row of ANativeHeight to the open table, cut to the content height of a page;
+  // returns the height left below it, as if the whole table stood on this page.
+  double AddTableRow(double ANativeHeight);
+  // Frees the open table, which belongs to no page yet.
+  void DiscardTable();
+  // The rows of the table on each of its pages, settled when it is closed.
+  void DistributeTableRows(TqdTableItem* ATable);
+  // The last page that draws rows of ATable.
+  int32_t TableLastPage(const TqdTableItem* ATable) const;
+  void EncodeTableCell(TqdTableItem* ATable, int32_t ARow, int32_t AColumn, double X, double Y,
+                       double& Height, TqdTextItem* ATitle);
+  // The same at a native point of the page (converted and moved by the band origin already).
+  TqdTextItem* RecordNativeTextItem(double NativeX, double NativeY, const std::u16string& Text);
+  // Records Segment as one text item at (X, Y), native page coordinates, in the current font,
+  // and moves X past it (by 1 for an empty segment); nothing is recorded, and X stays, when
+  // text cannot be recorded or (X, Y) lies outside the band rectangle.
+  void PrintText(const std::u16string& Segment, double& X, double Y);
   // Records a shape item of AShapeType with the current pen (and brush when filled). The
   // first AConvertCount of APoints are in the measurement unit and are moved to the page;
   // the rest are native already.

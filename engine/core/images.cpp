@@ -218,6 +218,3 @@ void TqdCustomDocumentEngine::DrawJPEGDirect(const TqdRect& ImageRect, TGraphic*
 
 void TqdCustomDocumentEngine::EncodeImage(TqdImageItem*) {}
 void TqdCustomDocumentEngine::EncodeImageStream(TqdImageStream*) {}
-
-// An image in a table cell is recorded with the table.
-void TqdCustomDocumentEngine::DrawImage(int32_t, double, double, TGraphic*) {}

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "classes.h"
+#include "containers.h"
 #include "doctypes.h"
 #include "formatting.h"
 #include "graphics.h"
@@ -194,8 +197,104 @@ class TqdParagraphItem : public TqdDocumentItem {
   TqdTextEffects FTextEffects;
 };
 
-// A table recorded row by row; one item stands on every page the table spans.
+// Receives a column's new width, which it may change.
+using TqdOnChangeValue = std::function<void(double& Value)>;
+
+// One column of a table: its width (native units), the alignment of its cells and its title.
+class TqdColumn : public TObject {
+ public:
+  const char* ClassName() const override { return "TqdColumn"; }
+  double GetWidth() const { return FWidth; }
+  // Stores the width, then hands it to Onchange, which may change it.
+  void SetWidth(double Value);
+  TqdHAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TqdHAlignment Value) { FAlignment = Value; }
+  const std::u16string& GetTitle() const { return FTitle; }
+  void SetTitle(const std::u16string& Value) { FTitle = Value; }
+  const TqdOnChangeValue& GetOnchange() const { return FOnchange; }
+  void SetOnchange(TqdOnChangeValue Value) { FOnchange = std::move(Value); }
+  // Copies width, alignment and title (not the handler).
+  void Assign(const TqdColumn* Source);
+
+ private:
+  double FWidth = 0;
+  TqdHAlignment FAlignment = haLeft;
+  std::u16string FTitle;
+  TqdOnChangeValue FOnchange;
+};
+
+// A table recorded row by row: its columns, the height of every row and, per row, the text
+// and image items of its cells (their X holds the column, their Y the row). One item stands on
+// every page the table spans; each page draws its own rows of it.
 class TqdTableItem : public TqdDocumentItem {
  public:
+  // AParent: the engine that records the table (not owned). Makes AColCount columns.
+  explicit TqdTableItem(TqdCustomDocumentEngine* AParent = nullptr, int32_t AColCount = 0);
+  ~TqdTableItem() override;
+  TqdTableItem(const TqdTableItem&) = delete;
+  TqdTableItem& operator=(const TqdTableItem&) = delete;
   const char* ClassName() const override { return "TqdTableItem"; }
+
+  TqdCustomDocumentEngine* GetParent() const { return FParent; }
+  double GetX() const { return FX; }
+  void SetX(double Value) { FX = Value; }
+  double GetY() const { return FY; }
+  void SetY(double Value) { FY = Value; }
+  double GetMaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(double Value) { FMaxWidth = Value; }
+  double GetMaxHeight() const { return FMaxHeight; }
+  void SetMaxHeight(double Value) { FMaxHeight = Value; }
+  // Index of the last row; -1 before the first row.
+  int32_t GetRowCount() const { return FRowCount; }
+  void SetRowCount(int32_t Value) { FRowCount = Value; }
+  int32_t GetColCount() const { return FColCount; }
+  TFont* GetFont() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  TBrush* GetBrush() const { return FBrush.get(); }
+  void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+  TPen* GetPen() const { return FPen.get(); }
+  void SetPen(TPen* Value) { FPen->Assign(Value); }
+  TqdTextEffects* GetTextEffects() { return &FTextEffects; }
+  void SetTextEffects(TqdTextEffects* Value) { FTextEffects.Assign(Value); }
+  // The table's own copy of the settings (factor 1.0: native units).
+  TqdTableSettings* GetSettings() { return &FSettings; }
+  void SetSettings(TqdTableSettings* Value) { FSettings.Assign(Value); }
+  std::vector<int32_t>& GetRowHeights() { return FRowHeights; }
+  // Column Index, or null outside the columns.
+  TqdColumn* GetColumns(int32_t Index) const;
+  // Copies Value into column Index; nothing outside the columns. The item keeps its own.
+  void SetColumns(int32_t Index, const TqdColumn* Value);
+  // The cell items of row Index; null outside the rows.
+  TqdItemList* GetRowItemsList(int32_t Index);
+  // Appends an empty row of cells (its height is kept in RowHeights).
+  void AddRowItems() { FRowItemsList.emplace_back(); }
+  // Title height (when titles are on) plus the heights of every row, native units.
+  double CalculateRowHeight() const;
+  // Gives every column the settings' column width and returns the columns, which the table
+  // owns.
+  std::vector<TqdColumn*>* GetColumnsList();
+  // The handler of every column's width change: leaves the value as it is.
+  void ChangeValue(double& Value);
+  // Which table of the document this is (the index of its row distribution); -1 until the
+  // table is closed.
+  int32_t GetTableNumber() const { return FTableNumber; }
+  void SetTableNumber(int32_t Value) { FTableNumber = Value; }
+
+ private:
+  TqdCustomDocumentEngine* FParent;
+  double FX = 0;
+  double FY = 0;
+  int32_t FRowCount = -1;
+  int32_t FColCount;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TPen> FPen;
+  std::vector<int32_t> FRowHeights;
+  std::vector<TqdColumn*> FColumns;  // owned
+  std::vector<TqdItemList> FRowItemsList;  // the cell items are owned
+  TqdTableSettings FSettings;
+  double FMaxWidth = 0;
+  double FMaxHeight = 0;
+  TqdTextEffects FTextEffects;
+  int32_t FTableNumber = -1;
 };

@@ -165,6 +165,9 @@ void TqdCustomDocumentEngine::FinalizeEngine() {
 
 void TqdCustomDocumentEngine::ReleaseDocument() {
   FCanvas.reset();
+  // A paragraph or table still open belongs to no page yet.
+  DiscardParagraph();
+  DiscardTable();
   // A table item stands on every page it spans: each item is freed once.
   std::set<TqdDocumentItem*> Items;
   auto Collect = [&Items](TqdBandItem* Band) {

@@ -186,17 +186,20 @@ void TqdCustomDocumentEngine::AdjustTextItemList(TqdItemList& AList) {
 void TqdCustomDocumentEngine::EncodeCustomItem(TqdDocumentItem*) {}
 
 void TqdCustomDocumentEngine::FreeItemsList(TqdItemList& AList) {
-  // A table stands on every page it spans: it is freed with the last page that holds it.
-  auto OnALaterPage = [this](TqdDocumentItem* Item) {
+  // A table stands on every page it spans: it is freed with the last of them, whether that
+  // page holds it already or is still to come in the table's distribution.
+  auto OnALaterPage = [this](TqdTableItem* Table) {
+    if (TableLastPage(Table) > FCurrentPage) return true;
     for (size_t P = static_cast<size_t>(std::max(FCurrentPage, 0)); P < FPages.size(); ++P) {
       if (FPages[P] == nullptr) continue;
       const TqdItemList& Items = FPages[P]->GetDocumentItems();
-      if (std::find(Items.begin(), Items.end(), Item) != Items.end()) return true;
+      if (std::find(Items.begin(), Items.end(), Table) != Items.end()) return true;
     }
     return false;
   };
   for (TqdDocumentItem* Item : AList) {
-    if (dynamic_cast<TqdTableItem*>(Item) != nullptr && OnALaterPage(Item)) continue;
+    auto* Table = dynamic_cast<TqdTableItem*>(Item);
+    if (Table != nullptr && OnALaterPage(Table)) continue;
     delete Item;
   }
   AList.clear();

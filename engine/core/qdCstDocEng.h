@@ -16,6 +16,7 @@
 #include "qdDocResStrs.h"
 #include "qdDocUtils.h"
 #include "qdUtils3.h"
+#include "r2l.h"
 #include "settings.h"
 #include "shapeitems.h"
 #include "states.h"

@@ -4,16 +4,10 @@
 
 #include "engine.h"
 #include "items.h"
+#include "qdDocUtils.h"
 #include "qdConsts3.h"
 
 namespace {
-
-// Text without one final CR LF pair; a lone CR or LF stays.
-std::u16string WithoutTerminalCRLF(const std::u16string& Text) {
-  const size_t N = Text.size();
-  if (N > 1 && Text[N - 2] == CR && Text[N - 1] == LF) return Text.substr(0, N - 2);
-  return Text;
-}
 
 // The length of the character at Pos: two code units for a surrogate pair, else one.
 size_t CharLength(const std::u16string& Text, size_t Pos) {
@@ -46,8 +40,11 @@ bool TqdCustomDocumentEngine::CanRecordText() const {
 TqdTextItem* TqdCustomDocumentEngine::RecordTextItem(double X, double Y,
                                                      const std::u16string& Text) {
   FNoSorting = false;
-  const double NativeX = NativeXPos(X) + FBandRect.Left;
-  const double NativeY = NativeYPos(Y) + FBandRect.Top;
+  return RecordNativeTextItem(NativeXPos(X) + FBandRect.Left, NativeYPos(Y) + FBandRect.Top, Text);
+}
+
+TqdTextItem* TqdCustomDocumentEngine::RecordNativeTextItem(double NativeX, double NativeY,
+                                                           const std::u16string& Text) {
   // Only the anchor is tested: text that starts inside and runs past the edge stays whole.
   if (!IsDocumentItemInRange(NativeX, NativeY)) return nullptr;
   auto* Item = new TqdTextItem;
@@ -109,7 +106,7 @@ TSize TqdCustomDocumentEngine::TextSize(const std::u16string& Text, TFont* AFont
     Result.cx = 1;
     return Result;
   }
-  return ::TextSize(WithoutTerminalCRLF(Text), AFont);
+  return ::TextSize(RemoveTerminalCRLF(Text), AFont);
 }
 
 TSize TqdCustomDocumentEngine::TextSize(const std::string& Text, TFont* AFont) {
@@ -131,15 +128,3 @@ double TqdCustomDocumentEngine::TextHeight(const std::u16string& Text) {
 
 void TqdCustomDocumentEngine::EncodeText(TqdTextItem*) {}
 
-// Recorded with the features that own them (paragraphs, tables, text boxes, tagged text and
-// right-to-left text); the core records nothing for them.
-void TqdCustomDocumentEngine::HTMLTextOut(double, double, const std::u16string&) {}
-void TqdCustomDocumentEngine::TextOut(int32_t, const std::u16string&) {}
-double TqdCustomDocumentEngine::TextOut(const std::u16string&) { return 0; }
-void TqdCustomDocumentEngine::TextBox(const TqdRect&, const std::u16string&, TqdHAlignment,
-                                      TqdVAlignment) {}
-void TqdCustomDocumentEngine::EncodeTextBox(TqdTextBoxItem*) {}
-
-std::u16string TqdCustomDocumentEngine::R2LString(const std::u16string& OriginalStr) {
-  return OriginalStr;
-}

@@ -37,6 +37,8 @@ void WriteFileReplacing(const std::u16string& AFileName, const Byte* Data, int64
 // The text shown when OutputToUserStream is on but no stream was handed to the engine.
 const std::u16string SNoUserStream = u"No output stream has been assigned to the engine";
 
+TqdJPEGEngine::TSetupDialogHook GSetupDialogHook = nullptr;
+
 }  // namespace
 
 TqdJPEGEngine::TqdJPEGEngine(TComponent* AOwner) : TqdCustomGraphicsEngine(AOwner) {
@@ -46,6 +48,13 @@ TqdJPEGEngine::TqdJPEGEngine(TComponent* AOwner) : TqdCustomGraphicsEngine(AOwne
   SetQuality(100);
   SetFileExtension(u"jpg");
   SetFileDescription(SJPEGFileDescription);
+}
+
+void TqdJPEGEngine::SetSetupDialogHook(TSetupDialogHook Value) { GSetupDialogHook = Value; }
+
+Word TqdJPEGEngine::ShowSetupModal() {
+  if (GSetupDialogHook == nullptr) return TqdCustomGraphicsEngine::ShowSetupModal();
+  return GSetupDialogHook(this);
 }
 
 void TqdJPEGEngine::EndPage() {

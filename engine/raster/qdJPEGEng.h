@@ -22,7 +22,19 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   TJPEGQualityRange GetQuality() const { return FQuality; }
   void SetQuality(TJPEGQualityRange Value) { FQuality = Value; }
 
+  // Shows the JPEG setup dialog for an engine and returns its modal result (1 OK, 2 cancel).
+  using TSetupDialogHook = Word (*)(TqdJPEGEngine* AEngine);
+  // The dialog lives in the dialogs library (qddialogs), which installs it here, so that the
+  // engine does not depend on widgets. Until one is installed ShowSetupModal shows nothing.
+  static void SetSetupDialogHook(TSetupDialogHook Value);
+
+  using TqdCustomDocumentEngine::GetOnNeedFileName;
+  using TqdCustomDocumentEngine::SetOnNeedFileName;
+
  protected:
+  // The modal result of the JPEG setup dialog (through the installed hook); OK (1) without
+  // showing anything when no dialog is installed.
+  Word ShowSetupModal() override;
   // Writes the page just painted. Each page file is written under a temporary name in its
   // folder and renamed into place, so a failed write leaves no truncated page and keeps an
   // older file of that name. When a page file cannot be written, the document's files are

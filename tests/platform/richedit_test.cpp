@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,18 @@ TEST(TRichEdit, FailedLoadKeepsTheContent) {
   }
   Edit.GetLines()->LoadFromFile(Rtf);
   EXPECT_EQ(Edit.GetLines()->Get(0), u"from file");
+}
+
+TEST(TRichEdit, LoadsTheFormattedFixture) {
+  const char* Data = std::getenv("QD_TEST_DATA");
+  ASSERT_NE(Data, nullptr);
+  TRichEdit Edit(nullptr);
+  Edit.GetLines()->LoadFromFile(Utf8ToWide(Data) + u"/formatted.rtf");
+  TStrings* Lines = Edit.GetLines();
+  ASSERT_EQ(Lines->Count(), 2);
+  EXPECT_EQ(Lines->Get(0), u"Plain, bold, italic, underlined, struck and red text.");
+  EXPECT_EQ(Lines->Get(1),
+            u"Hebrew \u05e9\u05dc\u05d5\u05dd and caf\u00e9.\u2028Second line\tafter a tab.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,6 +291,22 @@ TEST(TRichEdit, FormatRangeRecordsIntoAMetafileLikeOnARasterPage) {
   EXPECT_NEAR(Ink.Right, Expected.Right, 1);
   EXPECT_NEAR(Ink.Top, Expected.Top, 1);
   EXPECT_NEAR(Ink.Bottom, Expected.Bottom, 1);
+}
+
+TEST(TRichEdit, ChangesBetweenPagesAreLaidOut) {
+  TRichEdit Edit(nullptr);
+  LoadBytes(Edit, ArialHeader + "aaa bbb ccc ddd}");
+  TTestSurface Page(400, 100);
+  FORMATRANGE Range = RangeOf(Page.Handle(), Rect(0, 0, 60, 100), 0, -1);
+  EXPECT_EQ(Edit.FormatRange(&Range, false), 15);
+  // The paragraph laid out last is kept for the next page; a change must not reuse it.
+  const std::u16string Longer = u"one two three four five six seven eight nine ten eleven";
+  Edit.GetLines()->Put(0, Longer);
+  TRichEdit Fresh(nullptr);
+  Fresh.GetLines()->Add(Longer);
+  const int32_t Expected = Fresh.FormatRange(&Range, false);
+  EXPECT_GT(Expected, 15);
+  EXPECT_EQ(Edit.FormatRange(&Range, false), Expected);
 }
 
 TEST(TRichEdit, PagesOfALongTextCoverItOnce) {

@@ -35,6 +35,17 @@ TEST(DateTime, NowIsTheLocalClock) {
   EXPECT_LE(N, AsDateTime(After) + 1e-9);
 }
 
+TEST(TFormatSettings, NumberSeparatorsAndCurrencyOfALocale) {
+  const TFormatSettings US = TFormatSettings::Create(u"en_US");
+  EXPECT_EQ(US.DecimalSeparator, u'.');
+  EXPECT_EQ(US.ThousandSeparator, u',');
+  EXPECT_EQ(US.CurrencyString, u"$");
+  const TFormatSettings German = TFormatSettings::Create(u"de_DE");
+  EXPECT_EQ(German.DecimalSeparator, u',');
+  EXPECT_EQ(German.ThousandSeparator, u'.');
+  EXPECT_EQ(German.CurrencyString, u"\u20ac");
+}
+
 TEST(FormatDateTime, LetterCodes) {
   const TFormatSettings Settings = TFormatSettings::Create(u"en_US");
   const struct {

@@ -1,0 +1,23 @@
+// Installation of the setup dialogs.
+#include "qdDialogs.h"
+
+#include <QApplication>
+
+void qdInstallSetupDialogs() {
+  if (QCoreApplication::instance() == nullptr) {
+    // Without a display Qt would abort the process: choose the offscreen platform then.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int Argc = 1;
+    static char Name[] = "qd";
+    static char* Argv[] = {Name, nullptr};
+    // Lives until the process ends, like the platform's own application object.
+    static QApplication* Application = new QApplication(Argc, Argv);
+    (void)Application;
+  } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    RaiseError(Exception(u"The setup dialogs need a widget application (QApplication); this "
+                         u"program has made an application without widgets"));
+  }
+  TqdJPEGEngine::SetSetupDialogHook(&ShowJPEGEngineSetupDialog);
+}

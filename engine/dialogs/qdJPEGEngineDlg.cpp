@@ -1,0 +1,63 @@
+// The JPEG setup dialog: pixel format, monochrome, quality and progressive encoding.
+#include "qdJPEGEngineDlg.h"
+
+#include "qdDlgResStrs.h"
+
+namespace {
+
+QString Text(const char16_t* AText) { return QString::fromUtf16(AText); }
+
+}  // namespace
+
+TqdJPEGEngineDlg::TqdJPEGEngineDlg(TComponent* AOwner) : TqdGraphicsDlg(AOwner) {
+  setWindowTitle(Text(SJPEGEngineDlgCaption));
+  edQuality = new QLineEdit(tsQualityAndScaling);
+  edQuality->setMaxLength(3);
+  edQuality->setFixedWidth(80);
+  lblQuality = new QLabel(Text(SQuality), tsQualityAndScaling);
+  lblQuality->setBuddy(edQuality);
+  chkProgressiveEncoding = new QCheckBox(Text(SProgressiveEncoding), tsQualityAndScaling);
+  chkProgressiveEncoding->setChecked(true);
+  FQualityLayout->addWidget(lblQuality, 4, 0);
+  FQualityLayout->addWidget(edQuality, 4, 1, Qt::AlignLeft);
+  FQualityLayout->addWidget(chkProgressiveEncoding, 5, 0, 1, 2);
+}
+
+TqdJPEGEngine* TqdJPEGEngineDlg::JPEGEngine() const {
+  return dynamic_cast<TqdJPEGEngine*>(GetEngine());
+}
+
+void TqdJPEGEngineDlg::FormShow() {
+  if (TqdJPEGEngine* Engine = JPEGEngine()) {
+    SelectOrdinal(cbPixelFormat, Engine->GetPixelFormat());
+    chkMonochrome->setChecked(Engine->GetMonochrome());
+    chkProgressiveEncoding->setChecked(Engine->GetProgressiveEncoding());
+    edQuality->setText(QString::fromStdU16String(IntToStr(Engine->GetQuality())));
+  }
+  TqdGraphicsDlg::FormShow();
+}
+
+TqdInvalidInput TqdJPEGEngineDlg::FindInvalidInput() {
+  int32_t Quality = 0;
+  if (JPEGEngine() != nullptr &&
+      (!TryStrToInt(edQuality->text().toStdU16String(), Quality) || Quality < 1 || Quality > 100))
+    return InvalidInput(edQuality, lblQuality, SWholeNumberFrom1To100);
+  return TqdGraphicsDlg::FindInvalidInput();
+}
+
+void TqdJPEGEngineDlg::WriteControls() {
+  if (TqdJPEGEngine* Engine = JPEGEngine()) {
+    if (SelectedOrdinal(cbPixelFormat) >= 0)
+      Engine->SetPixelFormat(static_cast<TPixelFormat>(SelectedOrdinal(cbPixelFormat)));
+    Engine->SetMonochrome(chkMonochrome->isChecked());
+    Engine->SetProgressiveEncoding(chkProgressiveEncoding->isChecked());
+    Engine->SetQuality(StrToInt(edQuality->text().toStdU16String()));
+  }
+  TqdGraphicsDlg::WriteControls();
+}
+
+Word ShowJPEGEngineSetupDialog(TqdJPEGEngine* AEngine) {
+  TqdJPEGEngineDlg Dialog(nullptr);
+  Dialog.SetEngine(AEngine);
+  return static_cast<Word>(Dialog.ShowModal());
+}

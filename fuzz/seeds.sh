@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Writes the seed inputs of one fuzz target into DIR: small valid files of the formats the
+# target reads (JPEG and BMP files of every kind through ImageMagick when it is installed,
+# RTF and texts written here), from which the fuzzer mutates its way into the odd corners.
+#
+#   fuzz/seeds.sh fuzz_jpeg build-fuzz/seeds/fuzz_jpeg
+set -euo pipefail
+target=${1:?usage: fuzz/seeds.sh TARGET DIR}
+dir=${2:?usage: fuzz/seeds.sh TARGET DIR}
+mkdir -p "$dir"
+
+have_convert() { command -v convert >/dev/null 2>&1; }
+# A small picture with edges and colours, the source of the image seeds.
+picture() { convert -size "${1:-13x7}" gradient:red-blue -fill yellow -draw 'rectangle 2,2 5,4' "$2"; }
+
+text() { printf '%s' "$2" >"$dir/$1"; }
+
+case "$target" in
+  fuzz_jpeg)
+    if have_convert; then
+      picture 13x7 "$dir/baseline.jpg"
+      convert "$dir/baseline.jpg" -quality 30 "$dir/q30.jpg"
+      convert "$dir/baseline.jpg" -interlace JPEG "$dir/progressive.jpg"
+      convert "$dir/baseline.jpg" -colorspace Gray "$dir/grey.jpg"
+      convert "$dir/baseline.jpg" -colorspace CMYK "$dir/cmyk.jpg"
+      convert "$dir/baseline.jpg" -sampling-factor 2x2 "$dir/subsampled.jpg"
+      convert "$dir/baseline.jpg" -define jpeg:restart-interval=1 "$dir/restart.jpg"
+    fi
+    ;;
+  fuzz_bmp)
+    if have_convert; then
+      picture 13x7 "$dir/source.png"
+      convert "$dir/source.png" -type Bilevel BMP3:"$dir/1bit.bmp"
+      convert "$dir/source.png" -colors 16 -type Palette BMP3:"$dir/4bit.bmp"
+      convert "$dir/source.png" -colors 200 -type Palette BMP3:"$dir/8bit.bmp"
+      convert "$dir/source.png" -colors 200 -type Palette -compress RLE BMP3:"$dir/rle8.bmp"
+      convert "$dir/source.png" -colors 16 -type Palette -compress RLE BMP3:"$dir/rle4.bmp"
+      convert "$dir/source.png" -define bmp:subtype=RGB565 BMP:"$dir/16bit.bmp"
+      convert "$dir/source.png" BMP3:"$dir/24bit.bmp"
+      convert "$dir/source.png" -alpha on BMP:"$dir/32bit.bmp"
+      convert "$dir/source.png" -flip BMP2:"$dir/os2.bmp"
+      rm "$dir/source.png"
+    fi
+    ;;
+  fuzz_rtf)
+    text plain.txt $'one line\r\ntwo\ttabs\r\n'
+    text styles.rtf '{\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\froman Times New Roman;}}{\colortbl;\red255\green0\blue0;}\f0\fs24 plain {\b bold} {\i italic \ul under\ulnone} \strike s\strike0\par \cf1\f1 red\line next\tab tab \u8364?\'"'"'e9\par}'
+    text nested.rtf '{\rtf1{{{{{{{{deep}}}}}}}}{\*\unknown skipped}{\stylesheet{\s0 Normal;}}{\info{\title t}}\qc centred\par\qr right}'
+    text table.rtf '{\rtf1\trowd\cellx1000\cellx2000\intbl a\cell b\cell\row\pard after\par}'
+    ;;
+  fuzz_placeholders)
+    text page $'\x80Page <%Pg#%> of <%PgCnt%> on <%ShortDate%> <%LongTime%>'
+    text info $'\x01<%Title%> by <%AUTHOR%>, <%Creator%>: <%subject%>'
+    text own $'\x01<%Total%> and <%total%> <%%> <%a<%b%> %>'
+    text double $'\x02<%x%><%y%>'
+    ;;
+  fuzz_pagerange)
+    text simple '1,3,5-12'
+    text blanks ' 2 4 , "7 8" ,,007'
+    text odd '3-,-3,1-2-3,5-2,a1,1;2,99999999999'
+    ;;
+  fuzz_commatext)
+    text comma 'a,b c,"d, e","f""g",,'
+    text delimited $';\'x;\'y z\';\'\';;w'
+    ;;
+  fuzz_emf | *) ;;  # the sample metafiles and the regression inputs are its seeds
+esac
