@@ -180,8 +180,9 @@ void TqdCustomDocumentEngine::EncodeParagraph(TqdParagraphItem* AObject) {
     const double Indent = I == 0 ? Settings->GetFirstLineIndent() : 0;
     double Left = BaseLeft + Indent;
     const double Width = AObject->GetWidth() - Indent;
-    // A line ends in the CR LF of a hard break; the break itself is not drawn.
-    std::u16string Text = RemoveTerminalCRLF(Lines->Get(I));
+    // Aligned as it is drawn: with the page information of this page, and without the CR LF
+    // of a hard break.
+    std::u16string Text = ReplacePlaceHolders(RemoveTerminalCRLF(Lines->Get(I)), true);
     switch (Settings->GetAlignment()) {
       case haRight:
         Left += Width - TextSize(Text, Font).cx;

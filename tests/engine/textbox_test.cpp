@@ -151,7 +151,7 @@ TEST(TextBox, AHeaderBoxShowsThePageNumberAndCountOfEveryPage) {
   Engine.GetPage()->SetHeaderHeight(40);
   Engine.BeginDoc();
   Engine.BeginHeader();
-  Engine.TextBox(qdRect(0, 0, 300, 40), u"Page <%Pg#%> of <%PgCnt%>", haLeft, vaTop);
+  Engine.TextBox(qdRect(0, 0, 300, 40), u"Page <%Pg#%> of <%PgCnt%>", haRight, vaTop);
   Engine.EndHeader();
   for (int I = 0; I < 6; ++I) Engine.NewPage();
   Engine.EndDoc();
@@ -161,6 +161,8 @@ TEST(TextBox, AHeaderBoxShowsThePageNumberAndCountOfEveryPage) {
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Drawn[0].Band, btHeader);
     EXPECT_EQ(Drawn[0].Text, u"Page " + IntToStr(Page) + u" of 7");
+    // Aligned as drawn, with the page information in place.
+    EXPECT_EQ(Drawn[0].X + Engine.Width(Drawn[0].Text), 300);
   }
   // The same frame on every page.
   EXPECT_EQ(Engine.Lines.size(), 7u * 4u);
