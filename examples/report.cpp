@@ -20,10 +20,14 @@ const char16_t* const CRegions[] = {u"North", u"East", u"South", u"West"};
 
 std::u16string RowText(int Row, int Column) {
   switch (Column) {
-    case 0: return u"Item " + IntToStr(Row + 1);
-    case 1: return CRegions[Row % 4];
-    case 2: return IntToStr(10 + (Row * 37) % 90);
-    default: return IntToStr(1000 + (Row * 7919) % 9000) + u".00";
+    case 0:
+      return u"Item " + IntToStr(Row + 1);
+    case 1:
+      return CRegions[Row % 4];
+    case 2:
+      return IntToStr(10 + (Row * 37) % 90);
+    default:
+      return IntToStr(1000 + (Row * 7919) % 9000) + u".00";
   }
 }
 

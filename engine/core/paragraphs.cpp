@@ -148,8 +148,7 @@ void TqdCustomDocumentEngine::EndPara() {
   FIsParagraphStarted = false;
   AddDocumentItem(Item);
 
-  std::vector<std::unique_ptr<TqdParagraphItem>> Continuations(FParaItem.begin(),
-                                                                FParaItem.end());
+  std::vector<std::unique_ptr<TqdParagraphItem>> Continuations(FParaItem.begin(), FParaItem.end());
   FParaItem.clear();
   FIsParaStarted.assign(1, false);
   if (!FIsAutoPaginate) return;

@@ -34,8 +34,8 @@ void TqdCustomDocumentEngine::TextBox(const TqdRect& TextRect, const std::u16str
   const TqdRect Margin = Item->GetFrame()->GetInternalMargin();
   const double LineWidth = Item->GetBoxWidth() - Margin.Left - Margin.Right;
   // Page information stays in the text: it is replaced line by line when the box is drawn.
-  WrapTextIntoLines(ReplacePlaceHolders(Text, false), LineWidth, LineWidth, Item->GetLines(),
-                    false, Item->GetFont());
+  WrapTextIntoLines(ReplacePlaceHolders(Text, false), LineWidth, LineWidth, Item->GetLines(), false,
+                    Item->GetFont());
   AddDocumentItem(Item.release());
 }
 

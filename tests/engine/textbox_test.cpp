@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::u16string> LinesOf(TqdTextItem* AItem) {
   std::vector<std::u16string> Lines;
-  for (int32_t I = 0; I < AItem->GetLines()->Count(); ++I) Lines.push_back(AItem->GetLines()->Get(I));
+  for (int32_t I = 0; I < AItem->GetLines()->Count(); ++I)
+    Lines.push_back(AItem->GetLines()->Get(I));
   return Lines;
 }
 
@@ -79,8 +80,11 @@ TEST(TextBox, AlignsEachLineInsideTheMargin) {
   struct Case {
     TqdHAlignment HAlign;
     TqdVAlignment VAlign;
-  } Cases[] = {{haLeft, vaTop},   {haRight, vaTop},   {haCenter, vaCenter},
-               {haGeneral, vaBottom}, {haJustify, vaTop}};
+  } Cases[] = {{haLeft, vaTop},
+               {haRight, vaTop},
+               {haCenter, vaCenter},
+               {haGeneral, vaBottom},
+               {haJustify, vaTop}};
   for (const Case& C : Cases) {
     TLayoutEngine Engine;
     Engine.GetFrame()->SetInternalMargin(qdRect(5, 3, 7, 4));
