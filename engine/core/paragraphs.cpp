@@ -180,7 +180,8 @@ void TqdCustomDocumentEngine::EncodeParagraph(TqdParagraphItem* AObject) {
     const double Indent = I == 0 ? Settings->GetFirstLineIndent() : 0;
     double Left = BaseLeft + Indent;
     const double Width = AObject->GetWidth() - Indent;
-    std::u16string Text = Lines->Get(I);
+    // A line ends in the CR LF of a hard break; the break itself is not drawn.
+    std::u16string Text = RemoveTerminalCRLF(Lines->Get(I));
     switch (Settings->GetAlignment()) {
       case haRight:
         Left += Width - TextSize(Text, Font).cx;

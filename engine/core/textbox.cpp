@@ -44,15 +44,15 @@ void TqdCustomDocumentEngine::EncodeTextBox(TqdTextBoxItem* AObject) {
   const double W = AObject->GetBoxWidth(), H = AObject->GetBoxheight();
   TqdFrame* Frame = AObject->GetFrame();
   TPen* Pen = AObject->GetPen();
-  if (Frame->GetIsLeft()) EncodeLine(X, Y, X, Y + H, Pen);
-  if (Frame->GetIsTop()) EncodeLine(X, Y, X + W, Y, Pen);
-  if (Frame->GetIsRight()) EncodeLine(X + W, Y, X + W, Y + H, Pen);
-  if (Frame->GetIsBottom()) EncodeLine(X, Y + H, X + W, Y + H, Pen);
-
+  // The background first: painted over them, it would hide the left and top frame lines.
   TPen ClearPen;
   ClearPen.Assign(Pen);
   ClearPen.SetStyle(psClear);
   EncodeRect(X, Y, X + W, Y + H, &ClearPen, AObject->GetBrush());
+  if (Frame->GetIsLeft()) EncodeLine(X, Y, X, Y + H, Pen);
+  if (Frame->GetIsTop()) EncodeLine(X, Y, X + W, Y, Pen);
+  if (Frame->GetIsRight()) EncodeLine(X + W, Y, X + W, Y + H, Pen);
+  if (Frame->GetIsBottom()) EncodeLine(X, Y + H, X + W, Y + H, Pen);
 
   // The lines are drawn over the background, with a clear brush; the item keeps its own.
   TBrush* Brush = AObject->GetBrush();
@@ -88,7 +88,8 @@ void TqdCustomDocumentEngine::ProcessTextRect(TqdTextItem* ATextItem, TqdHAlignm
     Top = ATextItem->GetY() + InnerHeight - Drawn * LH;
 
   for (int32_t I = 0; I < Drawn; ++I) {
-    std::u16string Text = Lines->Get(I);
+    // A line ends in the CR LF of a hard break; the break itself is not drawn.
+    std::u16string Text = RemoveTerminalCRLF(Lines->Get(I));
     double Left = ATextItem->GetX() + Margin.Left;
     if (HAlign == haRight)
       Left += InnerWidth - TextSize(Text, Font).cx;

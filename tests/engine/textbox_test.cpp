@@ -53,9 +53,11 @@ TEST(TextBox, IsDrawnAsFrameSidesBackgroundAndClearLines) {
   Engine.GetFrame()->SetIsTop(false);
   Engine.GetBrush()->SetColor(clYellow);
   Engine.BeginDoc();
-  Engine.TextBox(qdRect(10, 20, 110, 70), u"text", haLeft, vaTop);
+  Engine.TextBox(qdRect(10, 20, 110, 70), u"text\r\n", haLeft, vaTop);
   Engine.EndDoc();
-  // Left, right and bottom; the top side was switched off.
+  // The background first, so that it does not hide frame lines; then left, right and bottom
+  // (the top side was switched off) and the text.
+  EXPECT_EQ(Engine.Order, "RLLLT");
   ASSERT_EQ(Engine.Lines.size(), 3u);
   EXPECT_EQ(Engine.Lines[0].X1, 10);
   EXPECT_EQ(Engine.Lines[0].Y2, 70);
@@ -67,6 +69,7 @@ TEST(TextBox, IsDrawnAsFrameSidesBackgroundAndClearLines) {
   EXPECT_EQ(Engine.Rects[0].PenStyle, psClear);
   EXPECT_EQ(Engine.Rects[0].BrushColor, clYellow);
   ASSERT_EQ(Engine.Texts.size(), 1u);
+  EXPECT_EQ(Engine.Texts[0].Text, u"text") << "the line break is not drawn";
   EXPECT_EQ(Engine.Texts[0].BrushStyle, bsClear);
   EXPECT_EQ(Engine.Texts[0].X, 10);
   EXPECT_EQ(Engine.Texts[0].Y, 20);
