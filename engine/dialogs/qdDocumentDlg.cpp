@@ -131,7 +131,6 @@ IqdDocumentSettings* TqdDocumentDlg::Settings() const { return GetEngine(); }
 // ---------------------------------------------------------------------------------------------
 
 int32_t TqdDocumentDlg::ShowModal() {
-  SetModalResult(0);
   exec();
   if (GetModalResult() == 0) SetModalResult(CModalResultCancel);
   return GetModalResult();
@@ -139,6 +138,7 @@ int32_t TqdDocumentDlg::ShowModal() {
 
 void TqdDocumentDlg::showEvent(QShowEvent* Event) {
   if (!Event->spontaneous()) {
+    SetModalResult(0);
     try {
       FormShow();
     } catch (const Exception& E) {

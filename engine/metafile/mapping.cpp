@@ -126,6 +126,11 @@ void TqdMetafileProcessor::SetAlignment(int32_t AMode, TqdEMFAlignments& AgtAlig
   if (Has(TA_RTLREADING)) AgtAlignment.Include(A::TA_RTLREADING);
 }
 
+bool TqdMetafileProcessor::FillAlternate() const {
+  // A metafile that never sets the mode fills with the platform's default, alternate.
+  return FPolyFillMode != WINDING;
+}
+
 TColor TqdMetafileProcessor::GetColorValue(Cardinal AColor) {
   // Palette indexes and palette-relative colours have no RGB value here: black.
   return AColor < 0x01000000 ? static_cast<TColor>(AColor) : 0;
