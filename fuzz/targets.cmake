@@ -8,4 +8,5 @@ set(QD_FUZZ_TARGETS
   fuzz_placeholders
   fuzz_pagerange
   fuzz_commatext
+  fuzz_import
 )

@@ -73,6 +73,15 @@ TEST(qdposter, HelpShowsTheOptionsWithExamples) {
   EXPECT_TRUE(fs::is_empty(Dir.Path()));
 }
 
+TEST(qdposter, SetupWithoutADisplayFailsBeforeWritingAnything) {
+  TTempDir Dir;
+  WriteJPEG(QuadrantPhoto(64, 48), Dir.Path() / "protest.jpg");
+  const TRun Run = RunPoster(Dir.Path(), "--setup");
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_NE(Run.Err.find("needs a display"), std::string::npos) << Run.Err;
+  EXPECT_FALSE(fs::exists(Dir.Path() / "Protest11.jpg"));
+}
+
 TEST(qdposter, FailuresPrintTheErrorExitNonZeroAndWriteNothingFurther) {
   struct TRow {
     const char* Name;
