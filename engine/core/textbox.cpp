@@ -34,8 +34,8 @@ void TqdCustomDocumentEngine::TextBox(const TqdRect& TextRect, const std::u16str
   const TqdRect Margin = Item->GetFrame()->GetInternalMargin();
   const double LineWidth = Item->GetBoxWidth() - Margin.Left - Margin.Right;
   // Page information stays in the text: it is replaced line by line when the box is drawn.
-  WrapTextIntoLines(ReplacePlaceHolders(Text, false), LineWidth, LineWidth, Item->GetLines(),
-                    false, Item->GetFont());
+  WrapTextIntoLines(ReplacePlaceHolders(Text, false), LineWidth, LineWidth, Item->GetLines(), false,
+                    Item->GetFont());
   AddDocumentItem(Item.release());
 }
 
@@ -88,8 +88,9 @@ void TqdCustomDocumentEngine::ProcessTextRect(TqdTextItem* ATextItem, TqdHAlignm
     Top = ATextItem->GetY() + InnerHeight - Drawn * LH;
 
   for (int32_t I = 0; I < Drawn; ++I) {
-    // A line ends in the CR LF of a hard break; the break itself is not drawn.
-    std::u16string Text = RemoveTerminalCRLF(Lines->Get(I));
+    // Aligned as it is drawn: with the page information of this page, and without the CR LF
+    // of a hard break.
+    std::u16string Text = ReplacePlaceHolders(RemoveTerminalCRLF(Lines->Get(I)), true);
     double Left = ATextItem->GetX() + Margin.Left;
     if (HAlign == haRight)
       Left += InnerWidth - TextSize(Text, Font).cx;

@@ -38,7 +38,8 @@ class TLayoutEngine : public TqdCustomDocumentEngine {
   };
 
   // Pixel units on a custom page of Width x Height pixels, no margins.
-  explicit TLayoutEngine(double Width = 400, double Height = 300) : TqdCustomDocumentEngine(nullptr) {
+  explicit TLayoutEngine(double Width = 400, double Height = 300)
+      : TqdCustomDocumentEngine(nullptr) {
     GetPreferences()->SetShowSetupDialog(false);
     GetPreferences()->SetOpenAfterCreate(false);
     SetMeasurementUnit(muPixels);
@@ -130,8 +131,8 @@ class TLayoutEngine : public TqdCustomDocumentEngine {
   }
   void EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen) override {
     Order += 'L';
-    Lines.push_back({GetCurrentPage(), X1, Y1, X2, Y2, Pen->GetColor(), Pen->GetWidth(),
-                     Pen->GetStyle()});
+    Lines.push_back(
+        {GetCurrentPage(), X1, Y1, X2, Y2, Pen->GetColor(), Pen->GetWidth(), Pen->GetStyle()});
   }
   void EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen, TBrush* Brush) override {
     Order += 'R';

@@ -37,9 +37,8 @@ void SolidFigure(TCanvas& Canvas, TColor Colour) {
 }  // namespace
 
 TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
-  const std::filesystem::path Folder =
-      std::filesystem::temp_directory_path() / ("qd_canvas_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(Folder);
+  TTempDir Temp;
+  const std::filesystem::path& Folder = Temp.Path();
   TqdJPEGEngine Engine(nullptr);
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
@@ -65,7 +64,6 @@ TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
   Engine.EndDoc();
 
   const QImage Page = DecodeFile(Folder / "page1.jpg");
-  std::filesystem::remove_all(Folder);
   ASSERT_EQ(Page.width(), 300);
   EXPECT_GT(ShareNear(Page, 14, 14, 86, 86, Red, 40), 0.95);
   EXPECT_GT(ShareNear(Page, 204, 24, 256, 56, Blue, 40), 0.95);

@@ -76,9 +76,12 @@ TEST(StructuredPages, AHeaderBoxShowsThePageNumberAndCountOnEveryPage) {
   const QImage Other = HeaderWith(u"Page 2 of 7", 1);
   const QRect Header(20, 20, 360, 40);
   // Ink where the text stands, and the frame around it.
-  EXPECT_GT(qdtest::FindPixels(Third, [](int X, int Y, QRgb P) {
-              return X > 26 && X < 370 && Y > 26 && Y < 56 && Dark(P);
-            }).Count, 50);
+  EXPECT_GT(qdtest::FindPixels(Third,
+                               [](int X, int Y, QRgb P) {
+                                 return X > 26 && X < 370 && Y > 26 && Y < 56 && Dark(P);
+                               })
+                .Count,
+            50);
   EXPECT_TRUE(Dark(Third.pixel(100, 20)));
   EXPECT_LT(Differences(Third, Expected, Header), 20);
   EXPECT_GT(Differences(Third, Other, Header), 20);
@@ -125,7 +128,8 @@ TEST(StructuredPages, ATableGridContinuesAtTheTopOfTheNextPage) {
     EXPECT_GT(VerticalLine(Second, X, 22, 138), 0.9) << X;
     EXPECT_LT(VerticalLine(Second, X, 145, 270), 0.1) << "four rows on page 2";
   }
-  for (int Y : {20, 50, 260}) EXPECT_GT(ShareNear(First, 25, Y, 315, Y + 1, qRgb(0, 0, 0), 90), 0.9);
+  for (int Y : {20, 50, 260})
+    EXPECT_GT(ShareNear(First, 25, Y, 315, Y + 1, qRgb(0, 0, 0), 90), 0.9);
   EXPECT_GT(ShareNear(Second, 25, 140, 315, 141, qRgb(0, 0, 0), 90), 0.9);
   EXPECT_GT(ShareNear(First, 330, 30, 370, 250, qRgb(255, 255, 255), 10), 0.99);
 }

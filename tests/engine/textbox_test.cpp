@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::u16string> LinesOf(TqdTextItem* AItem) {
   std::vector<std::u16string> Lines;
-  for (int32_t I = 0; I < AItem->GetLines()->Count(); ++I) Lines.push_back(AItem->GetLines()->Get(I));
+  for (int32_t I = 0; I < AItem->GetLines()->Count(); ++I)
+    Lines.push_back(AItem->GetLines()->Get(I));
   return Lines;
 }
 
@@ -79,8 +80,11 @@ TEST(TextBox, AlignsEachLineInsideTheMargin) {
   struct Case {
     TqdHAlignment HAlign;
     TqdVAlignment VAlign;
-  } Cases[] = {{haLeft, vaTop},   {haRight, vaTop},   {haCenter, vaCenter},
-               {haGeneral, vaBottom}, {haJustify, vaTop}};
+  } Cases[] = {{haLeft, vaTop},
+               {haRight, vaTop},
+               {haCenter, vaCenter},
+               {haGeneral, vaBottom},
+               {haJustify, vaTop}};
   for (const Case& C : Cases) {
     TLayoutEngine Engine;
     Engine.GetFrame()->SetInternalMargin(qdRect(5, 3, 7, 4));
@@ -151,7 +155,7 @@ TEST(TextBox, AHeaderBoxShowsThePageNumberAndCountOfEveryPage) {
   Engine.GetPage()->SetHeaderHeight(40);
   Engine.BeginDoc();
   Engine.BeginHeader();
-  Engine.TextBox(qdRect(0, 0, 300, 40), u"Page <%Pg#%> of <%PgCnt%>", haLeft, vaTop);
+  Engine.TextBox(qdRect(0, 0, 300, 40), u"Page <%Pg#%> of <%PgCnt%>", haRight, vaTop);
   Engine.EndHeader();
   for (int I = 0; I < 6; ++I) Engine.NewPage();
   Engine.EndDoc();
@@ -161,6 +165,8 @@ TEST(TextBox, AHeaderBoxShowsThePageNumberAndCountOfEveryPage) {
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Drawn[0].Band, btHeader);
     EXPECT_EQ(Drawn[0].Text, u"Page " + IntToStr(Page) + u" of 7");
+    // Aligned as drawn, with the page information in place.
+    EXPECT_EQ(Drawn[0].X + Engine.Width(Drawn[0].Text), 300);
   }
   // The same frame on every page.
   EXPECT_EQ(Engine.Lines.size(), 7u * 4u);

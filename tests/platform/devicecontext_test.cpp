@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "emf_records.h"
 #include "gdiobjects.h"
 #include "graphics.h"
@@ -315,6 +317,39 @@ TEST(DeviceContext, ClipRectanglesAreKeptInDevicePixels) {
   EXPECT_EQ(ExtSelectClipRgn(DC, nullptr, RGN_AND), RGN_ERROR);
   EXPECT_EQ(ExtSelectClipRgn(DC, Copy, 9), RGN_ERROR);
   DeleteObject(Copy);
+}
+
+// A rotated clip rectangle reaching far beyond the surface (a fuzzed file did this with a huge
+// scale) is cut near the surface before it becomes pixels, keeping its direction: building the
+// region of the whole figure took seconds a call, and clamping its far corners bent it.
+TEST(DeviceContext, RotatedClipRectanglesFarBeyondTheSurfaceKeepTheirShape) {
+  const float Cos = 0.8660254f, Sin = 0.5f;  // 30 degrees
+  struct TCase {
+    const char* Name;
+    float Scale;
+    RECT Logical;
+    std::vector<QPoint> Inside, Outside;
+  };
+  const TCase Cases[] = {
+      // Covers the whole surface many times over.
+      {"huge scale", 1 << 20, {-1000, -1000, 1000, 1000}, {{0, 0}, {39, 0}, {0, 39}, {39, 39}}, {}},
+      // A strip 8 pixels wide from (2, 2) along the rotated x axis, to 2^31 pixels away.
+      {"far-reaching strip", 1, {0, 0, 0x7FFFFFFF, 8}, {{25, 20}, {34, 25}, {11, 10}}, {{22, 27}, {26, 13}, {30, 30}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestSurface S;
+    HDC DC = S.Handle();
+    SetGraphicsMode(DC, GM_ADVANCED);
+    const XFORM Turn{C.Scale * Cos, C.Scale * Sin, -C.Scale * Sin, C.Scale * Cos, 2, 2};
+    ASSERT_TRUE(SetWorldTransform(DC, &Turn));
+    EXPECT_NE(IntersectClipRect(DC, C.Logical.Left, C.Logical.Top, C.Logical.Right, C.Logical.Bottom), RGN_ERROR);
+    ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+    RECT All{0, 0, 40, 40};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    for (const QPoint& P : C.Inside) EXPECT_EQ(S.At(P.x(), P.y()), 0u) << P.x() << "," << P.y();
+    for (const QPoint& P : C.Outside) EXPECT_EQ(S.At(P.x(), P.y()), 0xFFFFFFu) << P.x() << "," << P.y();
+  }
 }
 
 TEST(DeviceContext, ExtSelectClipRgnCombinesWithTheWholeSurfaceWhenThereIsNoClip) {
