@@ -43,7 +43,7 @@ void MakeProtestPosters(const TPosterJob& AJob) {
     Written.clear();
   };
 
-  Engine->GetPreferences()->SetShowSetupDialog(false);
+  Engine->GetPreferences()->SetShowSetupDialog(AJob.ShowSetupDialog);
   Engine->GetPreferences()->SetOpenAfterCreate(AJob.OpenAfterCreate);
   Engine->SetMeasurementUnit(muPixels);
   Engine->SetPixelFormat(pf24bit);

@@ -6,6 +6,10 @@ function(qd_configure_target target)
   target_compile_options(${target} PRIVATE ${QD_WARNINGS})
 endfunction()
 
+# The variables every test runs with.
+set(QD_TEST_ENVIRONMENT
+  "env;QT_QPA_PLATFORM=offscreen;QD_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QD_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+
 # A GoogleTest binary registered with CTest, run headless from the test's own folder.
 function(qd_add_test name)
   add_executable(${name} ${ARGN})
@@ -14,9 +18,18 @@ function(qd_add_test name)
   # The tests run through env(1), which sets their variables: gtest_discover_tests splits a
   # list-valued ENVIRONMENT property into separate properties, so that only its first variable
   # would reach the tests. The discovery runs the same command line.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;QD_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QD_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${QD_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A GoogleTest binary registered with CTest as one test, for suites whose cases are found at
+# run time (files in a folder), which discovery at build time would not see.
+function(qd_add_test_binary name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qdengine GTest::gtest GTest::gtest_main)
+  qd_configure_target(${name})
+  add_test(NAME ${name} COMMAND ${QD_TEST_ENVIRONMENT} $<TARGET_FILE:${name}>
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -8,4 +8,8 @@ set(QD_FUZZ_TARGETS
   fuzz_placeholders
   fuzz_pagerange
   fuzz_commatext
+  fuzz_import
+  fuzz_htmltext
+  fuzz_r2l
+  fuzz_wrap
 )

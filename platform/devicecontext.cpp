@@ -9,7 +9,7 @@
 
 int RoundToPixel(double Value) {
   // Far-away coordinates stay far away without overflowing; they are clipped anyway.
-  constexpr int Limit = 1 << 29;  // differences of two coordinates still fit an int
+  constexpr int Limit = DeviceCoordinateLimit;
   if (!(Value > -Limit)) return -Limit;
   if (!(Value < Limit)) return Limit;
   return static_cast<int>(std::floor(Value + 0.5));
@@ -60,6 +60,38 @@ int SaturatedSum(int A, int B) {
 }
 
 bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
+
+// The least margin around the surface that a turned rectangle's region keeps, in device pixels.
+constexpr int MinClipMargin = 1024;
+
+// The part of a convex polygon inside Bound, cut by one side of the bound at a time.
+QPolygonF ClipToRect(const QPolygonF& Polygon, const QRectF& Bound) {
+  QPolygonF Result = Polygon;
+  // Each side as the coordinate it limits (0 = x, 1 = y), its value, and which side is kept.
+  const struct {
+    int Axis;
+    double Limit;
+    bool KeepBelow;
+  } Sides[] = {{0, Bound.left(), false}, {0, Bound.right(), true}, {1, Bound.top(), false}, {1, Bound.bottom(), true}};
+  for (const auto& Side : Sides) {
+    const auto Coord = [&](const QPointF& P) { return Side.Axis == 0 ? P.x() : P.y(); };
+    const auto Inside = [&](const QPointF& P) { return Side.KeepBelow ? Coord(P) <= Side.Limit : Coord(P) >= Side.Limit; };
+    const QPolygonF In = Result;
+    Result.clear();
+    for (qsizetype I = 0; I < In.size(); ++I) {
+      const QPointF& A = In[I];
+      const QPointF& B = In[(I + 1) % In.size()];
+      if (Inside(A)) Result << A;
+      if (Inside(A) != Inside(B)) {
+        // Measured from the end inside, which is near: the far one may be very far.
+        const QPointF& Near = Inside(A) ? A : B;
+        const QPointF& Far = Inside(A) ? B : A;
+        Result << Near + (Far - Near) * ((Side.Limit - Coord(Near)) / (Coord(Far) - Coord(Near)));
+      }
+    }
+  }
+  return Result;
+}
 
 bool IsScalableMode(int Mode) { return Mode == MM_ISOTROPIC || Mode == MM_ANISOTROPIC; }
 
@@ -143,10 +175,22 @@ QRegion TDeviceContext::DeviceRegionOfRect(int Left, int Top, int Right, int Bot
     const int T = std::min(A.Y, B.Y), Bt = std::max(A.Y, B.Y);
     return QRegion(QRect(L, T, R - L, Bt - T));
   }
-  QPolygon Device;
-  for (const POINT& P : {Point(Left, Top), Point(Right, Top), Point(Right, Bottom), Point(Left, Bottom)})
-    Device << ToQPoint(LogicalToDevicePoint(P));
-  return QRegion(Device);
+  // The region of a polygon costs a row of rectangles per pixel of its height, and far-away
+  // corners would not survive rounding: the corners are rounded as points are, and the figure
+  // is cut to the surface with a generous margin before it becomes pixels.
+  QPolygonF Device;
+  for (const POINT& P : {Point(Left, Top), Point(Right, Top), Point(Right, Bottom), Point(Left, Bottom)}) {
+    const QPointF D = M.map(QPointF(P.X, P.Y));
+    Device << QPointF(std::floor(D.x() + 0.5), std::floor(D.y() + 0.5));
+  }
+  const QSize Surface = SurfaceSize();
+  const double MarginX = std::max(Surface.width(), MinClipMargin), MarginY = std::max(Surface.height(), MinClipMargin);
+  const QRectF Near(-MarginX, -MarginY, Surface.width() + 2 * MarginX, Surface.height() + 2 * MarginY);
+  constexpr double Limit = DeviceCoordinateLimit;
+  Device = ClipToRect(Device, Near & QRectF(-Limit, -Limit, 2 * Limit, 2 * Limit));
+  QPolygon Pixels;
+  for (const QPointF& P : Device) Pixels << QPoint(RoundToPixel(P.x()), RoundToPixel(P.y()));
+  return QRegion(Pixels);
 }
 
 QSize TDeviceContext::SurfaceSize() const {
@@ -198,6 +242,7 @@ HGDIOBJ TDeviceContext::GetCurrentObject(TGdiObjectKind Kind) const {
 }
 
 int TDeviceContext::SaveDC() {
+  if (SaveCount() >= MaxSavedDCs) return 0;
   FSaved.push_back(FState);
   RetainState(FState);
   return static_cast<int>(FSaved.size());

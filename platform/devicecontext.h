@@ -51,8 +51,10 @@ struct TDCState {
 constexpr int ReferenceDisplayWidth = 1920;
 constexpr int ReferenceDisplayHeight = 1080;
 
+// How far device coordinates go either way: the difference of two still fits an int.
+constexpr int DeviceCoordinateLimit = 1 << 29;
 // Rounds a device coordinate to its pixel: halves go up, as the platform's mapping does;
-// values beyond +-2^29 (and NaN) stop at the limit, so the difference of two still fits an int.
+// values beyond the limit (and NaN) stop at it.
 int RoundToPixel(double Value);
 
 class TDeviceContext {
@@ -81,7 +83,8 @@ class TDeviceContext {
   POINT LogicalToDevicePoint(const POINT& P) const;
   POINT DeviceToLogicalPoint(const POINT& P) const;
   // The device region of a logical rectangle: its corners mapped and ordered (the pixels from
-  // the smaller corner up to, not including, the larger), or the mapped polygon under rotation.
+  // the smaller corner up to, not including, the larger), or the mapped polygon under rotation,
+  // cut to the surface grown by its own size (at least 1024 pixels) on every side.
   QRegion DeviceRegionOfRect(int Left, int Top, int Right, int Bottom) const;
   // The size of the drawing surface in device pixels: what HORZRES and VERTRES report, and what
   // clipping starts from when there is no clip region. The reference display by default.
@@ -94,8 +97,12 @@ class TDeviceContext {
   HGDIOBJ GetCurrentObject(TGdiObjectKind Kind) const;
   // The bitmap selected into a memory context; null for other kinds of context.
   virtual HBITMAP SelectedBitmap() const { return nullptr; }
+  // Saves the state and returns the number of states saved; fails (returns 0) when
+  // MaxSavedDCs states are saved already, so that a metafile of nothing but save records
+  // cannot make the context grow without end.
   virtual int SaveDC();
   virtual BOOL RestoreDC(int SavedDC);
+  static constexpr int MaxSavedDCs = 1024;
   // Changes whenever the selected objects may have changed (SelectObject, RestoreDC,
   // ResetState), so a context can cache what it builds from them.
   uint64_t SelectionSerial() const { return FSelectionSerial; }

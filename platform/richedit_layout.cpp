@@ -245,6 +245,9 @@ class TPageLayout {
     SaveDC(FDC);
     IntersectClipRect(FDC, FRect.Left, FRect.Top, FRect.Right, FRect.Bottom);
     SetBkMode(FDC, TRANSPARENT);
+    // Transparent text has no background; the window colour says so to readers of the records
+    // that look at the colour alone (a converter that turns text into document items).
+    SetBkColor(FDC, ColorToRGB(clWindow));
     SetTextAlign(FDC, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
   }
 

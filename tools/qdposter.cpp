@@ -1,18 +1,20 @@
 // qdposter: the poster job without a window. Reads a photograph (protest.jpg in the current
 // folder unless told otherwise), writes Protest11.jpg and Protest21.jpg and prints each file it
-// wrote; on failure prints the error and exits with status 1.
+// wrote; on failure prints the error and exits with status 1 (2 for a usage error).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Posters.h"
+#include "qdDialogs.h"
 #include "sysutils.h"
 #include "types.h"
 
 namespace {
 
 constexpr const char* Usage =
-    "Usage: qdposter [--photo PATH] [--out DIR] [--open] [--help]\n"
+    "Usage: qdposter [--photo PATH] [--out DIR] [--open] [--setup] [--help]\n"
     "\n"
     "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
     "own size with three lines of large text over it, written as Protest11.jpg and\n"
@@ -21,12 +23,17 @@ constexpr const char* Usage =
     "  --photo PATH  the photograph (a JPEG file); default: protest.jpg in the current folder\n"
     "  --out DIR     the folder that receives the posters; default: the current folder\n"
     "  --open        open the first file of each poster in the desktop's image viewer\n"
+    "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
+    "                skips that poster\n"
     "  --help        show this text\n"
     "\n"
     "Examples:\n"
     "  qdposter                                 protest.jpg here -> Protest11.jpg, Protest21.jpg here\n"
     "  qdposter --photo ~/holiday.jpg --out /tmp\n"
-    "  qdposter --photo shot.jpg --open\n";
+    "  qdposter --photo shot.jpg --open\n"
+    "\n"
+    "The exit status is 0 when both posters were written, 1 when the job failed, 2 for a usage\n"
+    "error.\n";
 
 // The message for a terminal: line breaks of the platform's messages as plain new lines.
 std::string ForTerminal(const std::u16string& Message) {
@@ -35,6 +42,16 @@ std::string ForTerminal(const std::u16string& Message) {
   for (size_t I = 0; I < Text.size(); ++I)
     if (Text[I] != '\r') Result += Text[I];
   return Result;
+}
+
+// Whether a window can be shown and answered: a display is there and Qt is not told to draw
+// off screen.
+bool HasDisplay() {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  if (Platform != nullptr &&
+      (std::strcmp(Platform, "offscreen") == 0 || std::strcmp(Platform, "minimal") == 0))
+    return false;
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
 int Fail(const std::string& Message) {
@@ -55,6 +72,8 @@ int main(int argc, char** argv) {
     }
     if (Arg == "--open") {
       Job.OpenAfterCreate = true;
+    } else if (Arg == "--setup") {
+      Job.ShowSetupDialog = true;
     } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
       const std::u16string Value = Utf8ToWide(argv[++I]);
       if (Arg == "--photo") Job.Photo = Value;
@@ -68,6 +87,10 @@ int main(int argc, char** argv) {
     if (!DirectoryExists(Job.OutputFolder))
       return Fail("the folder '" + WideToUtf8(Job.OutputFolder) + "' does not exist");
     if (Job.OutputFolder.back() != u'/') Job.OutputFolder += u'/';
+  }
+  if (Job.ShowSetupDialog) {
+    if (!HasDisplay()) return Fail("--setup shows a dialog and needs a display");
+    qdInstallSetupDialogs();
   }
   Job.OnFileWritten = [](const std::u16string& FileName) {
     std::printf("%s\n", WideToUtf8(FileName).c_str());

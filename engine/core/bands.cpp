@@ -6,8 +6,8 @@
 #include "bandrect.h"
 #include "engine.h"
 #include "items.h"
-#include "shapeitems.h"
 #include "qdConsts3.h"
+#include "shapeitems.h"
 
 void TqdCustomDocumentEngine::SetBandType(TqdBandType Value) {
   FBandType = Value;
@@ -86,7 +86,8 @@ void TqdCustomDocumentEngine::ClearBand(TqdBandType ABandType) {
       // The resource list refers to the stream of an image-stream item without owning it.
       if (auto* ImageStream = dynamic_cast<TqdImageStream*>(Item))
         std::replace(FImageResourceList.begin(), FImageResourceList.end(),
-                     static_cast<TObject*>(ImageStream->GetStream()), static_cast<TObject*>(nullptr));
+                     static_cast<TObject*>(ImageStream->GetStream()),
+                     static_cast<TObject*>(nullptr));
       delete Item;
     }
     List->clear();

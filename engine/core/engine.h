@@ -38,6 +38,7 @@ class TqdPathItem;
 class TqdEOFItem;
 class TqdPolyDrawItem;
 class TqdColumn;
+class TRichEdit;
 
 // ---------------------------------------------------------------------------------------------
 // Events
@@ -149,6 +150,15 @@ class IqdDocumentEngine : public IqdDocumentSettings {
   virtual void DrawImage(double X, double Y, TGraphic* AGraphic) = 0;
   virtual void DrawImage(const TqdRect& ImageRect, TGraphic* AGraphic) = 0;
   virtual void DrawImage(const TqdRect& ImageRect, int32_t Index) = 0;
+  virtual void DrawRichText(TRichEdit* RichEdit, double ALeft, double ATop, double ARight,
+                            double ABottom, int32_t StartPos, int32_t EndPos,
+                            TColor BackgroundColor) = 0;
+  virtual void ExportRichText(const std::u16string& FileName, double ALeft, double ATop,
+                              double ARight, double ABottom, int32_t StartPos, int32_t EndPos,
+                              TColor BackgroundColor) = 0;
+  virtual void ExportRichText(TStream* Stream, double ALeft, double ATop, double ARight,
+                              double ABottom, int32_t StartPos, int32_t EndPos,
+                              TColor BackgroundColor) = 0;
 
  protected:
   ~IqdDocumentEngine() = default;
@@ -242,6 +252,25 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // The rotation (degrees) and alignment given to text recorded from now on.
   int32_t GetTextRotationAngle() const { return FTextRotationAngle; }
   TqdHAlignment GetTextAlignment() const { return FTextAlignment; }
+
+  // --- Rich text (published) ----------------------------------------------------------------
+  // Draws the characters StartPos up to EndPos (-1: the end) of RichEdit (not owned) into the
+  // rectangle ALeft, ATop, ARight, ABottom (measurement unit, page coordinates) of the working
+  // page's canvas, filled first with BackgroundColor unless that is clWhite. What does not fit
+  // continues in the same rectangle of new pages (NewPage) until the range is drawn; drawing
+  // stops early when the control cannot lay out the range or a page takes no character, and
+  // no page is begun without something to draw on it. Ignored without a document and canvas.
+  void DrawRichText(TRichEdit* RichEdit, double ALeft, double ATop, double ARight,
+                    double ABottom, int32_t StartPos, int32_t EndPos,
+                    TColor BackgroundColor) override;
+  // DrawRichText of a rich edit control that holds the file's content (RTF or plain text) or
+  // the stream's from its beginning. The control is made for the call and freed whatever
+  // happens; errors of loading reach the caller.
+  void ExportRichText(const std::u16string& FileName, double ALeft, double ATop, double ARight,
+                      double ABottom, int32_t StartPos, int32_t EndPos,
+                      TColor BackgroundColor) override;
+  void ExportRichText(TStream* Stream, double ALeft, double ATop, double ARight, double ABottom,
+                      int32_t StartPos, int32_t EndPos, TColor BackgroundColor) override;
 
   // Whether the back end accepts Value as the format of embedded images; the core accepts all.
   virtual bool CheckOutputImageFormat(TqdOutputImageFormat Value, std::u16string& S);

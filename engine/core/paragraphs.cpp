@@ -148,8 +148,7 @@ void TqdCustomDocumentEngine::EndPara() {
   FIsParagraphStarted = false;
   AddDocumentItem(Item);
 
-  std::vector<std::unique_ptr<TqdParagraphItem>> Continuations(FParaItem.begin(),
-                                                                FParaItem.end());
+  std::vector<std::unique_ptr<TqdParagraphItem>> Continuations(FParaItem.begin(), FParaItem.end());
   FParaItem.clear();
   FIsParaStarted.assign(1, false);
   if (!FIsAutoPaginate) return;
@@ -180,7 +179,9 @@ void TqdCustomDocumentEngine::EncodeParagraph(TqdParagraphItem* AObject) {
     const double Indent = I == 0 ? Settings->GetFirstLineIndent() : 0;
     double Left = BaseLeft + Indent;
     const double Width = AObject->GetWidth() - Indent;
-    std::u16string Text = Lines->Get(I);
+    // Aligned as it is drawn: with the page information of this page, and without the CR LF
+    // of a hard break.
+    std::u16string Text = ReplacePlaceHolders(RemoveTerminalCRLF(Lines->Get(I)), true);
     switch (Settings->GetAlignment()) {
       case haRight:
         Left += Width - TextSize(Text, Font).cx;

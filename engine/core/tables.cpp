@@ -15,9 +15,8 @@ namespace {
 // The height a row may have: the content height of a page (PageSettings read in the
 // measurement unit, F the native factor) less the table's title height.
 double RowLimit(const TqdPageSettings* APage, double F, const TqdTableSettings* ASettings) {
-  const double Content = APage->GetHeight() - APage->GetBottomMargin() -
-                         APage->GetFooterHeight() - APage->GetTopMargin() -
-                         APage->GetHeaderHeight();
+  const double Content = APage->GetHeight() - APage->GetBottomMargin() - APage->GetFooterHeight() -
+                         APage->GetTopMargin() - APage->GetHeaderHeight();
   return Content * F - ASettings->GetTitleHeight();
 }
 
@@ -27,7 +26,8 @@ TqdDocumentItem* CellContent(TqdItemList* ACells, int32_t AColumn) {
   for (TqdDocumentItem* Item : *ACells) {
     if (auto* Text = dynamic_cast<TqdTextItem*>(Item); Text != nullptr && Text->GetX() == AColumn)
       return Item;
-    if (auto* Image = dynamic_cast<TqdImageItem*>(Item); Image != nullptr && Image->GetX() == AColumn)
+    if (auto* Image = dynamic_cast<TqdImageItem*>(Item);
+        Image != nullptr && Image->GetX() == AColumn)
       return Item;
   }
   return nullptr;
@@ -377,8 +377,8 @@ void TqdCustomDocumentEngine::EncodeTable(TqdTableItem* AObject) {
       WrapTextIntoLines(ReplacePlaceHolders(Column->GetTitle(), true), Width, Width, &Lines,
                         Settings->GetAutoAdjustColumnWidth(), Title.GetFont());
       RemoveEmptyFirstLine(&Lines);
-      TitleHeight = std::max(TitleHeight, Lines.Count() * LineHeight(Title.GetFont()) +
-                                              Margin.Top + Margin.Bottom);
+      TitleHeight = std::max(
+          TitleHeight, Lines.Count() * LineHeight(Title.GetFont()) + Margin.Top + Margin.Bottom);
     }
   }
 
@@ -398,9 +398,9 @@ void TqdCustomDocumentEngine::EncodeTable(TqdTableItem* AObject) {
   }
 }
 
-void TqdCustomDocumentEngine::EncodeTableCell(TqdTableItem* ATable, int32_t ARow,
-                                              int32_t AColumn, double X, double Y,
-                                              double& Height, TqdTextItem* ATitle) {
+void TqdCustomDocumentEngine::EncodeTableCell(TqdTableItem* ATable, int32_t ARow, int32_t AColumn,
+                                              double X, double Y, double& Height,
+                                              TqdTextItem* ATitle) {
   TqdColumn* Column = ATable->GetColumns(AColumn);
   const double Width = Column->GetWidth();
   TPen Pen;

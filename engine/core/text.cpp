@@ -4,16 +4,10 @@
 
 #include "engine.h"
 #include "items.h"
+#include "qdDocUtils.h"
 #include "qdConsts3.h"
 
 namespace {
-
-// Text without one final CR LF pair; a lone CR or LF stays.
-std::u16string WithoutTerminalCRLF(const std::u16string& Text) {
-  const size_t N = Text.size();
-  if (N > 1 && Text[N - 2] == CR && Text[N - 1] == LF) return Text.substr(0, N - 2);
-  return Text;
-}
 
 // The length of the character at Pos: two code units for a surrogate pair, else one.
 size_t CharLength(const std::u16string& Text, size_t Pos) {
@@ -112,7 +106,7 @@ TSize TqdCustomDocumentEngine::TextSize(const std::u16string& Text, TFont* AFont
     Result.cx = 1;
     return Result;
   }
-  return ::TextSize(WithoutTerminalCRLF(Text), AFont);
+  return ::TextSize(RemoveTerminalCRLF(Text), AFont);
 }
 
 TSize TqdCustomDocumentEngine::TextSize(const std::string& Text, TFont* AFont) {

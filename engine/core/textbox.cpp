@@ -34,8 +34,8 @@ void TqdCustomDocumentEngine::TextBox(const TqdRect& TextRect, const std::u16str
   const TqdRect Margin = Item->GetFrame()->GetInternalMargin();
   const double LineWidth = Item->GetBoxWidth() - Margin.Left - Margin.Right;
   // Page information stays in the text: it is replaced line by line when the box is drawn.
-  WrapTextIntoLines(ReplacePlaceHolders(Text, false), LineWidth, LineWidth, Item->GetLines(),
-                    false, Item->GetFont());
+  WrapTextIntoLines(ReplacePlaceHolders(Text, false), LineWidth, LineWidth, Item->GetLines(), false,
+                    Item->GetFont());
   AddDocumentItem(Item.release());
 }
 
@@ -44,15 +44,15 @@ void TqdCustomDocumentEngine::EncodeTextBox(TqdTextBoxItem* AObject) {
   const double W = AObject->GetBoxWidth(), H = AObject->GetBoxheight();
   TqdFrame* Frame = AObject->GetFrame();
   TPen* Pen = AObject->GetPen();
-  if (Frame->GetIsLeft()) EncodeLine(X, Y, X, Y + H, Pen);
-  if (Frame->GetIsTop()) EncodeLine(X, Y, X + W, Y, Pen);
-  if (Frame->GetIsRight()) EncodeLine(X + W, Y, X + W, Y + H, Pen);
-  if (Frame->GetIsBottom()) EncodeLine(X, Y + H, X + W, Y + H, Pen);
-
+  // The background first: painted over them, it would hide the left and top frame lines.
   TPen ClearPen;
   ClearPen.Assign(Pen);
   ClearPen.SetStyle(psClear);
   EncodeRect(X, Y, X + W, Y + H, &ClearPen, AObject->GetBrush());
+  if (Frame->GetIsLeft()) EncodeLine(X, Y, X, Y + H, Pen);
+  if (Frame->GetIsTop()) EncodeLine(X, Y, X + W, Y, Pen);
+  if (Frame->GetIsRight()) EncodeLine(X + W, Y, X + W, Y + H, Pen);
+  if (Frame->GetIsBottom()) EncodeLine(X, Y + H, X + W, Y + H, Pen);
 
   // The lines are drawn over the background, with a clear brush; the item keeps its own.
   TBrush* Brush = AObject->GetBrush();
@@ -88,7 +88,9 @@ void TqdCustomDocumentEngine::ProcessTextRect(TqdTextItem* ATextItem, TqdHAlignm
     Top = ATextItem->GetY() + InnerHeight - Drawn * LH;
 
   for (int32_t I = 0; I < Drawn; ++I) {
-    std::u16string Text = Lines->Get(I);
+    // Aligned as it is drawn: with the page information of this page, and without the CR LF
+    // of a hard break.
+    std::u16string Text = ReplacePlaceHolders(RemoveTerminalCRLF(Lines->Get(I)), true);
     double Left = ATextItem->GetX() + Margin.Left;
     if (HAlign == haRight)
       Left += InnerWidth - TextSize(Text, Font).cx;

@@ -14,7 +14,8 @@ void qdInstallSetupDialogs() {
     static char* Argv[] = {Name, nullptr};
     // Lives until the process ends, like the platform's own application object.
     static QApplication* Application = new QApplication(Argc, Argv);
-    (void)Application;
+    // The program runs no main loop of its own: closing one dialog must not end the next.
+    Application->setQuitOnLastWindowClosed(false);
   } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     RaiseError(Exception(u"The setup dialogs need a widget application (QApplication); this "
                          u"program has made an application without widgets"));

@@ -48,6 +48,8 @@ class TqdDocumentDlg : public TqdBaseDlg, public QDialog {
   void btnOKClick();
   // Shows page AIndex and its name in the caption strip.
   void lbDocumentDlgClick(int AIndex);
+  // Cancel, Escape and closing the window: the modal result becomes 2 and nothing is written.
+  void reject() override;
 
   // The point where the mouse last went down on the colour swatch.
   TPoint MousePoint{0, 0};
@@ -131,7 +133,6 @@ class TqdDocumentDlg : public TqdBaseDlg, public QDialog {
   void ShowMessage(const std::u16string& AMessage);
 
   void showEvent(QShowEvent* Event) override;
-  void reject() override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:

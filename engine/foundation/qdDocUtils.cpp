@@ -24,8 +24,19 @@ std::u16string ReverseString(const std::u16string& AText) {
   return std::u16string(AText.rbegin(), AText.rend());
 }
 
-std::string RemoveTerminalCRLF(const std::string& AString) {
+namespace {
+
+template <typename S>
+S WithoutTerminalCRLF(const S& AString) {
   const size_t N = AString.size();
   if (N > 1 && AString[N - 2] == '\r' && AString[N - 1] == '\n') return AString.substr(0, N - 2);
   return AString;
+}
+
+}  // namespace
+
+std::string RemoveTerminalCRLF(const std::string& AString) { return WithoutTerminalCRLF(AString); }
+
+std::u16string RemoveTerminalCRLF(const std::u16string& AString) {
+  return WithoutTerminalCRLF(AString);
 }

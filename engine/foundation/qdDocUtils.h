@@ -20,6 +20,7 @@ double CalculateNativeUnitFactor(TqdUnitType UnitType);
 std::u16string ReverseString(const std::u16string& AText);
 // AString without one final CR LF pair (only when it is longer than one character).
 std::string RemoveTerminalCRLF(const std::string& AString);
+std::u16string RemoveTerminalCRLF(const std::u16string& AString);
 
 // AString widened with blanks, between its words or else between its characters, so that it
 // fills AWidth screen pixels in AFont; a text already wider is returned unchanged.

@@ -60,7 +60,8 @@ void TqdMetafileProcessor::CreateBitmap(TMemoryStream& ABitmapStream,
   const size_t Available = ADib.InfoSize > TableAt ? ADib.InfoSize - TableAt : 0;
   if (TableSize > Available && TableSize > MaxColourTableSize) TableSize = Available;
   std::vector<Byte> Table(TableSize, 0);
-  std::memcpy(Table.data(), ADib.Info + TableAt, std::min(TableSize, Available));
+  if (const size_t Copied = std::min(TableSize, Available); Copied > 0)
+    std::memcpy(Table.data(), ADib.Info + TableAt, Copied);
 
   BITMAPINFOHEADER Header = AInfoHeader;
   Header.biSize = sizeof(BITMAPINFOHEADER);

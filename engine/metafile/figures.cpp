@@ -54,7 +54,7 @@ void TqdMetafileProcessor::PolyPolygon(const TEmfRecord& R) {
     Points[I] = PagePoint(Poly.Points[I].X, Poly.Points[I].Y);
   Item->SetPen(FCurrentPen.get());
   Item->SetBrush(FCurrentBrush.get());
-  Item->SetFillAlternate(FPolyFillMode == ALTERNATE);
+  Item->SetFillAlternate(FillAlternate());
   AppendItem(std::move(Item));
 }
 

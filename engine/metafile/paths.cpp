@@ -7,7 +7,7 @@ void TqdMetafileProcessor::PathRecord(TqdPathOperation AOperation, Cardinal AMod
   switch (AOperation) {
     case poFillPath:
     case poStrokeAndFillPath:
-      Item->SetFillAlternate(FPolyFillMode == ALTERNATE);
+      Item->SetFillAlternate(FillAlternate());
       Item->SetPen(FCurrentPen.get());
       Item->SetBrush(FCurrentBrush.get());
       break;

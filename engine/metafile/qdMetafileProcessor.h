@@ -170,6 +170,8 @@ class TqdMetafileProcessor {
 
   // --- State records (mapping.cpp) ----------------------------------------------------------
   void ScaleExtent(SIZE& AExtent, const TEmrScaleExtent& AScale);
+  // Whether figures fill by the alternate rule (winding only when the metafile asked for it).
+  bool FillAlternate() const;
   void ModifyWorldTransform(const TEmrModifyXform& AModify);
 
   // --- Figures (figures.cpp) ----------------------------------------------------------------

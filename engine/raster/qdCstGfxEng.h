@@ -164,6 +164,17 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
                    double Y4, TPen* Pen, TBrush* Brush) override;
   void EncodePolyBezier(const TqdPoints& Points, int32_t NoPoints, TPen* Pen) override;
 
+  // --- Items of played metafiles (gfxvector.cpp) ---------------------------------------------
+  // Poly-figures with their fill rule, poly-draw figures, clip regions that hold for the
+  // items after them until restored or until the metafile's end, paths, and direct JPEGs.
+  void EncodePolyPolygon(TqdPolyPolygonItem* AObject) override;
+  void EncodePolyPolyline(TqdPolyShapeItem* AObject, bool IsClosed) override;
+  void EncodePolyDraw(TqdPolyDrawItem* AObject) override;
+  void EncodeClipRect(TqdClipItem* AObject) override;
+  void EncodePathItem(TqdPathItem* AObject) override;
+  void EncodeEOF(TqdEOFItem* AObject) override;
+  void EncodeImageStream(TqdImageStream* ImgStream) override;
+
   // Gives the page canvas's font a rotation of Angle degrees counterclockwise (matched among
   // outline fonts only).
   void SetCanvasTextRotation(int32_t Angle);

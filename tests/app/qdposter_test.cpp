@@ -68,9 +68,18 @@ TEST(qdposter, HelpShowsTheOptionsWithExamples) {
   TTempDir Dir;
   const TRun Run = RunPoster(Dir.Path(), "--help");
   EXPECT_EQ(Run.Status, 0);
-  for (const char* Part : {"--photo PATH", "--out DIR", "--open", "Examples:"})
+  for (const char* Part : {"--photo PATH", "--out DIR", "--open", "Examples:", "exit status"})
     EXPECT_NE(Run.Out.find(Part), std::string::npos) << Part;
   EXPECT_TRUE(fs::is_empty(Dir.Path()));
+}
+
+TEST(qdposter, SetupWithoutADisplayFailsBeforeWritingAnything) {
+  TTempDir Dir;
+  WriteJPEG(QuadrantPhoto(64, 48), Dir.Path() / "protest.jpg");
+  const TRun Run = RunPoster(Dir.Path(), "--setup");
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_NE(Run.Err.find("needs a display"), std::string::npos) << Run.Err;
+  EXPECT_FALSE(fs::exists(Dir.Path() / "Protest11.jpg"));
 }
 
 TEST(qdposter, FailuresPrintTheErrorExitNonZeroAndWriteNothingFurther) {

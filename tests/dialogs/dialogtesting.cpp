@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QTimer>
 
 #include "qdDialogs.h"
@@ -40,6 +41,15 @@ void PollForModal(std::function<void(QWidget*)> Action, QWidget* Before, int Tri
 
 void WhenModal(std::function<void(QWidget* Modal)> Action) {
   PollForModal(std::move(Action), QApplication::activeModalWidget(), CPollTries);
+}
+
+void CloseMessageWhenShown(QString& AText) {
+  WhenModal([&AText](QWidget* Modal) {
+    auto* Box = qobject_cast<QMessageBox*>(Modal);
+    if (Box == nullptr) ADD_FAILURE() << "a message box was expected";
+    else AText = Box->text();
+    Modal->close();
+  });
 }
 
 std::unique_ptr<TqdJPEGEngine> MakeDialogEngine(double Width, double Height) {

@@ -15,6 +15,10 @@ namespace qdtest {
 // Runs Action on the next modal window that appears above the one active now.
 void WhenModal(std::function<void(QWidget* Modal)> Action);
 
+// Closes the next message box that comes up, keeping its text in AText (which must outlive the
+// wait); a window of another kind is closed too and fails the test.
+void CloseMessageWhenShown(QString& AText);
+
 // A JPEG engine for pages of Width x Height pixels that shows its setup dialog and opens nothing.
 std::unique_ptr<TqdJPEGEngine> MakeDialogEngine(double Width = 40, double Height = 30);
 

@@ -10,20 +10,38 @@ namespace {
 // Records "x" at (0, 0) in ABand and returns where the item landed.
 TqdPoint OriginOf(TLayoutEngine& Engine, TqdBandType ABand) {
   switch (ABand) {
-    case btHeader: Engine.BeginHeader(); break;
-    case btFooter: Engine.BeginFooter(); break;
-    case btWatermark: Engine.BeginWaterMark(); break;
-    case btStamp: Engine.BeginStamp(); break;
-    case btContent: break;
+    case btHeader:
+      Engine.BeginHeader();
+      break;
+    case btFooter:
+      Engine.BeginFooter();
+      break;
+    case btWatermark:
+      Engine.BeginWaterMark();
+      break;
+    case btStamp:
+      Engine.BeginStamp();
+      break;
+    case btContent:
+      break;
   }
   Engine.TextOut(0, 0, u"x");
   auto* Item = dynamic_cast<TqdTextItem*>(Engine.Items(ABand).back());
   switch (ABand) {
-    case btHeader: Engine.EndHeader(); break;
-    case btFooter: Engine.EndFooter(); break;
-    case btWatermark: Engine.EndWaterMark(); break;
-    case btStamp: Engine.EndStamp(); break;
-    case btContent: break;
+    case btHeader:
+      Engine.EndHeader();
+      break;
+    case btFooter:
+      Engine.EndFooter();
+      break;
+    case btWatermark:
+      Engine.EndWaterMark();
+      break;
+    case btStamp:
+      Engine.EndStamp();
+      break;
+    case btContent:
+      break;
   }
   return qdPoint(Item->GetX(), Item->GetY());
 }

@@ -38,7 +38,8 @@ class TLayoutEngine : public TqdCustomDocumentEngine {
   };
 
   // Pixel units on a custom page of Width x Height pixels, no margins.
-  explicit TLayoutEngine(double Width = 400, double Height = 300) : TqdCustomDocumentEngine(nullptr) {
+  explicit TLayoutEngine(double Width = 400, double Height = 300)
+      : TqdCustomDocumentEngine(nullptr) {
     GetPreferences()->SetShowSetupDialog(false);
     GetPreferences()->SetOpenAfterCreate(false);
     SetMeasurementUnit(muPixels);
@@ -117,23 +118,29 @@ class TLayoutEngine : public TqdCustomDocumentEngine {
   std::vector<TDrawnLine> Lines;
   std::vector<TDrawnRect> Rects;
   std::vector<TDrawnImage> Images;
+  // The kind of every encoder call, in order: T(ext), L(ine), R(ect), I(mage).
+  std::string Order;
 
  protected:
   void EncodeText(TqdTextItem* AObject) override {
+    Order += 'T';
     Texts.push_back({GetCurrentPage(), GetBandType(), AObject->GetX(), AObject->GetY(),
                      ReplacePlaceHolders(AObject->GetLines()->Get(0), true),
                      AObject->GetAlignment(), AObject->GetFont()->GetColor(),
                      AObject->GetBrush()->GetStyle()});
   }
   void EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen) override {
-    Lines.push_back({GetCurrentPage(), X1, Y1, X2, Y2, Pen->GetColor(), Pen->GetWidth(),
-                     Pen->GetStyle()});
+    Order += 'L';
+    Lines.push_back(
+        {GetCurrentPage(), X1, Y1, X2, Y2, Pen->GetColor(), Pen->GetWidth(), Pen->GetStyle()});
   }
   void EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen, TBrush* Brush) override {
+    Order += 'R';
     Rects.push_back({GetCurrentPage(), X1, Y1, X2, Y2, Pen->GetStyle(),
                      Brush != nullptr ? Brush->GetColor() : clNone});
   }
   void EncodeImage(TqdImageItem* AObject) override {
+    Order += 'I';
     Images.push_back({GetCurrentPage(), AObject->GetX(), AObject->GetY(), AObject->GetWidth(),
                       AObject->GetHeight()});
   }

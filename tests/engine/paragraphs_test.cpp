@@ -135,7 +135,8 @@ TEST_F(Paragraphs, LinesAreAlignedInTheWidthBetweenTheIndents) {
     const double Width = 300 - 10 - 20 - 15 - 25;
     EXPECT_EQ(Para->GetWidth(), Width);
     std::vector<std::u16string> Lines;
-    for (int32_t I = 0; I < Para->GetLines()->Count(); ++I) Lines.push_back(Para->GetLines()->Get(I));
+    for (int32_t I = 0; I < Para->GetLines()->Count(); ++I)
+      Lines.push_back(Para->GetLines()->Get(I));
     const auto Count = static_cast<int32_t>(Lines.size());
     ASSERT_GE(Count, 2);
     Engine.EndDoc();

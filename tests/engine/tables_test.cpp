@@ -300,6 +300,24 @@ TEST_F(Tables, TablesSharingAPageKeepTheirRowsAndAreFreedWithTheirLastPage) {
   EXPECT_EQ(Third[0].Y, 30);
 }
 
+TEST_F(Tables, ATableBegunOnAnEarlierPageContinuesOnThePagesThatFollowIt) {
+  const int PerPage = static_cast<int>(240 / RowHeight);
+  Engine.BeginDoc();
+  Engine.NewPage();
+  Engine.NewPage();
+  Engine.SetWorkingPage(1);
+  Engine.BeginTable(0, 0, 1);
+  AddRows(0, PerPage + 1);
+  Engine.EndTable();
+  EXPECT_EQ(Engine.GetPageCount(), 3);
+  EXPECT_EQ(Engine.GetCurrentPage(), 2);
+  Engine.EndDoc();
+  EXPECT_EQ(Engine.TextsOn(1).size(), static_cast<size_t>(PerPage));
+  ASSERT_EQ(Engine.TextsOn(2).size(), 1u);
+  EXPECT_EQ(Engine.TextsOn(2)[0].Text, u"r" + IntToStr(PerPage));
+  EXPECT_TRUE(Engine.TextsOn(3).empty());
+}
+
 TEST_F(Tables, TableSettingsAreTakenInTheMeasurementUnit) {
   Engine.SetMeasurementUnit(muInches);
   TqdTableSettings Given;

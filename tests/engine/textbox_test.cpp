@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::u16string> LinesOf(TqdTextItem* AItem) {
   std::vector<std::u16string> Lines;
-  for (int32_t I = 0; I < AItem->GetLines()->Count(); ++I) Lines.push_back(AItem->GetLines()->Get(I));
+  for (int32_t I = 0; I < AItem->GetLines()->Count(); ++I)
+    Lines.push_back(AItem->GetLines()->Get(I));
   return Lines;
 }
 
@@ -53,9 +54,11 @@ TEST(TextBox, IsDrawnAsFrameSidesBackgroundAndClearLines) {
   Engine.GetFrame()->SetIsTop(false);
   Engine.GetBrush()->SetColor(clYellow);
   Engine.BeginDoc();
-  Engine.TextBox(qdRect(10, 20, 110, 70), u"text", haLeft, vaTop);
+  Engine.TextBox(qdRect(10, 20, 110, 70), u"text\r\n", haLeft, vaTop);
   Engine.EndDoc();
-  // Left, right and bottom; the top side was switched off.
+  // The background first, so that it does not hide frame lines; then left, right and bottom
+  // (the top side was switched off) and the text.
+  EXPECT_EQ(Engine.Order, "RLLLT");
   ASSERT_EQ(Engine.Lines.size(), 3u);
   EXPECT_EQ(Engine.Lines[0].X1, 10);
   EXPECT_EQ(Engine.Lines[0].Y2, 70);
@@ -67,6 +70,7 @@ TEST(TextBox, IsDrawnAsFrameSidesBackgroundAndClearLines) {
   EXPECT_EQ(Engine.Rects[0].PenStyle, psClear);
   EXPECT_EQ(Engine.Rects[0].BrushColor, clYellow);
   ASSERT_EQ(Engine.Texts.size(), 1u);
+  EXPECT_EQ(Engine.Texts[0].Text, u"text") << "the line break is not drawn";
   EXPECT_EQ(Engine.Texts[0].BrushStyle, bsClear);
   EXPECT_EQ(Engine.Texts[0].X, 10);
   EXPECT_EQ(Engine.Texts[0].Y, 20);
@@ -76,8 +80,11 @@ TEST(TextBox, AlignsEachLineInsideTheMargin) {
   struct Case {
     TqdHAlignment HAlign;
     TqdVAlignment VAlign;
-  } Cases[] = {{haLeft, vaTop},   {haRight, vaTop},   {haCenter, vaCenter},
-               {haGeneral, vaBottom}, {haJustify, vaTop}};
+  } Cases[] = {{haLeft, vaTop},
+               {haRight, vaTop},
+               {haCenter, vaCenter},
+               {haGeneral, vaBottom},
+               {haJustify, vaTop}};
   for (const Case& C : Cases) {
     TLayoutEngine Engine;
     Engine.GetFrame()->SetInternalMargin(qdRect(5, 3, 7, 4));
@@ -148,7 +155,7 @@ TEST(TextBox, AHeaderBoxShowsThePageNumberAndCountOfEveryPage) {
   Engine.GetPage()->SetHeaderHeight(40);
   Engine.BeginDoc();
   Engine.BeginHeader();
-  Engine.TextBox(qdRect(0, 0, 300, 40), u"Page <%Pg#%> of <%PgCnt%>", haLeft, vaTop);
+  Engine.TextBox(qdRect(0, 0, 300, 40), u"Page <%Pg#%> of <%PgCnt%>", haRight, vaTop);
   Engine.EndHeader();
   for (int I = 0; I < 6; ++I) Engine.NewPage();
   Engine.EndDoc();
@@ -158,6 +165,8 @@ TEST(TextBox, AHeaderBoxShowsThePageNumberAndCountOfEveryPage) {
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Drawn[0].Band, btHeader);
     EXPECT_EQ(Drawn[0].Text, u"Page " + IntToStr(Page) + u" of 7");
+    // Aligned as drawn, with the page information in place.
+    EXPECT_EQ(Drawn[0].X + Engine.Width(Drawn[0].Text), 300);
   }
   // The same frame on every page.
   EXPECT_EQ(Engine.Lines.size(), 7u * 4u);

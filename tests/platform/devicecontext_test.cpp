@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "emf_records.h"
 #include "gdiobjects.h"
+#include "graphics.h"
+#include "metafile.h"
 #include "raster_test_support.h"
 
 namespace {
@@ -184,6 +189,39 @@ TEST(DeviceContext, SettersReturnThePreviousValueAndRefuseBadOnes) {
   EXPECT_EQ(GetTextColor(nullptr), CLR_INVALID);
 }
 
+namespace {
+
+int CountSaveRecords(HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, intptr_t Data) {
+  if (Record->iType == EMR_SAVEDC) ++*reinterpret_cast<int*>(Data);
+  return 1;
+}
+
+}  // namespace
+
+TEST(DeviceContext, SavedStatesStopAtTheirLimit) {
+  // A metafile may hold nothing but save records: the contexts it plays on stop saving at
+  // MaxSavedDCs and still restore what they saved.
+  TTestSurface S;
+  TMetafile Metafile;
+  {
+    TMetafileCanvas Recording(&Metafile, nullptr);
+    for (HDC DC : {S.Handle(), Recording.GetHandle()}) {
+      SetBkColor(DC, 0x111111);
+      for (int I = 1; I <= TDeviceContext::MaxSavedDCs; ++I) ASSERT_EQ(SaveDC(DC), I);
+      SetBkColor(DC, 0x222222);
+      EXPECT_EQ(SaveDC(DC), 0);
+      EXPECT_EQ(DC->SaveCount(), TDeviceContext::MaxSavedDCs);
+      EXPECT_TRUE(RestoreDC(DC, 1));
+      EXPECT_EQ(GetBkColor(DC), 0x111111u);
+      EXPECT_EQ(DC->SaveCount(), 0);
+    }
+  }
+  int Saves = 0;
+  EnumEnhMetaFile(nullptr, Metafile.GetHandle(), CountSaveRecords, reinterpret_cast<intptr_t>(&Saves),
+                  nullptr);
+  EXPECT_EQ(Saves, TDeviceContext::MaxSavedDCs) << "a refused save records nothing";
+}
+
 TEST(DeviceContext, SaveAndRestoreBringBackTheWholeState) {
   TTestSurface S;
   HDC DC = S.Handle();
@@ -279,6 +317,39 @@ TEST(DeviceContext, ClipRectanglesAreKeptInDevicePixels) {
   EXPECT_EQ(ExtSelectClipRgn(DC, nullptr, RGN_AND), RGN_ERROR);
   EXPECT_EQ(ExtSelectClipRgn(DC, Copy, 9), RGN_ERROR);
   DeleteObject(Copy);
+}
+
+// A rotated clip rectangle reaching far beyond the surface (a fuzzed file did this with a huge
+// scale) is cut near the surface before it becomes pixels, keeping its direction: building the
+// region of the whole figure took seconds a call, and clamping its far corners bent it.
+TEST(DeviceContext, RotatedClipRectanglesFarBeyondTheSurfaceKeepTheirShape) {
+  const float Cos = 0.8660254f, Sin = 0.5f;  // 30 degrees
+  struct TCase {
+    const char* Name;
+    float Scale;
+    RECT Logical;
+    std::vector<QPoint> Inside, Outside;
+  };
+  const TCase Cases[] = {
+      // Covers the whole surface many times over.
+      {"huge scale", 1 << 20, {-1000, -1000, 1000, 1000}, {{0, 0}, {39, 0}, {0, 39}, {39, 39}}, {}},
+      // A strip 8 pixels wide from (2, 2) along the rotated x axis, to 2^31 pixels away.
+      {"far-reaching strip", 1, {0, 0, 0x7FFFFFFF, 8}, {{25, 20}, {34, 25}, {11, 10}}, {{22, 27}, {26, 13}, {30, 30}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestSurface S;
+    HDC DC = S.Handle();
+    SetGraphicsMode(DC, GM_ADVANCED);
+    const XFORM Turn{C.Scale * Cos, C.Scale * Sin, -C.Scale * Sin, C.Scale * Cos, 2, 2};
+    ASSERT_TRUE(SetWorldTransform(DC, &Turn));
+    EXPECT_NE(IntersectClipRect(DC, C.Logical.Left, C.Logical.Top, C.Logical.Right, C.Logical.Bottom), RGN_ERROR);
+    ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+    RECT All{0, 0, 40, 40};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    for (const QPoint& P : C.Inside) EXPECT_EQ(S.At(P.x(), P.y()), 0u) << P.x() << "," << P.y();
+    for (const QPoint& P : C.Outside) EXPECT_EQ(S.At(P.x(), P.y()), 0xFFFFFFu) << P.x() << "," << P.y();
+  }
 }
 
 TEST(DeviceContext, ExtSelectClipRgnCombinesWithTheWholeSurfaceWhenThereIsNoClip) {

@@ -293,6 +293,22 @@ TEST(TRichEdit, FormatRangeRecordsIntoAMetafileLikeOnARasterPage) {
   EXPECT_NEAR(Ink.Bottom, Expected.Bottom, 1);
 }
 
+TEST(TRichEdit, ChangesBetweenPagesAreLaidOut) {
+  TRichEdit Edit(nullptr);
+  LoadBytes(Edit, ArialHeader + "aaa bbb ccc ddd}");
+  TTestSurface Page(400, 100);
+  FORMATRANGE Range = RangeOf(Page.Handle(), Rect(0, 0, 60, 100), 0, -1);
+  EXPECT_EQ(Edit.FormatRange(&Range, false), 15);
+  // The paragraph laid out last is kept for the next page; a change must not reuse it.
+  const std::u16string Longer = u"one two three four five six seven eight nine ten eleven";
+  Edit.GetLines()->Put(0, Longer);
+  TRichEdit Fresh(nullptr);
+  Fresh.GetLines()->Add(Longer);
+  const int32_t Expected = Fresh.FormatRange(&Range, false);
+  EXPECT_GT(Expected, 15);
+  EXPECT_EQ(Edit.FormatRange(&Range, false), Expected);
+}
+
 TEST(TRichEdit, PagesOfALongTextCoverItOnce) {
   TRichEdit Edit(nullptr);
   std::string Body;

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Writes docs/robustness.md from the numbers of the last fuzz runs (build-fuzz/stats/*.tsv,
+# written by fuzz/run.sh), the regression inputs in tests/data/fuzz-regressions/ and the tables
+# of bad inputs, faults and limits kept below. Run it after fuzz/run.sh, so the page stays true:
+#
+#   QD_FUZZ_PARALLEL=6 fuzz/run.sh all 600 && fuzz/report.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+stats=build-fuzz/stats
+out=docs/robustness.md
+mkdir -p docs
+
+# What a target exercises: the first line of its source says "Fuzz target of WHAT: ...".
+subject() { sed -n '1s/^\/\/ Fuzz target of \([^:]*\):.*/\1/p' "fuzz/$1.cpp"; }
+
+{
+  cat <<'TEXT'
+# Robustness
+
+Every parser of outside input has a fuzz target in `fuzz/` (libFuzzer, built with clang and
+AddressSanitizer and UndefinedBehaviorSanitizer), and every way a document can fail to be
+written is injected in `tests/engine/faults_test.cpp`. This page is written by `fuzz/report.sh`
+from the last runs of `fuzz/run.sh`; regenerate it rather than editing it:
+
+```
+QD_FUZZ_PARALLEL=6 fuzz/run.sh all 600   # every target ten minutes, six at a time
+fuzz/report.sh
+```
+
+## Fuzz runs
+
+A run is clean when libFuzzer ended at its time limit without a crash, a sanitizer report, a
+broken check of the target, a timeout (20 s for one input) or more than 4 GiB of memory.
+Seeds: the target's regression inputs, the files `fuzz/seeds.sh` makes, and for the metafile
+targets the sample metafiles of `../shared/emf-samples/`.
+
+| Target | Exercises | Seconds | Executions | Result | Date |
+|---|---|---:|---:|---|---|
+TEXT
+  for f in $(sed -n 's/^  \(fuzz_[a-z0-9_]*\)$/\1/p' fuzz/targets.cmake); do
+    if [ -f "$stats/$f.tsv" ]; then
+      IFS=$'\t' read -r t seconds runs result date <"$stats/$f.tsv"
+      printf '| `%s` | %s | %s | %s | %s | %s |\n' "$t" "$(subject "$f")" "$seconds" "$runs" "$result" "$date"
+    else
+      printf '| `%s` | %s | | | not run | |\n' "$f" "$(subject "$f")"
+    fi
+  done
+  cat <<'TEXT'
+
+## Regression inputs
+
+Each file below is replayed through its target's entry point by the test suite (the test
+`<target>_replay`, built with the project's compiler, also under the sanitizers in CI). Every
+input that once made a target fail is here, with the inputs kept for their kind of damage.
+
+| Target | Input | Bytes |
+|---|---|---:|
+TEXT
+  for d in tests/data/fuzz-regressions/*/; do
+    for f in "$d"*; do
+      [ -f "$f" ] || continue
+      printf '| `%s` | `%s` | %s |\n' "$(basename "$d")" "$(basename "$f")" "$(stat -c %s "$f")"
+    done
+  done
+  cat fuzz/robustness-tables.md
+} >"$out"
+echo "wrote $out"

@@ -1,0 +1,132 @@
+// Metafiles through the whole engine: what is drawn on the engine's canvas reaches the JPEG
+// page, and the graphics engine draws the poly-figures, clips and paths of played metafiles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gfxtesting.h"
+#include "pictures.h"
+#include "qdJPEGEng.h"
+#include "qdMetafileProcessor.h"
+
+using namespace qdtest;
+
+namespace {
+
+constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), White = qRgb(255, 255, 255);
+
+// A metafile of 200 x 200 pixels drawn by DrawOn on a recording canvas.
+template <typename Draw>
+std::unique_ptr<TMetafile> Record(Draw&& DrawOn) {
+  auto Metafile = std::make_unique<TMetafile>();
+  Metafile->SetWidth(200);
+  Metafile->SetHeight(200);
+  {
+    TMetafileCanvas Canvas(Metafile.get(), nullptr);
+    DrawOn(Canvas);
+  }
+  return Metafile;
+}
+
+void SolidFigure(TCanvas& Canvas, TColor Colour) {
+  Canvas.GetBrush()->SetColor(Colour);
+  Canvas.GetBrush()->SetStyle(bsSolid);
+  Canvas.GetPen()->SetStyle(psClear);
+}
+
+}  // namespace
+
+TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
+  TTempDir Temp;
+  const std::filesystem::path& Folder = Temp.Path();
+  TqdJPEGEngine Engine(nullptr);
+  Engine.GetPreferences()->SetShowSetupDialog(false);
+  Engine.GetPreferences()->SetOpenAfterCreate(false);
+  Engine.SetMeasurementUnit(muPixels);
+  Engine.GetPage()->SetPaperSize(Custom);
+  Engine.GetPage()->SetWidth(300);
+  Engine.GetPage()->SetHeight(200);
+  Engine.SetFileName(Utf8ToWide((Folder / "page").string()));
+  Engine.BeginDoc();
+  TCanvas* Canvas = Engine.GetCanvas();
+  SolidFigure(*Canvas, clRed);
+  Canvas->Rectangle(10, 10, 90, 90);
+  TBitmap Photo(60, 40);
+  Photo.SetPixelFormat(pf24bit);
+  Photo.GetCanvas()->GetBrush()->SetColor(clBlue);
+  Photo.GetCanvas()->FillRect(Rect(0, 0, 60, 40));
+  Canvas->Draw(200, 20, &Photo);
+  Canvas->GetFont()->SetName(u"Liberation Sans");
+  Canvas->GetFont()->SetSize(20);
+  Canvas->GetFont()->SetColor(clBlack);
+  Canvas->GetBrush()->SetStyle(bsClear);
+  Canvas->TextOut(20, 130, u"Hello");
+  Engine.EndDoc();
+
+  const QImage Page = DecodeFile(Folder / "page1.jpg");
+  ASSERT_EQ(Page.width(), 300);
+  EXPECT_GT(ShareNear(Page, 14, 14, 86, 86, Red, 40), 0.95);
+  EXPECT_GT(ShareNear(Page, 204, 24, 256, 56, Blue, 40), 0.95);
+  EXPECT_GT(ShareNear(Page, 100, 10, 190, 90, White, 20), 0.95);
+  const TBox Text = FindPixels(Page, [](int, int Y, QRgb P) { return Y > 110 && qGray(P) < 100; });
+  ASSERT_FALSE(Text.Empty());
+  EXPECT_NEAR(Text.Left, 22, 4);
+  EXPECT_GT(Text.Top, 128);
+  EXPECT_LT(Text.Bottom, 165);
+}
+
+TEST(MetafileRender, PolyPolygonsFollowTheirFillRule) {
+  // Two squares of the same orientation, one inside the other.
+  const POINT Points[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {30, 30}, {70, 30}, {70, 70}, {30, 70}};
+  const int Counts[] = {4, 4};
+  for (int Mode : {ALTERNATE, WINDING}) {
+    auto Metafile = Record([&](TCanvas& Canvas) {
+      SolidFigure(Canvas, clRed);
+      SetPolyFillMode(Canvas.GetHandle(), Mode);
+      PolyPolygon(Canvas.GetHandle(), Points, Counts, 2);
+    });
+    TCapturingEngine Engine(200, 200);
+    const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+    EXPECT_TRUE(Near(Page.pixel(20, 50), Red, 0)) << "mode " << Mode;
+    EXPECT_TRUE(Near(Page.pixel(50, 50), Mode == ALTERNATE ? White : Red, 0)) << "mode " << Mode;
+  }
+}
+
+TEST(MetafileRender, ClipRegionsHoldUntilTheMetafileEnds) {
+  auto Clipped = Record([](TCanvas& Canvas) {
+    HRGN Region = CreateRectRgn(20, 20, 60, 60);
+    SelectClipRgn(Canvas.GetHandle(), Region);
+    DeleteObject(Region);
+    SolidFigure(Canvas, clRed);
+    Canvas.Rectangle(0, 0, 100, 100);
+  });
+  auto Later = Record([](TCanvas& Canvas) {
+    SolidFigure(Canvas, clBlue);
+    Canvas.Rectangle(100, 100, 150, 150);
+  });
+  TCapturingEngine Engine(200, 200);
+  const QImage Page = Engine.Render([&] {
+    Engine.PlayMetafile(Clipped.get());
+    Engine.PlayMetafile(Later.get());
+  });
+  EXPECT_TRUE(Near(Page.pixel(40, 40), Red, 0));
+  EXPECT_TRUE(Near(Page.pixel(10, 10), White, 0));
+  EXPECT_TRUE(Near(Page.pixel(80, 40), White, 0));
+  EXPECT_TRUE(Near(Page.pixel(120, 120), Blue, 0));
+}
+
+TEST(MetafileRender, PathsAreFilled) {
+  auto Metafile = Record([](TCanvas& Canvas) {
+    SolidFigure(Canvas, clBlue);
+    HDC DC = Canvas.GetHandle();
+    const POINT Triangle[] = {{10, 10}, {90, 10}, {90, 90}};
+    BeginPath(DC);
+    Polygon(DC, Triangle, 3);
+    EndPath(DC);
+    FillPath(DC);
+  });
+  TCapturingEngine Engine(200, 200);
+  const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+  EXPECT_TRUE(Near(Page.pixel(80, 20), Blue, 0));
+  EXPECT_TRUE(Near(Page.pixel(20, 80), White, 0));
+}

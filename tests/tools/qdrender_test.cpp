@@ -1,0 +1,130 @@
+// The qdrender tool: metafiles to JPEG pages, its messages, options and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "metafile.h"
+#include "pictures.h"
+
+namespace fs = std::filesystem;
+using namespace qdtest;
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+std::string ReadText(const fs::path& File) {
+  std::ifstream In(File);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+// Runs qdrender with Arguments, headless.
+TRun RunRender(const std::string& Arguments) {
+  TTempDir Logs;
+  const std::string Command = "QT_QPA_PLATFORM=offscreen '" + std::string(QDRENDER_PATH) + "' " +
+                              Arguments + " >'" + (Logs.Path() / "out").string() + "' 2>'" +
+                              (Logs.Path() / "err").string() + "'";
+  TRun Run;
+  const int Raw = std::system(Command.c_str());
+  Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+  Run.Out = ReadText(Logs.Path() / "out");
+  Run.Err = ReadText(Logs.Path() / "err");
+  return Run;
+}
+
+// A metafile of Width x Height pixels with a red square at (10, 10) saved as File.
+void WriteMetafile(const fs::path& File, int Width, int Height) {
+  TMetafile Metafile;
+  Metafile.SetWidth(Width);
+  Metafile.SetHeight(Height);
+  {
+    TMetafileCanvas Canvas(&Metafile, nullptr);
+    Canvas.GetBrush()->SetColor(clRed);
+    Canvas.GetPen()->SetStyle(psClear);
+    Canvas.Rectangle(10, 10, 40, 40);
+  }
+  Metafile.SaveToFile(File.u16string());
+}
+
+std::string Quoted(const fs::path& P) { return "'" + P.string() + "'"; }
+
+}  // namespace
+
+TEST(QdRender, WritesOnePageNamedAfterEachMetafile) {
+  TTempDir Temp;
+  WriteMetafile(Temp.Path() / "first.emf", 120, 80);
+  WriteMetafile(Temp.Path() / "second.emf", 60, 50);
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "first.emf") + " " +
+                             Quoted(Temp.Path() / "second.emf") + " --scale 2 -o " + Quoted(Out));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"first.jpg", "second.jpg"}));
+  EXPECT_NE(Run.Err.find("[2/2]"), std::string::npos) << Run.Err;
+  const QImage First = DecodeFile(Out / "first.jpg");
+  EXPECT_EQ(First.width(), 240);
+  EXPECT_EQ(First.height(), 160);
+  EXPECT_GT(ShareNear(First, 24, 24, 76, 76, qRgb(255, 0, 0), 40), 0.95);
+  EXPECT_GT(ShareNear(First, 100, 20, 230, 150, qRgb(255, 255, 255), 20), 0.95);
+}
+
+TEST(QdRender, BadFilesAreReportedAndTheOthersStillRendered) {
+  TTempDir Temp;
+  WriteMetafile(Temp.Path() / "good.emf", 50, 50);
+  {
+    std::ofstream Bad(Temp.Path() / "bad.emf");
+    Bad << "not a metafile";
+  }
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "bad.emf") + " " +
+                             Quoted(Temp.Path() / "good.emf") + " --background '#0000ff' -o " +
+                             Quoted(Out));
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_NE(Run.Err.find("bad.emf: "), std::string::npos) << Run.Err;
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"good.jpg"}));
+  EXPECT_TRUE(Near(DecodeFile(Out / "good.jpg").pixel(45, 45), qRgb(0, 0, 255), 40));
+}
+
+TEST(QdRender, UsageErrorsAndHelp) {
+  const TRun Help = RunRender("--help");
+  EXPECT_EQ(Help.Status, 0);
+  EXPECT_NE(Help.Out.find("Usage: qdrender"), std::string::npos);
+  for (const char* Arguments : {"", "a.emf", "-o /tmp", "a.emf -o /tmp --quality 0",
+                                "a.emf -o /tmp --scale -1", "a.emf -o /tmp --background nocolour",
+                                "a.emf -o /tmp --frobnicate"}) {
+    const TRun Run = RunRender(Arguments);
+    EXPECT_EQ(Run.Status, 2) << Arguments;
+    EXPECT_NE(Run.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
+  }
+}
+
+// Every damaged sample and every fourth of the others, to keep the run short.
+TEST(QdRender, SamplesEndWithAPageOrAMessage) {
+  const char* Shared = std::getenv("QD_SHARED");
+  const fs::path Samples = Shared ? fs::path(Shared) / "emf-samples" : fs::path();
+  if (Samples.empty() || !fs::is_directory(Samples)) GTEST_SKIP() << "no shared samples here";
+  TTempDir Temp;
+  std::string Arguments = "--scale 0.5 -o " + Quoted(Temp.Path());
+  std::vector<std::string> Names;
+  size_t Others = 0;
+  for (const std::string& Name : FilesIn(Samples))
+    if (fs::path(Name).extension() == ".emf" &&
+        (Name.find("bad_") != std::string::npos || Others++ % 4 == 0)) {
+      Names.push_back(Name);
+      Arguments += " " + Quoted(Samples / Name);
+    }
+  const TRun Run = RunRender(Arguments);
+  ASSERT_TRUE(Run.Status == 0 || Run.Status == 1) << "status " << Run.Status << "\n" << Run.Err;
+  for (const std::string& Name : Names) {
+    const bool Page = fs::exists(Temp.Path() / fs::path(Name).replace_extension(".jpg"));
+    const bool Message = Run.Err.find(Name + ": ") != std::string::npos;
+    EXPECT_TRUE(Page || Message) << Name;
+  }
+}
