@@ -551,24 +551,12 @@ void TEmfPlayer::Blit(int X, int Y, int Width, int Height, const QImage& Image,
   DeleteObject(Bitmap);
 }
 
-namespace {
-
-// Destination values a context can place: beyond +-2^30 nothing of a surface is reached, and
-// sizes of that order overflow the arithmetic of a transfer.
-bool Placeable(std::initializer_list<LONG> Values) {
-  constexpr LONG Limit = LONG{1} << 30;
-  return std::all_of(Values.begin(), Values.end(), [](LONG V) { return V > -Limit && V < Limit; });
-}
-
-}  // namespace
-
 void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
   const TEmfDib Dib = ReadSourceDib(R);
   switch (R.Type()) {
     case EMR_BITBLT:
     case EMR_STRETCHBLT: {
       const auto F = R.As<TEmrBitBlt>();
-      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       if (!Dib.Present()) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
@@ -586,7 +574,6 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
     }
     case EMR_MASKBLT: {
       const auto F = R.Fixed<EMR_MASKBLT>();
-      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       const TEmfDib MaskDib = ReadMaskDib(R);
       if (!Dib.Present() || !MaskDib.Present()) {
         // Without a mask the foreground operation applies everywhere.
@@ -616,7 +603,6 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
     }
     case EMR_STRETCHDIBITS: {
       const auto F = R.Fixed<EMR_STRETCHDIBITS>();
-      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       if (!Dib.Present()) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
@@ -628,7 +614,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
     }
     case EMR_SETDIBITSTODEVICE: {
       const auto F = R.Fixed<EMR_SETDIBITSTODEVICE>();
-      if (!Dib.Present() || F.NumScans == 0 || !Placeable({F.XDest, F.YDest, F.CxSrc, F.CySrc})) return;
+      if (!Dib.Present() || F.NumScans == 0) return;
       // The record carries only its band of scan lines: decode them as a bitmap of that height.
       std::vector<Byte> Info(Dib.Info, Dib.Info + Dib.InfoSize);
       DWORD HeaderSize;
