@@ -653,24 +653,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
 // Text
 // =============================================================================================
 
-// Whether the selected font, as the context maps it, makes glyphs of a drawable size: under a
-// hostile frame or transform text can shrink below a pixel or grow far beyond any surface,
-// sizes at which the glyph rasteriser fails or takes minutes.
-bool TEmfPlayer::TextDrawable() const {
-  const TGdiFont* Font = AsFont(FDC->State().Font);
-  const double Height = Font && Font->Log.lfHeight != 0 ? std::abs(double(Font->Log.lfHeight)) : 16.0;
-  const double Width = Font && Font->Log.lfWidth != 0 ? std::abs(double(Font->Log.lfWidth)) : Height / 2;
-  const QTransform T = FDC->LogicalToDevice();
-  const double X = std::hypot(T.m11(), T.m12()) * Width, Y = std::hypot(T.m21(), T.m22()) * Height;
-  constexpr double Smallest = 0.5, Largest = 8192;
-  return std::isfinite(X) && std::isfinite(Y) && std::min(X, Y) >= Smallest && std::max(X, Y) <= Largest;
-}
-
 void TEmfPlayer::PlayText(const TEmfRecord& R) {
-  if (!TextDrawable()) {
-    ++FWarnings;
-    return;
-  }
   auto Draw = [this](const TEmfTextRun& Run) {
     const TEmrText& T = Run.Text;
     const std::u16string Text = Run.Wide.empty() ? AnsiToWide(Run.Ansi) : Run.Wide;

@@ -68,6 +68,8 @@ class TRasterDC : public TDeviceContext {
   BOOL FrameRgn(HRGN Rgn, HBRUSH Brush, int Width, int Height) override;
   BOOL PaintRgn(HRGN Rgn) override;
   BOOL InvertRgn(HRGN Rgn) override;
+  // Refuses text (FALSE, nothing drawn) whose em would be below half a pixel or above 8192
+  // pixels on the device along either axis: the glyph rasteriser fails on such sizes.
   BOOL ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const char16_t* Text,
                    UINT Count, const int* Dx) override;
 
