@@ -58,7 +58,7 @@ run_one() {
   local runs result=clean
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ "$status" -ne 0 ] || compgen -G "$found" >/dev/null; then
-    result="finding: $(cd "$findings" && ls -t $found 2>/dev/null | head -1 | xargs -r basename)"
+    result="finding: $(ls -t $found 2>/dev/null | head -1 | xargs -r basename)"
   fi
   printf '%s\t%s\t%s\t%s\t%s\n' "$t" "$((end - start))" "${runs:-0}" "$result" \
     "$(date -u +%Y-%m-%d)" >"build-fuzz/stats/$t.tsv"

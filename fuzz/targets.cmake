@@ -9,4 +9,7 @@ set(QD_FUZZ_TARGETS
   fuzz_pagerange
   fuzz_commatext
   fuzz_import
+  fuzz_htmltext
+  fuzz_r2l
+  fuzz_wrap
 )

@@ -242,6 +242,7 @@ HGDIOBJ TDeviceContext::GetCurrentObject(TGdiObjectKind Kind) const {
 }
 
 int TDeviceContext::SaveDC() {
+  if (SaveCount() >= MaxSavedDCs) return 0;
   FSaved.push_back(FState);
   RetainState(FState);
   return static_cast<int>(FSaved.size());

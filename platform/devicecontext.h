@@ -97,8 +97,12 @@ class TDeviceContext {
   HGDIOBJ GetCurrentObject(TGdiObjectKind Kind) const;
   // The bitmap selected into a memory context; null for other kinds of context.
   virtual HBITMAP SelectedBitmap() const { return nullptr; }
+  // Saves the state and returns the number of states saved; fails (returns 0) when
+  // MaxSavedDCs states are saved already, so that a metafile of nothing but save records
+  // cannot make the context grow without end.
   virtual int SaveDC();
   virtual BOOL RestoreDC(int SavedDC);
+  static constexpr int MaxSavedDCs = 1024;
   // Changes whenever the selected objects may have changed (SelectObject, RestoreDC,
   // ResetState), so a context can cache what it builds from them.
   uint64_t SelectionSerial() const { return FSelectionSerial; }

@@ -186,6 +186,7 @@ HGDIOBJ TRecordingDC::SelectObject(HGDIOBJ Object) {
 }
 
 int TRecordingDC::SaveDC() {
+  if (SaveCount() >= MaxSavedDCs) return 0;
   FImpl->Writer.Append<EMR_SAVEDC>(TEmrEmpty{});
   FImpl->SavedSelections.push_back(FImpl->Selected);
   FImpl->SavedFiles.push_back(FImpl->File);

@@ -45,6 +45,37 @@ size_t BitsSizeOf(const BITMAPINFOHEADER& H, size_t Rows) {
   return IsCompressed(H) ? H.biSizeImage : DibRowStride(H.biWidth, H.biBitCount) * Rows;
 }
 
+bool IsDirectFormat(QImage::Format F) {
+  return F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool IsWhole(double V) { return V == std::floor(V) && std::abs(V) < 1e9; }
+
+// The offset of a transform that only moves by whole pixels; false for any other transform.
+bool WholePixelShift(const QTransform& M, QPoint& Shift) {
+  if (M.type() > QTransform::TxTranslate || !IsWhole(M.dx()) || !IsWhole(M.dy())) return false;
+  Shift = QPoint(static_cast<int>(M.dx()), static_cast<int>(M.dy()));
+  return true;
+}
+
+// A source copied at its own size onto a 32-bit target: every destination pixel takes the one
+// source pixel beneath it, row by row. Dest is the destination rectangle in device pixels,
+// From its top-left corner in the source; pixels outside the source stay as they are, as in
+// the general transfer.
+void CopyRows(QImage& Target, const QRegion& Clip, const QRect& Dest, const QImage& Source, QPoint From) {
+  const QRect Covered = Dest & Source.rect().translated(Dest.topLeft() - From);
+  for (const QRect& Part : Clip) {
+    const QRect R = Part & Covered;
+    if (R.isEmpty()) continue;
+    const int SX = R.left() - Dest.left() + From.x();
+    for (int PY = R.top(); PY <= R.bottom(); ++PY) {
+      const QRgb* Src = reinterpret_cast<const QRgb*>(Source.constScanLine(PY - Dest.top() + From.y())) + SX;
+      QRgb* Dst = reinterpret_cast<QRgb*>(Target.scanLine(PY)) + R.left();
+      for (int I = 0; I < R.width(); ++I) Dst[I] = Src[I] | 0xFF000000u;
+    }
+  }
+}
+
 }  // namespace
 
 BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const QImage* Source, bool SourceMono,
@@ -68,6 +99,17 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
   const QRectF DeviceExtent = M.mapRect(QRectF(X, Y, Width, Height).normalized());
   const QRect Area = PixelsWithin(DeviceExtent, Clip.boundingRect(), 1);
   if (Area.isEmpty()) return TRUE;
+
+  // A plain copy at the source's own size, moved by whole pixels: no sampling needed.
+  QPoint Shift;
+  if (Source != nullptr && Mask == nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
+      Width > 0 && Height > 0 && SourceRect.width() == Width && SourceRect.height() == Height &&
+      IsWhole(SourceRect.left()) && IsWhole(SourceRect.top()) && IsDirectFormat(Source->format()) &&
+      IsDirectFormat(FTarget->format()) && WholePixelShift(M, Shift)) {
+    CopyRows(*FTarget, Clip, QRect(QPoint(X, Y) + Shift, QSize(Width, Height)), *Source,
+             SourceRect.topLeft().toPoint());
+    return TRUE;
+  }
 
   // Halftone stretching scales the source smoothly to the destination's size first.
   QImage Scaled;

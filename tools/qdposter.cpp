@@ -1,6 +1,6 @@
 // qdposter: the poster job without a window. Reads a photograph (protest.jpg in the current
 // folder unless told otherwise), writes Protest11.jpg and Protest21.jpg and prints each file it
-// wrote; on failure prints the error and exits with status 1.
+// wrote; on failure prints the error and exits with status 1 (2 for a usage error).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,10 @@ constexpr const char* Usage =
     "Examples:\n"
     "  qdposter                                 protest.jpg here -> Protest11.jpg, Protest21.jpg here\n"
     "  qdposter --photo ~/holiday.jpg --out /tmp\n"
-    "  qdposter --photo shot.jpg --open\n";
+    "  qdposter --photo shot.jpg --open\n"
+    "\n"
+    "The exit status is 0 when both posters were written, 1 when the job failed, 2 for a usage\n"
+    "error.\n";
 
 // The message for a terminal: line breaks of the platform's messages as plain new lines.
 std::string ForTerminal(const std::u16string& Message) {

@@ -1,6 +1,7 @@
 // The core's default shape encoders: each draws its shape on a bitmap the size of the shape's
-// bounding box and hands the bitmap to EncodeShapeBitmap, so that a back end without vector
-// drawing can place shapes as pictures by overriding that one operation.
+// bounding box (the part of it on the page being drawn) and hands the bitmap to
+// EncodeShapeBitmap, so that a back end without vector drawing can place shapes as pictures by
+// overriding that one operation.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,12 +15,33 @@ namespace {
 // The integer offset of V from Origin, as the bitmap's canvas takes it.
 int32_t Shift(double V, double Origin) { return qdRound(V - Origin); }
 
-// A bitmap for a figure in the box (X1, Y1)-(X2, Y2), with no margin: the canvas holds a copy
-// of Pen and, when there is one, of Brush, and the bitmap is transparent.
-std::unique_ptr<TBitmap> NewBoxBitmap(double X1, double Y1, double X2, double Y2, TPen* Pen,
-                                      TBrush* Brush) {
+// The box (Left, Top)-(Right, Bottom), cut to what can show on the page being drawn. A figure
+// far larger than the page (an imported metafile may hold one) would otherwise get a bitmap of
+// up to 2^28 pixels, painted pixel by pixel, of which the page shows a small part. A box that
+// lies on the page, and every box when no page is being drawn, is kept as it is.
+void CutToPage(const TqdCustomDocumentEngine& Engine, double& Left, double& Top, double& Right,
+               double& Bottom) {
+  const TqdPageItem* Page = Engine.GetPages(Engine.GetCurrentPage() - 1);
+  if (Page == nullptr) return;
+  const double Width = Page->GetSettings()->GetWidth(), Height = Page->GetSettings()->GetHeight();
+  Left = std::clamp(Left, 0.0, Width);
+  Right = std::clamp(Right, 0.0, Width);
+  Top = std::clamp(Top, 0.0, Height);
+  Bottom = std::clamp(Bottom, 0.0, Height);
+}
+
+// A bitmap for a figure in the box (X1, Y1)-(X2, Y2), with no margin, cut to the page: the
+// canvas holds a copy of Pen and, when there is one, of Brush, and the bitmap is transparent.
+// LX, LY receive the bitmap's place on the page, from which the figure's points are shifted.
+std::unique_ptr<TBitmap> NewBoxBitmap(const TqdCustomDocumentEngine& Engine, double X1, double Y1,
+                                      double X2, double Y2, TPen* Pen, TBrush* Brush, double& LX,
+                                      double& LY) {
+  LX = std::min(X1, X2);
+  LY = std::min(Y1, Y2);
+  double Right = std::max(X1, X2), Bottom = std::max(Y1, Y2);
+  CutToPage(Engine, LX, LY, Right, Bottom);
   auto Bitmap = std::make_unique<TBitmap>();
-  Bitmap->SetSize(qdRound(std::abs(X2 - X1)), qdRound(std::abs(Y2 - Y1)));
+  Bitmap->SetSize(qdRound(Right - LX), qdRound(Bottom - LY));
   Bitmap->GetCanvas()->SetPen(Pen);
   if (Brush != nullptr) Bitmap->GetCanvas()->SetBrush(Brush);
   Bitmap->SetTransparent(true);
@@ -32,7 +54,7 @@ struct TPolyBox {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
   TPolyBox() = default;
   template <typename P>
-  explicit TPolyBox(const std::vector<P>& Points) {
+  TPolyBox(const TqdCustomDocumentEngine& Engine, const std::vector<P>& Points) {
     if (Points.empty()) return;
     Left = Points.front().X;
     Top = Points.front().Y;
@@ -42,6 +64,7 @@ struct TPolyBox {
       Right = std::max<double>(Right, Point.X);
       Bottom = std::max<double>(Bottom, Point.Y);
     }
+    CutToPage(Engine, Left, Top, Right, Bottom);
   }
   // A bitmap of the box with a margin of two pixels, not transparent.
   std::unique_ptr<TBitmap> NewBitmap() const {
@@ -68,10 +91,11 @@ bool IsPenVisible(TPen* Pen) { return Pen->GetWidth() != 0 && Pen->GetStyle() !=
 // Several figures drawn with one PolyPolygon call on a bitmap of their box (integer points,
 // already rounded), with the given pen and, when Brush is set, that brush and fill rule. Box
 // receives the box of the figures on the page.
-std::unique_ptr<TBitmap> DrawPolyPolygon(std::vector<TPoint> Points,
+std::unique_ptr<TBitmap> DrawPolyPolygon(const TqdCustomDocumentEngine& Engine,
+                                         std::vector<TPoint> Points,
                                          const std::vector<int>& Counts, TPen* Pen,
                                          TBrush* Brush, bool FillAlternate, TPolyBox& Box) {
-  Box = TPolyBox(Points);
+  Box = TPolyBox(Engine, Points);
   for (TPoint& Point : Points) {
     Point.X = Shift(Point.X, Box.Left);
     Point.Y = Shift(Point.Y, Box.Top);
@@ -94,8 +118,8 @@ std::unique_ptr<TBitmap> DrawPolyPolygon(std::vector<TPoint> Points,
 // ---------------------------------------------------------------------------------------------
 
 void TqdCustomDocumentEngine::EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen) {
-  const double LX = std::min(X1, X2), LY = std::min(Y1, Y2);
-  auto Bitmap = NewBoxBitmap(X1, Y1, X2, Y2, Pen, nullptr);
+  double LX, LY;
+  auto Bitmap = NewBoxBitmap(*this, X1, Y1, X2, Y2, Pen, nullptr, LX, LY);
   Bitmap->GetCanvas()->MoveTo(Shift(X1, LX), Shift(Y1, LY));
   Bitmap->GetCanvas()->LineTo(Shift(X2, LX), Shift(Y2, LY));
   EncodeShapeBitmap(LX, LY, Bitmap.get());
@@ -103,16 +127,16 @@ void TqdCustomDocumentEngine::EncodeLine(double X1, double Y1, double X2, double
 
 void TqdCustomDocumentEngine::EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen,
                                          TBrush* Brush) {
-  const double LX = std::min(X1, X2), LY = std::min(Y1, Y2);
-  auto Bitmap = NewBoxBitmap(X1, Y1, X2, Y2, Pen, Brush);
+  double LX, LY;
+  auto Bitmap = NewBoxBitmap(*this, X1, Y1, X2, Y2, Pen, Brush, LX, LY);
   Bitmap->GetCanvas()->Rectangle(Shift(X1, LX), Shift(Y1, LY), Shift(X2, LX), Shift(Y2, LY));
   EncodeShapeBitmap(LX, LY, Bitmap.get());
 }
 
 void TqdCustomDocumentEngine::EncodeRoundRect(double X1, double Y1, double X2, double Y2,
                                               double X3, double Y3, TPen* Pen, TBrush* Brush) {
-  const double LX = std::min(X1, X2), LY = std::min(Y1, Y2);
-  auto Bitmap = NewBoxBitmap(X1, Y1, X2, Y2, Pen, Brush);
+  double LX, LY;
+  auto Bitmap = NewBoxBitmap(*this, X1, Y1, X2, Y2, Pen, Brush, LX, LY);
   // X3, Y3 are the size of the corner ellipse, not a position: not shifted.
   Bitmap->GetCanvas()->RoundRect(Shift(X1, LX), Shift(Y1, LY), Shift(X2, LX), Shift(Y2, LY),
                                  qdRound(X3), qdRound(Y3));
@@ -121,8 +145,8 @@ void TqdCustomDocumentEngine::EncodeRoundRect(double X1, double Y1, double X2, d
 
 void TqdCustomDocumentEngine::EncodeEllipse(double X1, double Y1, double X2, double Y2,
                                             TPen* Pen, TBrush* Brush) {
-  const double LX = std::min(X1, X2), LY = std::min(Y1, Y2);
-  auto Bitmap = NewBoxBitmap(X1, Y1, X2, Y2, Pen, Brush);
+  double LX, LY;
+  auto Bitmap = NewBoxBitmap(*this, X1, Y1, X2, Y2, Pen, Brush, LX, LY);
   Bitmap->GetCanvas()->Ellipse(Shift(X1, LX), Shift(Y1, LY), Shift(X2, LX), Shift(Y2, LY));
   EncodeShapeBitmap(LX, LY, Bitmap.get());
 }
@@ -131,8 +155,8 @@ void TqdCustomDocumentEngine::EncodeEllipse(double X1, double Y1, double X2, dou
 // same origin.
 void TqdCustomDocumentEngine::EncodeArc(double X1, double Y1, double X2, double Y2, double X3,
                                         double Y3, double X4, double Y4, TPen* Pen) {
-  const double LX = std::min(X1, X2), LY = std::min(Y1, Y2);
-  auto Bitmap = NewBoxBitmap(X1, Y1, X2, Y2, Pen, FBrush.get());
+  double LX, LY;
+  auto Bitmap = NewBoxBitmap(*this, X1, Y1, X2, Y2, Pen, FBrush.get(), LX, LY);
   Bitmap->GetCanvas()->Arc(Shift(X1, LX), Shift(Y1, LY), Shift(X2, LX), Shift(Y2, LY),
                            Shift(X3, LX), Shift(Y3, LY), Shift(X4, LX), Shift(Y4, LY));
   EncodeShapeBitmap(LX, LY, Bitmap.get());
@@ -141,8 +165,8 @@ void TqdCustomDocumentEngine::EncodeArc(double X1, double Y1, double X2, double 
 void TqdCustomDocumentEngine::EncodePie(double X1, double Y1, double X2, double Y2, double X3,
                                         double Y3, double X4, double Y4, TPen* Pen,
                                         TBrush* Brush) {
-  const double LX = std::min(X1, X2), LY = std::min(Y1, Y2);
-  auto Bitmap = NewBoxBitmap(X1, Y1, X2, Y2, Pen, Brush);
+  double LX, LY;
+  auto Bitmap = NewBoxBitmap(*this, X1, Y1, X2, Y2, Pen, Brush, LX, LY);
   Bitmap->GetCanvas()->Pie(Shift(X1, LX), Shift(Y1, LY), Shift(X2, LX), Shift(Y2, LY),
                            Shift(X3, LX), Shift(Y3, LY), Shift(X4, LX), Shift(Y4, LY));
   EncodeShapeBitmap(LX, LY, Bitmap.get());
@@ -151,8 +175,8 @@ void TqdCustomDocumentEngine::EncodePie(double X1, double Y1, double X2, double 
 void TqdCustomDocumentEngine::EncodeChord(double X1, double Y1, double X2, double Y2, double X3,
                                           double Y3, double X4, double Y4, TPen* Pen,
                                           TBrush* Brush) {
-  const double LX = std::min(X1, X2), LY = std::min(Y1, Y2);
-  auto Bitmap = NewBoxBitmap(X1, Y1, X2, Y2, Pen, Brush);
+  double LX, LY;
+  auto Bitmap = NewBoxBitmap(*this, X1, Y1, X2, Y2, Pen, Brush, LX, LY);
   Bitmap->GetCanvas()->Chord(Shift(X1, LX), Shift(Y1, LY), Shift(X2, LX), Shift(Y2, LY),
                              Shift(X3, LX), Shift(Y3, LY), Shift(X4, LX), Shift(Y4, LY));
   EncodeShapeBitmap(LX, LY, Bitmap.get());
@@ -166,7 +190,7 @@ void TqdCustomDocumentEngine::EncodePolyLine(const TqdPoints& Points, int32_t No
                                              bool IsClosed, TPen* Pen, TBrush* Brush) {
   const TqdPoints Figure = FirstPoints(Points, NoPoints);
   if (Figure.empty()) return;
-  const TPolyBox Box(Figure);
+  const TPolyBox Box(*this, Figure);
   const std::vector<TPoint> Shifted = ShiftedPoints(Figure, Box.Left, Box.Top);
   auto Bitmap = Box.NewBitmap();
   Bitmap->GetCanvas()->SetPen(Pen);
@@ -184,7 +208,7 @@ void TqdCustomDocumentEngine::EncodePolyBezier(const TqdPoints& Points, int32_t 
                                                TPen* Pen) {
   const TqdPoints Figure = FirstPoints(Points, NoPoints);
   if (Figure.empty()) return;
-  const TPolyBox Box(Figure);
+  const TPolyBox Box(*this, Figure);
   auto Bitmap = std::make_unique<TBitmap>(qdRound(std::abs(Box.Right - Box.Left)),
                                           qdRound(std::abs(Box.Bottom - Box.Top)));
   Bitmap->GetCanvas()->SetPen(Pen);
@@ -214,7 +238,7 @@ void TqdCustomDocumentEngine::EncodePolyPolyline(TqdPolyShapeItem* AObject, bool
   if (Counts.empty()) return;
   TBrush* Brush = IsClosed ? First->GetBrush() : nullptr;
   TPolyBox Box;
-  auto Bitmap = DrawPolyPolygon(std::move(Points), Counts, First->GetPen(), Brush,
+  auto Bitmap = DrawPolyPolygon(*this, std::move(Points), Counts, First->GetPen(), Brush,
                                 AObject->GetFillAlternate(), Box);
   EncodeShapeBitmap(Box.Left, Box.Top, Bitmap.get());
 }
@@ -237,8 +261,8 @@ void TqdCustomDocumentEngine::EncodePolyPolygon(TqdPolyPolygonItem* AObject) {
   for (int64_t I = 0; I < Total; ++I)
     Points.push_back({qdRound(Source[I].X), qdRound(Source[I].Y)});
   TPolyBox Box;
-  auto Bitmap = DrawPolyPolygon(std::move(Points), Counts, AObject->GetPen(), AObject->GetBrush(),
-                                AObject->GetFillAlternate(), Box);
+  auto Bitmap = DrawPolyPolygon(*this, std::move(Points), Counts, AObject->GetPen(),
+                                AObject->GetBrush(), AObject->GetFillAlternate(), Box);
   EncodeShapeBitmap(Box.Left, Box.Top, Bitmap.get());
 }
 

@@ -30,6 +30,13 @@ void SetStateColor(QWidget* AControl, bool AState) {
 
 }  // namespace
 
+QLabel* NewLabel(QWidget* AParent, QWidget* ABuddy, const char16_t* ACaption) {
+  auto* Label = new QLabel(AParent);
+  if (ACaption != nullptr) Label->setText(Caption(ACaption));
+  Label->setBuddy(ABuddy);
+  return Label;
+}
+
 void SetControlEnabled(QWidget* AControl, bool AState) {
   if (IsEditOrCombo(AControl)) SetStateColor(AControl, AState);
   AControl->setEnabled(AState);

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -12,6 +13,11 @@
 
 #include "graphics.h"
 #include "types.h"
+
+// A text of the string table as Qt's string.
+inline QString Caption(const char16_t* AText) { return QString::fromUtf16(AText); }
+// A label for ABuddy (its accelerator focuses ABuddy), with ACaption when given.
+QLabel* NewLabel(QWidget* AParent, QWidget* ABuddy, const char16_t* ACaption = nullptr);
 
 // Enables or disables every control inside AControl, depth first; edits and combos take the
 // window colour when enabled and the inactive-border colour when disabled. AControl itself is

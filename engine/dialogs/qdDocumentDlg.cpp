@@ -14,8 +14,6 @@ namespace {
 constexpr int32_t CModalResultOK = 1;
 constexpr int32_t CModalResultCancel = 2;
 
-QString Text(const char16_t* AText) { return QString::fromUtf16(AText); }
-
 // Digits, ',' and '-' make a page range; other printable characters are swallowed. Backspace,
 // editing keys and shortcuts pass.
 bool IsPageRangeKey(const QKeyEvent* AEvent) {
@@ -53,42 +51,42 @@ TqdDocumentDlg::~TqdDocumentDlg() {
 }
 
 void TqdDocumentDlg::Localize() {
-  setWindowTitle(Text(SDocumentDlgCaption));
-  tsPreferences->setWindowTitle(Text(SPreferencesPage));
-  tsContent->setWindowTitle(Text(SContentPage));
-  tsBackground->setWindowTitle(Text(SBackgroundPage));
-  btnOK->setText(Text(SOK));
-  btnCancel->setText(Text(SCancel));
-  gbPageRange->setTitle(Text(SPageRange));
-  rbtnAll->setText(Text(SAllPages));
-  rbtnPages->setText(Text(SPages));
-  chkUseImagesAsResources->setText(Text(SUseImagesAsResources));
-  chkOpenAfterCreate->setText(Text(SOpenAfterCreate));
-  chkProcessAfterEachPage->setText(Text(SProcessAfterEachPage));
-  gbItemsToRender->setTitle(Text(SItemsToRender));
-  chkText->setText(Text(SText));
-  chkShape->setText(Text(SShape));
-  chkImage->setText(Text(SImage));
-  gbImageSettings->setTitle(Text(SImageSettings));
-  lblOutputImageFormat->setText(Text(SOutputImageFormat));
-  lblJPEGQuality->setText(Text(SJPEGQuality));
-  lblImagePixelFormat->setText(Text(SImagePixelFormat));
-  lblSourceDPI->setText(Text(SSourceDPI));
-  gbDocInfo->setTitle(Text(SDocInfo));
+  setWindowTitle(Caption(SDocumentDlgCaption));
+  tsPreferences->setWindowTitle(Caption(SPreferencesPage));
+  tsContent->setWindowTitle(Caption(SContentPage));
+  tsBackground->setWindowTitle(Caption(SBackgroundPage));
+  btnOK->setText(Caption(SOK));
+  btnCancel->setText(Caption(SCancel));
+  gbPageRange->setTitle(Caption(SPageRange));
+  rbtnAll->setText(Caption(SAllPages));
+  rbtnPages->setText(Caption(SPages));
+  chkUseImagesAsResources->setText(Caption(SUseImagesAsResources));
+  chkOpenAfterCreate->setText(Caption(SOpenAfterCreate));
+  chkProcessAfterEachPage->setText(Caption(SProcessAfterEachPage));
+  gbItemsToRender->setTitle(Caption(SItemsToRender));
+  chkText->setText(Caption(SText));
+  chkShape->setText(Caption(SShape));
+  chkImage->setText(Caption(SImage));
+  gbImageSettings->setTitle(Caption(SImageSettings));
+  lblOutputImageFormat->setText(Caption(SOutputImageFormat));
+  lblJPEGQuality->setText(Caption(SJPEGQuality));
+  lblImagePixelFormat->setText(Caption(SImagePixelFormat));
+  lblSourceDPI->setText(Caption(SSourceDPI));
+  gbDocInfo->setTitle(Caption(SDocInfo));
   const char16_t* InfoLabels[] = {SAuthor, SCreator, SKeywords, SSubject, STitle};
   QLineEdit* InfoEdits[] = {edAuthor, edCreator, edKeywords, edSubject, edTitle};
   auto* Info = static_cast<QFormLayout*>(gbDocInfo->layout());
   for (size_t I = 0; I < std::size(InfoEdits); ++I)
-    static_cast<QLabel*>(Info->labelForField(InfoEdits[I]))->setText(Text(InfoLabels[I]));
-  btnSelectImage->setText(Text(SSelectImage));
-  btnImgPrvw->setText(Text(SPreview));
-  btnClear->setText(Text(SClear));
-  lblBackgroundDisplayType->setText(Text(SBackgroundDisplayType));
-  lblBackgroundColor->setText(Text(SBackgroundColor));
-  shpBackgroundColor->setToolTip(Text(SBackgroundColorHint));
-  OpenPictureDialog->setWindowTitle(Text(SSelectImageTitle));
-  OpenPictureDialog->setNameFilter(Text(SPictureFilter));
-  ColorDialog->setWindowTitle(Text(SColorDialogTitle));
+    static_cast<QLabel*>(Info->labelForField(InfoEdits[I]))->setText(Caption(InfoLabels[I]));
+  btnSelectImage->setText(Caption(SSelectImage));
+  btnImgPrvw->setText(Caption(SPreview));
+  btnClear->setText(Caption(SClear));
+  lblBackgroundDisplayType->setText(Caption(SBackgroundDisplayType));
+  lblBackgroundColor->setText(Caption(SBackgroundColor));
+  shpBackgroundColor->setToolTip(Caption(SBackgroundColorHint));
+  OpenPictureDialog->setWindowTitle(Caption(SSelectImageTitle));
+  OpenPictureDialog->setNameFilter(Caption(SPictureFilter));
+  ColorDialog->setWindowTitle(Caption(SColorDialogTitle));
 }
 
 void TqdDocumentDlg::ConnectEvents() {
@@ -151,7 +149,7 @@ void TqdDocumentDlg::showEvent(QShowEvent* Event) {
 void TqdDocumentDlg::FormShow() {
   lbDocumentDlg->setCurrentRow(0);
   lbDocumentDlgClick(0);
-  lblPageExample->setText(Text(SPageExample));
+  lblPageExample->setText(Caption(SPageExample));
   IqdDocumentSettings* S = Settings();
   if (S == nullptr) return;
   TqdPreferences* Preferences = S->GetPreferences();
@@ -300,8 +298,8 @@ std::u16string FieldName(const QLabel* ALabel) {
 }
 
 TqdInvalidInput InvalidInput(QLineEdit* AEdit, const QLabel* ALabel, const char16_t* ATakes) {
-  const QString Message = Text(SInvalidField)
+  const QString Message = Caption(SInvalidField)
                               .arg(QString::fromStdU16String(FieldName(ALabel)), AEdit->text(),
-                                   Text(ATakes));
+                                   Caption(ATakes));
   return {AEdit, Message.toStdU16String()};
 }

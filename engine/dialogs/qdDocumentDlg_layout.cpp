@@ -21,12 +21,6 @@ void FillBackground(QWidget* AWidget, TColor AColor) {
   AWidget->setAutoFillBackground(true);
 }
 
-QLabel* NewLabel(QWidget* AParent, QWidget* ABuddy) {
-  auto* Label = new QLabel(AParent);
-  Label->setBuddy(ABuddy);
-  return Label;
-}
-
 }  // namespace
 
 void TqdDocumentDlg::CreateLayout() {

@@ -7,14 +7,6 @@
 
 namespace {
 
-QString Text(const char16_t* AText) { return QString::fromUtf16(AText); }
-
-QLabel* NewLabel(QWidget* AParent, QWidget* ABuddy, const char16_t* ACaption) {
-  auto* Label = new QLabel(Text(ACaption), AParent);
-  Label->setBuddy(ABuddy);
-  return Label;
-}
-
 // Whether AEdit's text is a positive finite decimal number; its value in AValue.
 bool ReadScale(const QLineEdit* AEdit, double& AValue) {
   return TryStrToFloat(AEdit->text().toStdU16String(), AValue) && std::isfinite(AValue) &&
@@ -24,16 +16,16 @@ bool ReadScale(const QLineEdit* AEdit, double& AValue) {
 }  // namespace
 
 TqdGraphicsDlg::TqdGraphicsDlg(TComponent* AOwner) : TqdDocumentDlg(AOwner) {
-  setWindowTitle(Text(SGraphicsDlgCaption));
+  setWindowTitle(Caption(SGraphicsDlgCaption));
   tsQualityAndScaling = new QWidget;
-  tsQualityAndScaling->setWindowTitle(Text(SQualityAndScalingPage));
+  tsQualityAndScaling->setWindowTitle(Caption(SQualityAndScalingPage));
   cbPixelFormat = new QComboBox(tsQualityAndScaling);
   lblPixelFormat = NewLabel(tsQualityAndScaling, cbPixelFormat, SPixelFormat);
   edScaleX = new QLineEdit(tsQualityAndScaling);
   lblScaleX = NewLabel(tsQualityAndScaling, edScaleX, SScaleX);
   edScaleY = new QLineEdit(tsQualityAndScaling);
   lblScaleY = NewLabel(tsQualityAndScaling, edScaleY, SScaleY);
-  chkMonochrome = new QCheckBox(Text(SMonochrome), tsQualityAndScaling);
+  chkMonochrome = new QCheckBox(Caption(SMonochrome), tsQualityAndScaling);
   for (QLineEdit* Edit : {edScaleX, edScaleY}) Edit->setFixedWidth(80);
   FQualityLayout = new QGridLayout(tsQualityAndScaling);
   FQualityLayout->addWidget(lblPixelFormat, 0, 0);

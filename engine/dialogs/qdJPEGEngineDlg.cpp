@@ -3,20 +3,14 @@
 
 #include "qdDlgResStrs.h"
 
-namespace {
-
-QString Text(const char16_t* AText) { return QString::fromUtf16(AText); }
-
-}  // namespace
-
 TqdJPEGEngineDlg::TqdJPEGEngineDlg(TComponent* AOwner) : TqdGraphicsDlg(AOwner) {
-  setWindowTitle(Text(SJPEGEngineDlgCaption));
+  setWindowTitle(Caption(SJPEGEngineDlgCaption));
   edQuality = new QLineEdit(tsQualityAndScaling);
   edQuality->setMaxLength(3);
   edQuality->setFixedWidth(80);
-  lblQuality = new QLabel(Text(SQuality), tsQualityAndScaling);
+  lblQuality = new QLabel(Caption(SQuality), tsQualityAndScaling);
   lblQuality->setBuddy(edQuality);
-  chkProgressiveEncoding = new QCheckBox(Text(SProgressiveEncoding), tsQualityAndScaling);
+  chkProgressiveEncoding = new QCheckBox(Caption(SProgressiveEncoding), tsQualityAndScaling);
   chkProgressiveEncoding->setChecked(true);
   FQualityLayout->addWidget(lblQuality, 4, 0);
   FQualityLayout->addWidget(edQuality, 4, 1, Qt::AlignLeft);

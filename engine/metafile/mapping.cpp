@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "devicecontext.h"
 #include "qdConsts3.h"
 #include "qdMetafileProcessor.h"
 
@@ -61,6 +62,9 @@ void TqdMetafileProcessor::ModifyWorldTransform(const TEmrModifyXform& AModify) 
 // ---------------------------------------------------------------------------------------------
 
 void TqdMetafileProcessor::SaveMetaState() {
+  // As a device context does, the states stop at a limit, so that a metafile of nothing but
+  // save records cannot make the walk grow without end.
+  if (FMetaState.size() >= static_cast<size_t>(TDeviceContext::MaxSavedDCs)) return;
   auto State = std::make_unique<TqdMetaState>();
   State->FFont->Assign(FCurrentFont.get());
   State->FBrush->Assign(FCurrentBrush.get());

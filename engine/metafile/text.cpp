@@ -190,8 +190,14 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   Item->SetX(P.X);
   Item->SetY(P.Y);
   Item->GetFont()->SetColor(FTextColor);
-  Item->GetBrush()->SetColor(FBKColor);
-  if (FBKMode == TRANSPARENT) Item->GetBrush()->SetStyle(bsClear);
+  // A transparent background has no colour to show: the clear brush takes the window colour,
+  // which the back ends draw as no background at all.
+  if (FBKMode == TRANSPARENT) {
+    Item->GetBrush()->SetStyle(bsClear);
+    Item->GetBrush()->SetColor(clWindow);
+  } else {
+    Item->GetBrush()->SetColor(FBKColor);
+  }
   FPTextList->push_back(Item.release());
 }
 

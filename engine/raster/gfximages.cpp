@@ -1,5 +1,6 @@
 // Drawing of image items on the page canvas (the prepared bitmap, an optional frame around it,
 // an optional inclination about its top-left corner) and of the engine's own metafile items.
+#include <cmath>
 #include <memory>
 
 #include "qdCstGfxEng.h"
@@ -50,11 +51,26 @@ std::unique_ptr<TBitmap> FramedBitmap(TBitmap* APicture, TqdFrame* AFrame, TPen*
   return Framed;
 }
 
+// Whether any of an image item can show on a page of APage's size: turned about its corner,
+// framed or not, it stays within its width and height (and the frame) of that corner.
+bool MayShowOnPage(TqdImageItem* AObject, const TMetafile* APage) {
+  const TPen* Pen = AObject->GetPen();
+  const double Frame = AObject->GetSettings()->GetIsFrame() && Pen != nullptr
+                           ? 2.0 * std::abs(Pen->GetWidth())
+                           : 0.0;
+  const double Reach = std::abs(AObject->GetWidth()) + std::abs(AObject->GetHeight()) + Frame + 2;
+  return AObject->GetX() + Reach > 0 && AObject->GetX() - Reach < APage->GetWidth() &&
+         AObject->GetY() + Reach > 0 && AObject->GetY() - Reach < APage->GetHeight();
+}
+
 }  // namespace
 
 void TqdCustomGraphicsEngine::EncodeImage(TqdImageItem* AObject) {
   TqdCustomDocumentEngine::EncodeImage(AObject);
   if (FMetafileCanvas == nullptr) return;
+  // An item wholly beyond the page (an imported metafile may place hundreds there) is not
+  // drawn: a bitmap of its size would be made and recorded for nothing.
+  if (!MayShowOnPage(AObject, FMetafile.get())) return;
   // An item whose resource has been released has nothing to draw.
   std::unique_ptr<TBitmap> LBitmap2(GetImageAsBitmap(AObject));
   if (LBitmap2 == nullptr) return;

@@ -68,7 +68,7 @@ TEST(qdposter, HelpShowsTheOptionsWithExamples) {
   TTempDir Dir;
   const TRun Run = RunPoster(Dir.Path(), "--help");
   EXPECT_EQ(Run.Status, 0);
-  for (const char* Part : {"--photo PATH", "--out DIR", "--open", "Examples:"})
+  for (const char* Part : {"--photo PATH", "--out DIR", "--open", "Examples:", "exit status"})
     EXPECT_NE(Run.Out.find(Part), std::string::npos) << Part;
   EXPECT_TRUE(fs::is_empty(Dir.Path()));
 }

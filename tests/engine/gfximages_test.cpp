@@ -82,6 +82,22 @@ TEST(TqdCustomGraphicsEngineImages, InclinationTurnsAboutTheTopLeftCorner) {
   EXPECT_NEAR(Box.Bottom, 60 - 1, 1);
 }
 
+TEST(TqdCustomGraphicsEngineImages, OnlyItemsThatCanReachThePageAreDrawn) {
+  // Far beyond the page and larger than any bitmap: left undrawn, the page is still written.
+  const QImage Beyond = RenderImage([](TqdImageItem* Item) {
+    Item->SetX(1e6);
+    Item->SetWidth(20000);
+    Item->SetHeight(20000);
+  });
+  EXPECT_EQ(BoxOf(Beyond, qRgb(0, 0, 255)).Count, 0);
+  // The corner right of the page, turned half round: the picture reaches back onto it.
+  const QImage Turned = RenderImage([](TqdImageItem* Item) {
+    Item->SetX(170);
+    Item->GetSettings()->SetInclination(180);
+  });
+  EXPECT_GT(BoxOf(Turned, qRgb(0, 0, 255)).Count, 0);
+}
+
 TEST(TqdCustomGraphicsEngineImages, MetafileItemDrawsItsResource) {
   TCapturingEngine Engine(100, 100);
   auto Picture = Plain(10, 10, clLime);

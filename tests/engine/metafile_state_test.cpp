@@ -2,6 +2,7 @@
 // modes, saved states, the object table, colours, the PlayMetafile calls and bad records.
 #include <gtest/gtest.h>
 
+#include "devicecontext.h"
 #include "metafile_testing.h"
 
 namespace {
@@ -143,6 +144,28 @@ TEST(MetafileState, RestoreBringsBackTheTextColourAndRestoresTheClip) {
   ASSERT_EQ(Clips.size(), 1u);
   EXPECT_TRUE(Clips[0]->GetRestore());
   EXPECT_EQ(Clips[0]->GetNoRects(), 0);
+  auto Texts = Engine.ItemsOf<TqdTextItem>();
+  ASSERT_EQ(Texts.size(), 1u);
+  EXPECT_EQ(Texts[0]->GetFont()->GetColor(), 0x0000FF);
+}
+
+TEST(MetafileState, SavedStatesStopAtTheContextsLimit) {
+  // A save beyond the limit is ignored, so the last restore brings back the state of the last
+  // save that was kept.
+  TImportEngine Engine;
+  TEmfBuilder Builder;
+  const char16_t Text[] = u"ab";
+  TEmrExtTextOut Record{};
+  Record.Text.NumChars = 2;
+  Record.Text.OffString = TEmfWriter::PartOffset<EMR_EXTTEXTOUTW>();
+  Builder.Add<EMR_SETTEXTCOLOR>(TEmrColor{0x0000FF});
+  for (int I = 0; I < TDeviceContext::MaxSavedDCs; ++I) Builder.Add<EMR_SAVEDC>();
+  Builder.Add<EMR_SETTEXTCOLOR>(TEmrColor{0x00FF00})
+      .Add<EMR_SAVEDC>()
+      .Add<EMR_SETTEXTCOLOR>(TEmrColor{0xFF0000})
+      .Add<EMR_RESTOREDC>(TEmrRestoreDC{-1})
+      .Add<EMR_EXTTEXTOUTW>(Record, {{Text, 4}});
+  Engine.PlayMetafile(Builder.Finish().get());
   auto Texts = Engine.ItemsOf<TqdTextItem>();
   ASSERT_EQ(Texts.size(), 1u);
   EXPECT_EQ(Texts[0]->GetFont()->GetColor(), 0x0000FF);

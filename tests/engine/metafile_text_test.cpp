@@ -177,12 +177,16 @@ TEST(MetafileText, OpaqueRecordWithoutCharactersGivesOnlyItsBackground) {
 TEST(MetafileText, TransparentBackgroundClearsTheItemBrush) {
   TImportEngine Engine;
   TEmfBuilder Builder;
-  Builder.Add<EMR_SETBKMODE>(TEmrDword{TRANSPARENT}).Add<EMR_SETTEXTCOLOR>(TEmrColor{0x0000FF});
+  Builder.Add<EMR_SETBKMODE>(TEmrDword{TRANSPARENT})
+      .Add<EMR_SETBKCOLOR>(TEmrColor{0x000000})
+      .Add<EMR_SETTEXTCOLOR>(TEmrColor{0x0000FF});
   TTextRecord(u"x", 3, 4, 0, ETO_CLIPPED).AddTo(Builder);
   Engine.PlayMetafile(Builder.Finish().get());
   auto Texts = Engine.ItemsOf<TqdTextItem>();
   ASSERT_EQ(Texts.size(), 1u);
   EXPECT_EQ(Texts[0]->GetBrush()->GetStyle(), bsClear);
+  // No background cell, whatever the background colour.
+  EXPECT_EQ(ColorToRGB(Texts[0]->GetBrush()->GetColor()), ColorToRGB(clWindow));
   EXPECT_EQ(Texts[0]->GetFont()->GetColor(), 0x0000FF);
   EXPECT_TRUE(Texts[0]->GetIsClipRect());
 }

@@ -88,6 +88,38 @@ TEST_F(ShapeBitmaps, RoundRectEllipseArcPieAndChordUseTheBoxOfTheEllipse) {
   EXPECT_NE(At(Curve, 28, 12), clBlue) << "an arc is not filled";
 }
 
+TEST_F(ShapeBitmaps, FigureFarBeyondThePageIsCutToThePage) {
+  // An imported metafile may hold a figure of any size; only the part on the page gets pixels.
+  IqdDocumentEngine& Document = Engine;
+  Document.BeginDoc();
+  const TqdPageSettings* Page = Engine.GetPages(0)->GetSettings();
+  const int32_t Width = qdRound(Page->GetWidth()), Height = qdRound(Page->GetHeight());
+  Engine.EncodeEllipse(-1e6, -1e6, 1e6, 1e6, &Pen, &Brush);
+  Engine.EncodeRect(Width - 10, 20, Width + 1e6, 40, &Pen, &Brush);
+  Engine.EncodePolyLine({{-1e6, 10}, {1e6, 10}, {0, 1e6}}, 3, true, &Pen, &Brush);
+  Engine.EncodeLine(Width + 5, 0, Width + 1e6, 1e6, &Pen);
+  Document.EndDoc();
+  ASSERT_EQ(Engine.Shots.size(), 4u);
+  const auto &Oval = Engine.Shots[0], &Bar = Engine.Shots[1], &Triangle = Engine.Shots[2],
+             &Beyond = Engine.Shots[3];
+  EXPECT_EQ(Oval.X, 0);
+  EXPECT_EQ(Oval.Y, 0);
+  EXPECT_EQ(Oval.Bitmap->GetWidth(), Width);
+  EXPECT_EQ(Oval.Bitmap->GetHeight(), Height);
+  EXPECT_EQ(At(Oval, Width / 2, Height / 2), clBlue);
+  EXPECT_EQ(Bar.X, Width - 10);
+  EXPECT_EQ(Bar.Y, 20);
+  ASSERT_EQ(Bar.Bitmap->GetWidth(), 10);
+  ASSERT_EQ(Bar.Bitmap->GetHeight(), 20);
+  EXPECT_EQ(At(Bar, 0, 10), clRed) << "the left edge is on the page";
+  EXPECT_EQ(At(Bar, 5, 10), clBlue);
+  EXPECT_EQ(Triangle.X, 0);
+  EXPECT_EQ(Triangle.Y, 10);
+  EXPECT_EQ(Triangle.Bitmap->GetWidth(), Width + 2);
+  EXPECT_EQ(At(Triangle, Width / 2, 20), clBlue);
+  EXPECT_EQ(Beyond.Bitmap->GetWidth(), 0) << "nothing of it is on the page";
+}
+
 TEST_F(ShapeBitmaps, PolygonBoxStartsRightAndBottomAtZero) {
   // All points negative: the box still reaches 0 on the right and at the bottom.
   Engine.EncodePolyLine({{-30, -20}, {-10, -5}, {-20, -25}}, 3, true, &Pen, &Brush);

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "emf_records.h"
 #include "gdiobjects.h"
+#include "graphics.h"
+#include "metafile.h"
 #include "raster_test_support.h"
 
 namespace {
@@ -184,6 +187,39 @@ TEST(DeviceContext, SettersReturnThePreviousValueAndRefuseBadOnes) {
   EXPECT_FALSE(SetMiterLimit(DC, 0.5f, nullptr));
   EXPECT_EQ(SetBkMode(nullptr, OPAQUE), 0);
   EXPECT_EQ(GetTextColor(nullptr), CLR_INVALID);
+}
+
+namespace {
+
+int CountSaveRecords(HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, intptr_t Data) {
+  if (Record->iType == EMR_SAVEDC) ++*reinterpret_cast<int*>(Data);
+  return 1;
+}
+
+}  // namespace
+
+TEST(DeviceContext, SavedStatesStopAtTheirLimit) {
+  // A metafile may hold nothing but save records: the contexts it plays on stop saving at
+  // MaxSavedDCs and still restore what they saved.
+  TTestSurface S;
+  TMetafile Metafile;
+  {
+    TMetafileCanvas Recording(&Metafile, nullptr);
+    for (HDC DC : {S.Handle(), Recording.GetHandle()}) {
+      SetBkColor(DC, 0x111111);
+      for (int I = 1; I <= TDeviceContext::MaxSavedDCs; ++I) ASSERT_EQ(SaveDC(DC), I);
+      SetBkColor(DC, 0x222222);
+      EXPECT_EQ(SaveDC(DC), 0);
+      EXPECT_EQ(DC->SaveCount(), TDeviceContext::MaxSavedDCs);
+      EXPECT_TRUE(RestoreDC(DC, 1));
+      EXPECT_EQ(GetBkColor(DC), 0x111111u);
+      EXPECT_EQ(DC->SaveCount(), 0);
+    }
+  }
+  int Saves = 0;
+  EnumEnhMetaFile(nullptr, Metafile.GetHandle(), CountSaveRecords, reinterpret_cast<intptr_t>(&Saves),
+                  nullptr);
+  EXPECT_EQ(Saves, TDeviceContext::MaxSavedDCs) << "a refused save records nothing";
 }
 
 TEST(DeviceContext, SaveAndRestoreBringBackTheWholeState) {
