@@ -200,6 +200,18 @@ bool IsAxisAligned(const QTransform& T) {
   return (T.m12() == 0 && T.m21() == 0) || (T.m11() == 0 && T.m22() == 0);
 }
 
+// Whether glyph outlines drawn through OutlineToDevice have a size the glyph rasteriser can
+// draw: an em from half a pixel to 8192 pixels along both of its axes. It fails or takes
+// minutes beyond that, and hostile mappings reach any size.
+bool DrawableGlyphs(const TResolvedFont& Font, const QTransform& OutlineToDevice) {
+  const QTransform L = LinearPart(OutlineToDevice);
+  const double Em = Font.EmHeight();
+  const QPointF Across = L.map(QPointF(Em, 0)), Up = L.map(QPointF(0, Em));
+  const double A = std::hypot(Across.x(), Across.y()), U = std::hypot(Up.x(), Up.y());
+  constexpr double Smallest = 0.5, Largest = 8192;
+  return std::isfinite(A) && std::isfinite(U) && std::min(A, U) >= Smallest && std::max(A, U) <= Largest;
+}
+
 }  // namespace
 
 BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const char16_t* Text,
@@ -230,6 +242,10 @@ BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const 
                                    QTransform::fromTranslate(ToDevice.map(Reference).x(),
                                                              ToDevice.map(Reference).y());
   const bool Turned = !IsAxisAligned(GlyphToDevice);
+  // The outlines are stretched by the font's width; the positions are given before it.
+  const double Stretch = Font->HorizontalStretch();
+  const QTransform OutlineToDevice = QTransform::fromScale(Stretch, 1) * GlyphToDevice;
+  if (Count > 0 && !DrawableGlyphs(*Font, OutlineToDevice)) return 0;
 
   if (Rect != nullptr) {
     const QRectF Box = NormalizedRect(*Rect);
@@ -256,15 +272,13 @@ BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const 
       Painter.fillRect(QRectF(0, Font->StrikeOutTop(), Layout.Width, Font->StrikeOutThickness()),
                        TextColor);
 
-    // The outlines are stretched by the font's width; the positions are given before it.
-    const double Stretch = Font->HorizontalStretch();
     QVector<QPointF> Positions = Layout.Positions;
     for (QPointF& P : Positions) P.setX(P.x() / Stretch);
     QGlyphRun Run;
     Run.setRawFont(Font->RawFont());
     Run.setGlyphIndexes(Layout.Glyphs);
     Run.setPositions(Positions);
-    Painter.setTransform(QTransform::fromScale(Stretch, 1) * GlyphToDevice);
+    Painter.setTransform(OutlineToDevice);
     Painter.setRenderHint(QPainter::TextAntialiasing, true);
     Painter.setPen(TextColor);
     Painter.drawGlyphRun(QPointF(0, 0), Run);

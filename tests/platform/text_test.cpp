@@ -273,6 +273,37 @@ TEST(TextOut, MappingModeScalesTextAndKeepsLogicalExtents) {
   EXPECT_NEAR(Ink.width(), 2 * AtTwo.cx, 8);
 }
 
+// The glyph rasteriser fails on glyphs below half a pixel or thousands of pixels high (a
+// fuzzed metafile squeezed its text to a thin line): the context refuses such text and paints
+// nothing of it, whoever calls it.
+TEST(TextOut, GlyphsOfNoDrawableSizeAreRefused) {
+  struct TCase {
+    const char* Name;
+    LONG Height;
+    SIZE WindowExt, ViewportExt;
+  };
+  const TCase Cases[] = {
+      {"squeezed to a thousandth of a pixel high", -199, {564, 16777639}, {64, 48}},
+      {"twenty thousand pixels high", -20, {1, 1}, {1000, 1000}},
+      {"flattened to a line", -40, {1, 1}, {1, 10000}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTextPage Page(LogFont(u"Arial", C.Height), 64, 48);
+    SetBkMode(Page.DC(), OPAQUE);
+    SetBkColor(Page.DC(), RGB(255, 255, 0));
+    SetMapMode(Page.DC(), MM_ANISOTROPIC);
+    SetWindowExtEx(Page.DC(), C.WindowExt.cx, C.WindowExt.cy, nullptr);
+    SetViewportExtEx(Page.DC(), C.ViewportExt.cx, C.ViewportExt.cy, nullptr);
+    SetTextAlign(Page.DC(), TA_UPDATECP);
+    EXPECT_FALSE(ExtTextOutW(Page.DC(), 0, 0, 0, nullptr, u"Test", 4, nullptr));
+    EXPECT_TRUE(Page.Ink().isEmpty());
+    POINT Position;
+    GetCurrentPositionEx(Page.DC(), &Position);
+    EXPECT_EQ(Position, Point(0, 0));
+  }
+}
+
 TEST(TextMeasurement, AnsiTextMeasuresAsItsUnicode) {
   TTextPage Page(LogFont(u"Arial", -16));
   const std::string Ansi = "caf\xe9 \x80";
