@@ -97,7 +97,6 @@ TEST(TqdCustomGraphicsEngineShapes, BrushIsResetAfterFilledFiguresOnly) {
   EXPECT_EQ(AfterLine, clRed);
   EXPECT_EQ(StyleAfterLine, bsDiagCross);
 }
-}
 
 TEST(TqdCustomGraphicsEngineShapes, FiguresFarLargerThanThePageDrawTheirVisiblePart) {
   // Each figure spans far more than 2^28 pixels (an imported metafile may hold such a page-wide

@@ -128,8 +128,6 @@ TEST(QdRender, SamplesEndWithAPageOrAMessage) {
     EXPECT_TRUE(Page || Message) << Name;
   }
 }
-  }
-}
 
 // These samples hold a page-wide opaque text cell many times larger than the page; the page must
 // still come out, with the drawing of the first two on it.
