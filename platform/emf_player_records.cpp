@@ -47,12 +47,10 @@ struct TRegionHandle {
 
 // The 32-bit bitmap of an image, for a memory context.
 HBITMAP BitmapOf(const QImage& Image) {
-  const QImage Rgb = Image.convertToFormat(QImage::Format_RGB32);
-  std::vector<Byte> Bits(static_cast<size_t>(Rgb.width()) * Rgb.height() * 4);
-  for (int Y = 0; Y < Rgb.height(); ++Y)
-    std::memcpy(Bits.data() + static_cast<size_t>(Y) * Rgb.width() * 4, Rgb.constScanLine(Y),
-                static_cast<size_t>(Rgb.width()) * 4);
-  return CreateBitmap(Rgb.width(), Rgb.height(), 1, 32, Bits.data());
+  // The pixels are shared, not copied: the memory context only reads them.
+  auto* Bitmap = new TGdiBitmap;
+  Bitmap->Image = Image.convertToFormat(QImage::Format_RGB32);
+  return Bitmap;
 }
 
 // A monochrome bitmap of an image: light pixels are 1 bits, dark ones 0 bits (rows padded to

@@ -94,6 +94,9 @@ class TRasterDC : public TDeviceContext {
   int SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height, int XSrc, int YSrc,
                         UINT StartScan, UINT Lines, const void* Bits, const BITMAPINFO* Info,
                         UINT Usage) override;
+  // Draws the whole of Image (RGB32) stretched into the logical rectangle: what StretchDIBits
+  // of the image as a 24- or 32-bit DIB draws, without encoding and decoding the DIB.
+  int StretchImage(int XDest, int YDest, int DestWidth, int DestHeight, const QImage& Image, DWORD Rop);
 
  protected:
   // ----- for the text output of rasterdc_text.cpp and other drawing of subclasses -----

@@ -254,6 +254,15 @@ int TRasterDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHeight
                                                                                                     : 0;
 }
 
+int TRasterDC::StretchImage(int XDest, int YDest, int DestWidth, int DestHeight, const QImage& Image, DWORD Rop) {
+  if (Image.isNull()) return 0;
+  const QRectF From(0, 0, Image.width(), Image.height());
+  return Transfer(XDest, YDest, DestWidth, DestHeight, RopUsesSource(RopIndex(Rop)) ? &Image : nullptr, false, 0,
+                  From, nullptr, 0, 0, Rop)
+             ? Image.height()
+             : 0;
+}
+
 int TRasterDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height, int XSrc, int YSrc, UINT StartScan,
                                  UINT Lines, const void* Bits, const BITMAPINFO* Info, UINT Usage) {
   if (Info == nullptr || Bits == nullptr || Lines == 0 || Width > INT32_MAX || Height > INT32_MAX ||

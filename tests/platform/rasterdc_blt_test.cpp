@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "dib.h"
 #include "raster_test_support.h"
 
 namespace {
@@ -246,6 +247,29 @@ TEST(RasterBlt, WholePixelCopiesAndFillsGiveThePixelsOfTheSampledTransfer) {
       }
   }
   DeleteObject(Mask);
+}
+
+TEST(RasterBlt, StretchImageDrawsWhatStretchDIBitsOfItsDibDraws) {
+  // The direct route of a picture onto a raster context against the DIB route, at its own size,
+  // enlarged, shrunk, mirrored, moved out of the surface and combined with the destination.
+  QImage Picture(7, 5, QImage::Format_RGB32);
+  for (int Y = 0; Y < 5; ++Y)
+    for (int X = 0; X < 7; ++X) Picture.setPixel(X, Y, qRgb(X * 36, Y * 60, (X * Y * 17) % 256));
+  const TEncodedDib Dib = EncodeDib(Picture, 24);
+  const auto* Info = reinterpret_cast<const BITMAPINFO*>(Dib.Info.data());
+  struct TCase {
+    int X, Y, Width, Height;
+    DWORD Rop;
+  };
+  for (const TCase& C : {TCase{2, 3, 7, 5, SRCCOPY}, TCase{1, 1, 15, 11, SRCCOPY}, TCase{0, 0, 4, 3, SRCCOPY},
+                         TCase{12, 2, -9, 6, SRCCOPY}, TCase{-3, -2, 7, 5, SRCAND}, TCase{10, 8, 7, 5, SRCPAINT}}) {
+    SCOPED_TRACE(::testing::Message() << C.X << "," << C.Y << " " << C.Width << "x" << C.Height);
+    TTestSurface Direct(14, 12, 0x336699), ViaDib(14, 12, 0x336699);
+    EXPECT_EQ(Direct.DC.StretchImage(C.X, C.Y, C.Width, C.Height, Picture, C.Rop), 5);
+    StretchDIBits(ViaDib.Handle(), C.X, C.Y, C.Width, C.Height, 0, 0, 7, 5, Dib.Bits.data(), Info, DIB_RGB_COLORS,
+                  C.Rop);
+    EXPECT_TRUE(Direct.Image == ViaDib.Image);
+  }
 }
 
 TEST(RasterBlt, StretchDIBitsReadsBottomUpAndTopDownBitmaps) {
