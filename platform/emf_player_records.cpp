@@ -67,7 +67,10 @@ HBITMAP MonoBitmapOf(const QImage& Image) {
   return CreateBitmap(W, H, 1, 1, Bits.data());
 }
 
+// V rounded into +-10^9; a value that is no number (from a transform of NaN or infinities)
+// gives 0.
 int ClampToInt(double V) {
+  if (std::isnan(V)) return 0;
   return static_cast<int>(std::clamp(std::nearbyint(V), -1e9, 1e9));
 }
 

@@ -100,15 +100,26 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
   const QRect Area = PixelsWithin(DeviceExtent, Clip.boundingRect(), 1);
   if (Area.isEmpty()) return TRUE;
 
-  // A plain copy at the source's own size, moved by whole pixels: no sampling needed.
+  // Whole-pixel rectangles, the common case of drawing pictures and filling backgrounds: a
+  // plain copy at the source's own size, or a fill with a solid brush. Each gives the pixels of
+  // the sampling loop below, which maps every pixel to itself there.
   QPoint Shift;
-  if (Source != nullptr && Mask == nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
-      Width > 0 && Height > 0 && SourceRect.width() == Width && SourceRect.height() == Height &&
-      IsWhole(SourceRect.left()) && IsWhole(SourceRect.top()) && IsDirectFormat(Source->format()) &&
-      IsDirectFormat(FTarget->format()) && WholePixelShift(M, Shift)) {
-    CopyRows(*FTarget, Clip, QRect(QPoint(X, Y) + Shift, QSize(Width, Height)), *Source,
-             SourceRect.topLeft().toPoint());
-    return TRUE;
+  if (Mask == nullptr && Width > 0 && Height > 0 && WholePixelShift(M, Shift)) {
+    const QRect Dest(QPoint(X, Y) + Shift, QSize(Width, Height));
+    if (Source != nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
+        SourceRect.width() == Width && SourceRect.height() == Height && IsWhole(SourceRect.left()) &&
+        IsWhole(SourceRect.top()) && IsDirectFormat(Source->format()) && IsDirectFormat(FTarget->format())) {
+      CopyRows(*FTarget, Clip, Dest, *Source, SourceRect.topLeft().toPoint());
+      return TRUE;
+    }
+    if (Fore == RopIndex(PATCOPY) && Pattern.Tile.isNull()) {
+      TPixels Pixels(*FTarget, FMonochrome);
+      for (const QRect& Part : Clip) {
+        const QRect R = Part & Dest;
+        for (int PY = R.top(); PY <= R.bottom(); ++PY) Pixels.Fill(R.left(), PY, R.width(), Pattern.Color);
+      }
+      return TRUE;
+    }
   }
 
   // Halftone stretching scales the source smoothly to the destination's size first.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -226,6 +228,24 @@ TEST(Metafile, LoadRejectsWhatIsNoMetafileAndKeepsItsContent) {
     EXPECT_THROW(Load(M, Bytes), EInvalidGraphic);
     EXPECT_EQ(M.GetHandle(), Before);
   }
+}
+
+TEST(Metafile, BlockTransferWhoseSourceTransformIsNoNumberStaysInItsPlace) {
+  // EMR_BITBLT of one red pixel onto (10, 10)-(30, 30), its source transform NaN and infinity:
+  // the source rectangle is no number, which must not reach an integer conversion.
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const float Inf = std::numeric_limits<float>::infinity();
+  std::vector<DWORD> Params = {10, 10, 29, 29, 10, 10, 20, 20, 0x00CC0020, 0, 0};
+  for (float F : {NaN, 0.0f, 0.0f, Inf, 0.0f, NaN}) Params.push_back(TEmfTestFile::Float(F));
+  Params.insert(Params.end(), {0xFFFFFF, DIB_RGB_COLORS, 100, 40, 140, 4});
+  Params.insert(Params.end(), {40, 1, 1, TEmfTestFile::Pair(1, 24), 0, 4, 0, 0, 0, 0});
+  Params.push_back(0x00FF0000);
+  TMetafile M;
+  Load(M, TEmfTestFile(100, 100).Add(EMR_BITBLT, Params).Bytes());
+  TBitmap Target(100, 100);
+  Target.GetCanvas()->StretchDraw(Rect(0, 0, 100, 100), &M);
+  EXPECT_EQ(Target.GetCanvas()->GetPixels(5, 5), clWhite);
+  EXPECT_EQ(Target.GetCanvas()->GetPixels(50, 50), clWhite);
 }
 
 TEST(Metafile, EnumerationStopsWhenTheCallbackSaysSo) {

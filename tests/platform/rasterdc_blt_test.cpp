@@ -206,38 +206,45 @@ TEST(RasterBlt, CoordinatesAtTheEndsOfTheIntegerRangeArePlacedExactly) {
   }
 }
 
-TEST(RasterBlt, CopyAtOwnSizeGivesThePixelsOfTheSampledTransfer) {
-  // A copy at the source's own size takes the row-copy route; the same copy through a mask that
-  // selects SRCCOPY everywhere takes the sampling route. Under a clip region, a moved origin and
-  // a source rectangle that runs past the source's edge, both must leave the same pixels.
+TEST(RasterBlt, WholePixelCopiesAndFillsGiveThePixelsOfTheSampledTransfer) {
+  // A copy at the source's own size and a fill with a solid brush take the row-by-row route; the
+  // same transfer through a mask that selects the operation everywhere takes the sampling route.
+  // Under a clip region, a moved origin and a source rectangle that runs past the source's edge,
+  // both must leave the same pixels.
   std::vector<COLORREF> Pixels;
   for (int I = 0; I < 6 * 5; ++I) Pixels.push_back(RGB(I * 8, 255 - I * 8, (I * 37) % 256));
   TSourceDC Source(6, 5, Pixels);
   const Byte MaskBits[] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
   HBITMAP Mask = CreateBitmap(8, 8, 1, 1, MaskBits);
-  const auto Draw = [&](bool Masked) {
+  const auto Draw = [&](DWORD Rop, bool Masked) {
     auto S = std::make_unique<TTestSurface>(12, 10, Blue);
     SetViewportOrgEx(S->Handle(), 2, 1, nullptr);
     HRGN Clip = CreateRectRgn(1, 0, 9, 7);
     SelectClipRgn(S->Handle(), Clip);
     DeleteObject(Clip);
+    TSelected Brush(S->Handle(), CreateSolidBrush(Green));
     if (Masked)
-      EXPECT_TRUE(MaskBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, Mask, 0, 0, (0xCCu << 24) | SRCCOPY));
+      EXPECT_TRUE(MaskBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, Mask, 0, 0, (RopIndex(Rop) << 24) | Rop));
     else
-      EXPECT_TRUE(BitBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, SRCCOPY));
+      EXPECT_TRUE(BitBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, Rop));
     return S;
   };
-  const auto Copied = Draw(false), Sampled = Draw(true);
+  const auto Copied = Draw(SRCCOPY, false);
   EXPECT_EQ(Copied->At(2, 1), Pixels[1 * 6 + 2]);  // the source's (2, 1) at the moved origin
   EXPECT_EQ(Copied->At(5, 4), Pixels[4 * 6 + 5]);  // its bottom-right pixel
   EXPECT_EQ(Copied->At(0, 1), Blue);               // left of the clip region
   EXPECT_EQ(Copied->At(6, 1), Blue);               // right of the source's edge
   EXPECT_EQ(Copied->At(3, 5), Blue);               // below it
-  for (int Y = 0; Y < 10; ++Y)
-    for (int X = 0; X < 12; ++X) {
-      SCOPED_TRACE(::testing::Message() << X << ", " << Y);
-      EXPECT_EQ(Copied->At(X, Y), Sampled->At(X, Y));
-    }
+  const auto Filled = Draw(PATCOPY, false);
+  EXPECT_EQ(Filled->Painted(Blue), (RECT{2, 1, 9, 7}));  // the rectangle cut by the clip
+  for (DWORD Rop : {SRCCOPY, PATCOPY}) {
+    const auto RowByRow = Draw(Rop, false), Sampled = Draw(Rop, true);
+    for (int Y = 0; Y < 10; ++Y)
+      for (int X = 0; X < 12; ++X) {
+        SCOPED_TRACE(::testing::Message() << Rop << " at " << X << ", " << Y);
+        EXPECT_EQ(RowByRow->At(X, Y), Sampled->At(X, Y));
+      }
+  }
   DeleteObject(Mask);
 }
 
