@@ -304,6 +304,56 @@ TEST(TextOut, GlyphsOfNoDrawableSizeAreRefused) {
   }
 }
 
+// Between BeginPath and EndPath text adds its outlines to the path instead of painting them:
+// filled, or made the clip, the path covers what the text paints, underline included.
+TEST(TextOut, TextInsideAPathBracketJoinsThePath) {
+  LOGFONTW Log = LogFont(u"Arial", -40);
+  Log.lfUnderline = 1;
+  TTextPage Painted(Log);
+  Painted.Draw(20, 30, u"Hop");
+  const QRect Ink = Painted.Ink();
+  ASSERT_FALSE(Ink.isEmpty());
+
+  const QRgb Red = qRgb(255, 0, 0);
+  HBRUSH RedBrush = CreateSolidBrush(RGB(255, 0, 0));
+  const auto OutlineOf = [](TTextPage& Page) {
+    ASSERT_TRUE(BeginPath(Page.DC()));
+    Page.Draw(20, 30, u"Hop");
+    ASSERT_TRUE(EndPath(Page.DC()));
+    EXPECT_TRUE(Page.Ink().isEmpty());  // nothing painted yet
+  };
+  TTextPage Filled(Log);
+  OutlineOf(Filled);
+  SelectObject(Filled.DC(), GetStockObject(NULL_PEN));
+  HGDIOBJ Old = SelectObject(Filled.DC(), RedBrush);
+  ASSERT_TRUE(FillPath(Filled.DC()));
+  SelectObject(Filled.DC(), Old);
+  TTextPage Clipped(Log);
+  OutlineOf(Clipped);
+  ASSERT_TRUE(SelectClipPath(Clipped.DC(), RGN_COPY));
+  const RECT All{0, 0, 400, 300};
+  FillRect(Clipped.DC(), &All, RedBrush);
+  DeleteObject(RedBrush);
+
+  for (TTextPage* Page : {&Filled, &Clipped}) {
+    SCOPED_TRACE(Page == &Filled ? "filled" : "clip");
+    const QRect PathInk = Page->Ink();
+    EXPECT_NEAR(PathInk.left(), Ink.left(), 1);
+    EXPECT_NEAR(PathInk.right(), Ink.right(), 1);
+    EXPECT_NEAR(PathInk.top(), Ink.top(), 1);
+    EXPECT_NEAR(PathInk.bottom(), Ink.bottom(), 1);
+    // The pixels the text paints dark are the path's, but for some of the antialiased edges.
+    int Dark = 0, Differ = 0;
+    for (int Y = Ink.top(); Y <= Ink.bottom(); ++Y)
+      for (int X = Ink.left(); X <= Ink.right(); ++X) {
+        const bool Text = qGray(Painted.Image().pixel(X, Y)) < 128;
+        Dark += Text;
+        Differ += Text != (Page->Image().pixel(X, Y) == Red);
+      }
+    EXPECT_LT(Differ, Dark / 10);
+  }
+}
+
 TEST(TextMeasurement, AnsiTextMeasuresAsItsUnicode) {
   TTextPage Page(LogFont(u"Arial", -16));
   const std::string Ansi = "caf\xe9 \x80";
