@@ -1,4 +1,6 @@
 #include <QTransform>
+#include <algorithm>
+#include <cmath>
 
 #include "emf_recorder_p.h"
 
@@ -90,9 +92,12 @@ BOOL TRecordingDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, con
   Turn.translate(Reference.X, Reference.Y);
   if (Font) Turn.rotate(-Font->Log.lfEscapement / 10.0);
   const QPolygonF Cell = Turn.map(QPolygonF(QRectF(Left, Top, double(Width), Metrics.tmHeight)));
+  // Advances of any size may put the cell beyond the integers: its corners stop at their ends.
+  const auto ToLong = [](double V) {
+    return static_cast<LONG>(std::clamp(std::floor(V), double(INT32_MIN), double(INT32_MAX)));
+  };
   std::vector<POINT> Corners;
-  for (const QPointF& P : Cell)
-    Corners.push_back(POINT{static_cast<LONG>(std::floor(P.x())), static_cast<LONG>(std::floor(P.y()))});
+  for (const QPointF& P : Cell) Corners.push_back(POINT{ToLong(P.x()), ToLong(P.y())});
   if (Rect && (Options & (ETO_OPAQUE | ETO_CLIPPED))) {
     Corners.push_back(POINT{Rect->Left, Rect->Top});
     Corners.push_back(POINT{Rect->Right, Rect->Bottom});

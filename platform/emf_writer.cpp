@@ -12,8 +12,11 @@ constexpr LONG ScreenInchesX = 20, ScreenInchesY = 15;
 constexpr size_t HeaderRecordSize =
     8 + sizeof(TEmrHeader) + sizeof(TEmrHeaderExtension1) + sizeof(TEmrHeaderExtension2);
 
+// Bounds far out (text of huge advances, say) give more hundredths than an integer holds: the
+// frame then stops at the integers' ends.
 LONG PixelsToHundredthsOfMm(LONG Pixels, int PixelsPerInch) {
-  return static_cast<LONG>(std::nearbyint(Pixels * 2540.0 / PixelsPerInch));
+  return static_cast<LONG>(std::clamp(std::nearbyint(Pixels * 2540.0 / PixelsPerInch),
+                                      double(INT32_MIN), double(INT32_MAX)));
 }
 
 }  // namespace

@@ -248,6 +248,20 @@ TEST(Metafile, BlockTransferWhoseSourceTransformIsNoNumberStaysInItsPlace) {
   EXPECT_EQ(Target.GetCanvas()->GetPixels(50, 50), clWhite);
 }
 
+TEST(Metafile, RecordedTextWhoseAdvancesPassTheIntegersIsBoundedAtTheirEnd) {
+  // Three advances of 2 * 10^9 make a text cell 6 * 10^9 wide.
+  TMetafile M;
+  {
+    TMetafileCanvas Canvas(&M, nullptr);
+    const int Advances[] = {2000000000, 2000000000, 2000000000};
+    EXPECT_TRUE(ExtTextOutW(Canvas.GetHandle(), 10, 10, 0, nullptr, u"abc", 3, Advances));
+  }
+  ENHMETAHEADER H;
+  ASSERT_EQ(GetEnhMetaFileHeader(M.GetHandle(), sizeof(H), &H), sizeof(H));
+  EXPECT_LE(H.rclBounds.Left, 10);
+  EXPECT_GE(H.rclBounds.Right, 2000000000) << "the bounds reach right to the integers' end";
+}
+
 TEST(Metafile, EnumerationStopsWhenTheCallbackSaysSo) {
   TMetafile M;
   Load(M, TEmfTestFile().Add(EMR_SAVEDC, {}).Add(EMR_SAVEDC, {}).Bytes());
