@@ -172,6 +172,41 @@ TEST(RasterBlt, MaskBltChoosesTheForegroundOperationWhereTheMaskIsSet) {
   DeleteObject(Mask);
 }
 
+// Destinations and sources at the ends of the integer range are placed by exact arithmetic:
+// negating or adding such coordinates as ints overflowed and put the pixels elsewhere.
+TEST(RasterBlt, CoordinatesAtTheEndsOfTheIntegerRangeArePlacedExactly) {
+  TSourceDC Quarters(4, 1, {Red, Green, Blue, Black});
+  {
+    // From the far left, 2^31 - 1 wide, 3 x 2^28 pixels of it left of the surface: the surface
+    // lies in the third quarter of the source.
+    TTestSurface S(8, 2);
+    SetViewportOrgEx(S.Handle(), 3 << 28, 0, nullptr);
+    EXPECT_TRUE(StretchBlt(S.Handle(), INT32_MIN, 0, INT32_MAX, 2, Quarters.DC, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(S.Row(0, Blue), "########");
+  }
+  {
+    // A source rectangle from the far right end reads nothing of the source.
+    TTestSurface S(4, 1);
+    SetStretchBltMode(S.Handle(), COLORONCOLOR);
+    EXPECT_TRUE(StretchBlt(S.Handle(), 0, 0, 4, 1, Quarters.DC, INT32_MAX, 0, INT32_MAX, 1, SRCCOPY));
+    EXPECT_EQ(S.Row(0, White), "####");
+    SetStretchBltMode(S.Handle(), BLACKONWHITE);
+    EXPECT_TRUE(StretchBlt(S.Handle(), 0, 0, 4, 1, Quarters.DC, INT32_MAX - 1, 0, INT32_MAX, 1, SRCCOPY));
+    EXPECT_EQ(S.Row(0, White), "####");
+  }
+  {
+    // A band of scan lines that starts beyond the integer range, brought back by the viewport.
+    const TDib Dib(2, 1, {Red, Green}, true);
+    TTestSurface S(16, 1);
+    SetViewportOrgEx(S.Handle(), INT32_MIN, 0, nullptr);
+    EXPECT_EQ(SetDIBitsToDevice(S.Handle(), INT32_MAX, 0, INT32_MAX, 1, -10, 0, 0, 1, Dib.Bits.data(), &Dib.Info,
+                                DIB_RGB_COLORS),
+              1);
+    EXPECT_EQ(S.Row(0, White), "#########..#####");
+    EXPECT_EQ(S.At(9, 0), Red);
+  }
+}
+
 TEST(RasterBlt, WholePixelCopiesAndFillsGiveThePixelsOfTheSampledTransfer) {
   // A copy at the source's own size and a fill with a solid brush take the row-by-row route; the
   // same transfer through a mask that selects the operation everywhere takes the sampling route.
