@@ -163,17 +163,24 @@ checks=$work/checks.md
     "$page100" "$page10" "$(echo "$page100 / $page10" | bc -l)" "$(verdict "$(echo "$page100 <= 1.1 * $page10" | bc -l)")"
 } >"$checks"
 
+# One line per photograph size and one cell per tool, the floor last: the printf formats of
+# the line's start (the size), of each cell (the median) and of its end.
+rows_by_size() {
+  local size tool
+  for size in "${sizes[@]}"; do
+    printf "$1" "$size"
+    for tool in "${tools[@]}" floor; do printf "$2" "$(value "$size" "$tool" 3)"; done
+    printf "$3"
+  done
+}
+
 # The plot: median wall time per photograph size, one bar per tool, the floor last.
 plotdata=$work/plot.dat
 {
   printf 'size'
   for tool in "${tools[@]}" floor; do printf '\t%s' "$tool"; done
   echo
-  for size in "${sizes[@]}"; do
-    printf '%s' "$size"
-    for tool in "${tools[@]}" floor; do printf '\t%s' "$(value "$size" "$tool" 3)"; done
-    echo
-  done
+  rows_by_size '%s' '\t%s' '\n'
 } >"$plotdata"
 columns=$(( ${#tools[@]} + 2 ))
 gnuplot <<EOF
@@ -215,6 +222,20 @@ EOF
   echo
   cat "$checks"
   echo
+  echo "## Where the time goes"
+  echo
+  echo "Two progressive encodes of the page are most of the job and all of the floor's bulk:"
+  echo "libjpeg-turbo codes every scan of a progressive image in its own passes, one core, about"
+  echo "five times a baseline encode. Above them the job avoids the work it does not need: the"
+  echo "photograph is decoded once for both posters (copies of a JPEG image share its decoded"
+  echo "pixels) and only where the page shows it (rows below and columns beside the 640x480 area"
+  echo "are skipped or cropped by libjpeg-turbo); bitmaps reach the page without sampling each"
+  echo "pixel (whole-pixel copies and fills go row by row) and without DIB round trips on raster"
+  echo "contexts or copies in the metafile player; and the second poster reuses the memory of the"
+  echo "first. What is left above the floor is mostly the process and the toolkit starting up"
+  echo "(Qt's platform plugin and font database, some 25 ms here, which the floor leaves out and"
+  echo "every Qt program pays) and the page bitmaps, which the floor does not draw."
+  echo
   echo "## Stages"
   echo
   echo "Google Benchmark micro benchmarks of the stages of one poster page (\`build/bench/qdbench_stages\`,"
@@ -234,11 +255,7 @@ summary=$work/summary.md
   printf '\n|---|'
   for _ in "${tools[@]}" floor; do printf -- '---:|'; done
   echo
-  for size in "${sizes[@]}"; do
-    printf '| %s |' "$size"
-    for tool in "${tools[@]}" floor; do printf ' %s ms |' "$(value "$size" "$tool" 3)"; done
-    echo
-  done
+  rows_by_size '| %s |' ' %s ms |' '\n'
   echo
   echo "Median wall time of the whole job (both posters); peak memory of qdposter at 1920x1280:"
   echo "$(value 1920x1280 qdposter 4) MiB. Details, targets and the stage benchmarks:"
