@@ -10,12 +10,12 @@
 #include "dib.h"
 #include "gdiobjects.h"
 
-namespace {
-
 int RegionType(const QRegion& R) {
   if (R.isEmpty()) return NULLREGION;
   return R.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
+
+namespace {
 
 // Copies a plain record into a caller's buffer of Size bytes (a shorter buffer takes the first
 // Size bytes); with no buffer, the size the record needs.
