@@ -14,8 +14,6 @@
 
 namespace {
 
-bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
-
 QRgb SourcePixel(const QImage& Image, int X, int Y) {
   const QImage::Format F = Image.format();
   if (F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied)

@@ -198,7 +198,9 @@ QRectF NormalizedRect(const RECT& R) {
                 QPointF(std::max(R.Left, R.Right), std::max(R.Top, R.Bottom)));
 }
 
-bool IsAxisAligned(const QTransform& T) {
+// True when T maps the axes onto the axes, turned by quarter turns or not: glyph edges then
+// fall on whole pixels without antialiasing.
+bool KeepsAxes(const QTransform& T) {
   return (T.m12() == 0 && T.m21() == 0) || (T.m11() == 0 && T.m22() == 0);
 }
 
@@ -263,7 +265,7 @@ bool PaintText(QImage& Target, const TDCState& State, const QTransform& ToDevice
   if (T.Layout.Glyphs.isEmpty()) return true;
 
   Painter.setTransform(T.GlyphToDevice);
-  Painter.setRenderHint(QPainter::Antialiasing, !IsAxisAligned(T.GlyphToDevice));
+  Painter.setRenderHint(QPainter::Antialiasing, !KeepsAxes(T.GlyphToDevice));
   if (State.BkMode == OPAQUE) {
     const double Ascent = T.Font.RoundedAscent(), Descent = T.Font.RoundedDescent();
     Painter.fillRect(QRectF(0, -Ascent, T.Layout.Width, Ascent + Descent), ToQColor(State.BkColor));
