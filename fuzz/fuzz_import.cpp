@@ -1,7 +1,7 @@
 // Fuzz target of the metafile import: any bytes are loaded as a metafile, played into a
-// document of the JPEG engine (converted into items, or by the last bit of the size drawn
-// stretched onto the page canvas) and the document is ended into a user stream, so that the
-// items are drawn and the page is compressed. Only the platform's and the engine's own
+// document of the JPEG engine on a small page (converted into items, or by the last bit of the
+// size drawn stretched onto the page canvas) and the document is ended into a user stream, so
+// that the items are drawn and the page is compressed. Only the platform's and the engine's own
 // exceptions may come out.
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TqdJPEGEngine Engine(nullptr);
   Engine.GetPreferences()->SetOutputToUserStream(true);
   Engine.SetUserStream(&Output);
+  Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.SetMeasurementUnit(muPixels);
-  // A small page bitmap keeps each run fast; the items are still drawn at the page's scale.
-  Engine.SetScaleX(0.125);
-  Engine.SetScaleY(0.125);
+  // A small page keeps each run fast.
+  Engine.GetPage()->SetPaperSize(Custom);
+  Engine.GetPage()->SetWidth(200);
+  Engine.GetPage()->SetHeight(150);
   try {
     Engine.BeginDoc();
     if (Size & 1)

@@ -49,7 +49,7 @@ run_one() {
   local status=0 start end
   rm -f "$findings/$t-"*
   # Slow units (over ten seconds, on a loaded machine) are kept but are no finding.
-  local found="$findings/$t-[clot][reo][aok]*"
+  local found="$findings/$t-crash-* $findings/$t-leak-* $findings/$t-timeout-* $findings/$t-oom-*"
   start=$(date +%s)
   "build-fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
     -max_len=1048576 -print_final_stats=1 -artifact_prefix="$findings/$t-" \
@@ -57,7 +57,8 @@ run_one() {
   end=$(date +%s)
   local runs result=clean
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  if [ "$status" -ne 0 ] || compgen -G "$found" >/dev/null; then
+  # shellcheck disable=SC2086
+  if [ "$status" -ne 0 ] || ls $found >/dev/null 2>&1; then
     result="finding: $(ls -t $found 2>/dev/null | head -1 | xargs -r basename)"
   fi
   printf '%s\t%s\t%s\t%s\t%s\n' "$t" "$((end - start))" "${runs:-0}" "$result" \

@@ -133,7 +133,8 @@ QTransform TDeviceContext::WorldTransform() const { return ToQTransform(FState.W
 QTransform TDeviceContext::PageTransform() const {
   const double SX = static_cast<double>(FState.ViewportExt.cx) / FState.WindowExt.cx;
   const double SY = static_cast<double>(FState.ViewportExt.cy) / FState.WindowExt.cy;
-  return QTransform::fromTranslate(-FState.WindowOrg.X, -FState.WindowOrg.Y) *
+  // Negated as doubles: the origin may be the most negative integer, whose negation is none.
+  return QTransform::fromTranslate(-double(FState.WindowOrg.X), -double(FState.WindowOrg.Y)) *
          QTransform::fromScale(SX, SY) *
          QTransform::fromTranslate(FState.ViewportOrg.X, FState.ViewportOrg.Y);
 }

@@ -434,6 +434,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
                        double MaxWidth, double MaxHeight, const TqdRect& Margin);
 
   // --- Text services --------------------------------------------------------------------------
+  // AText with its placeholders replaced (the page number and count only when
+  // AReplacePageInfo). Names it does not know go to OnCalcVariables. Note: a handler whose
+  // value holds placeholders again (even its own) is the caller's fault, but the engine still
+  // stops: it calls the handler at most 1000 times for one text and lets its values grow the
+  // text to 64 Ki code units at most; what is left then stays as it is.
   virtual std::u16string ReplacePlaceHolders(const std::u16string& AText, bool AReplacePageInfo);
   virtual std::u16string ReplacePageInfo(const std::u16string& AText);
   // Encodes the text items of AList in order; other entries are skipped.

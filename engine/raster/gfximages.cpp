@@ -51,16 +51,25 @@ std::unique_ptr<TBitmap> FramedBitmap(TBitmap* APicture, TqdFrame* AFrame, TPen*
   return Framed;
 }
 
-// Whether any of an image item can show on a page of APage's size: turned about its corner,
-// framed or not, it stays within its width and height (and the frame) of that corner.
+// Whether any of an image item can show on a page of APage's size. Unturned it covers its
+// width and height (and the frame) from its corner; turned about that corner it stays within
+// their sum of it.
 bool MayShowOnPage(TqdImageItem* AObject, const TMetafile* APage) {
   const TPen* Pen = AObject->GetPen();
   const double Frame = AObject->GetSettings()->GetIsFrame() && Pen != nullptr
                            ? 2.0 * std::abs(Pen->GetWidth())
                            : 0.0;
-  const double Reach = std::abs(AObject->GetWidth()) + std::abs(AObject->GetHeight()) + Frame + 2;
-  return AObject->GetX() + Reach > 0 && AObject->GetX() - Reach < APage->GetWidth() &&
-         AObject->GetY() + Reach > 0 && AObject->GetY() - Reach < APage->GetHeight();
+  const double Width = std::abs(AObject->GetWidth()) + Frame + 1;
+  const double Height = std::abs(AObject->GetHeight()) + Frame + 1;
+  double Left = AObject->GetX() - 1, Top = AObject->GetY() - 1;
+  double Right = AObject->GetX() + Width, Bottom = AObject->GetY() + Height;
+  if (AObject->GetSettings()->GetInclination() % 360 != 0) {
+    Left -= Width + Height;
+    Top -= Width + Height;
+    Right += Height;
+    Bottom += Width;
+  }
+  return Right > 0 && Left < APage->GetWidth() && Bottom > 0 && Top < APage->GetHeight();
 }
 
 }  // namespace

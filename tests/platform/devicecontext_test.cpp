@@ -222,6 +222,16 @@ TEST(DeviceContext, SavedStatesStopAtTheirLimit) {
   EXPECT_EQ(Saves, TDeviceContext::MaxSavedDCs) << "a refused save records nothing";
 }
 
+TEST(DeviceContext, WindowOriginAtTheIntegerLimitMapsWithoutOverflow) {
+  TTestSurface S;
+  HDC DC = S.Handle();
+  SetWindowOrgEx(DC, INT32_MIN, INT32_MIN, nullptr);
+  const QPointF Mapped = DC->PageTransform().map(QPointF(INT32_MIN, INT32_MIN));
+  EXPECT_EQ(Mapped, QPointF(0, 0));
+  EXPECT_EQ(DC->PageTransform().dx(), 2147483648.0);
+  Rectangle(DC, INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10);
+}
+
 TEST(DeviceContext, SaveAndRestoreBringBackTheWholeState) {
   TTestSurface S;
   HDC DC = S.Handle();

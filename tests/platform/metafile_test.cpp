@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -228,6 +230,24 @@ TEST(Metafile, LoadRejectsWhatIsNoMetafileAndKeepsItsContent) {
   }
 }
 
+TEST(Metafile, BlockTransferWhoseSourceTransformIsNoNumberStaysInItsPlace) {
+  // EMR_BITBLT of one red pixel onto (10, 10)-(30, 30), its source transform NaN and infinity:
+  // the source rectangle is no number, which must not reach an integer conversion.
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const float Inf = std::numeric_limits<float>::infinity();
+  std::vector<DWORD> Params = {10, 10, 29, 29, 10, 10, 20, 20, 0x00CC0020, 0, 0};
+  for (float F : {NaN, 0.0f, 0.0f, Inf, 0.0f, NaN}) Params.push_back(TEmfTestFile::Float(F));
+  Params.insert(Params.end(), {0xFFFFFF, DIB_RGB_COLORS, 100, 40, 140, 4});
+  Params.insert(Params.end(), {40, 1, 1, TEmfTestFile::Pair(1, 24), 0, 4, 0, 0, 0, 0});
+  Params.push_back(0x00FF0000);
+  TMetafile M;
+  Load(M, TEmfTestFile(100, 100).Add(EMR_BITBLT, Params).Bytes());
+  TBitmap Target(100, 100);
+  Target.GetCanvas()->StretchDraw(Rect(0, 0, 100, 100), &M);
+  EXPECT_EQ(Target.GetCanvas()->GetPixels(5, 5), clWhite);
+  EXPECT_EQ(Target.GetCanvas()->GetPixels(50, 50), clWhite);
+}
+
 TEST(Metafile, EnumerationStopsWhenTheCallbackSaysSo) {
   TMetafile M;
   Load(M, TEmfTestFile().Add(EMR_SAVEDC, {}).Add(EMR_SAVEDC, {}).Bytes());
@@ -279,4 +299,25 @@ TEST(MetafilePlayback, TextOfNoDrawableSizeIsLeftOut) {
   TBitmap B(64, 48);
   B.GetCanvas()->StretchDraw(Rect(0, 0, 64, 48), &M);
   EXPECT_EQ(B.Image().pixel(32, 24) & 0xFFFFFF, 0xFF0000u);  // the rectangle still fills the picture
+}
+
+// Block transfers reach the context whatever their coordinates: one from the far left end of
+// the integer range, brought back by the viewport origin, covers the picture.
+TEST(MetafilePlayback, BlockTransfersFarAwayArePlacedByTheMapping) {
+  const DWORD Identity[] = {TEmfTestFile::Float(1), 0, 0, TEmfTestFile::Float(1), 0, 0};
+  std::vector<DWORD> Blt = {0, 0, 99, 99, DWORD(INT32_MIN), 0, DWORD(INT32_MAX), 100, PATCOPY, 0, 0};
+  Blt.insert(Blt.end(), std::begin(Identity), std::end(Identity));
+  Blt.insert(Blt.end(), {0, DIB_RGB_COLORS, 0, 0, 0, 0});
+  auto Bytes = TEmfTestFile(100, 100)
+                   .Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0x0000FF, 0})
+                   .Add(EMR_SELECTOBJECT, {1})
+                   .Add(EMR_SETVIEWPORTORGEX, {DWORD(3) << 29, 0})
+                   .Add(EMR_BITBLT, Blt)
+                   .Bytes();
+  TMetafile M;
+  Load(M, Bytes);
+  TBitmap B(50, 50);
+  B.GetCanvas()->StretchDraw(Rect(0, 0, 50, 50), &M);
+  EXPECT_EQ(B.Image().pixel(25, 25) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(B.Image().pixel(2, 47) & 0xFFFFFF, 0xFF0000u);
 }
