@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "gfxtesting.h"
 #include "pictures.h"
@@ -154,17 +155,39 @@ TEST(MetafileRender, ClipRegionsHoldUntilTheMetafileEnds) {
 }
 
 TEST(MetafileRender, PathsAreFilled) {
-  auto Metafile = Record([](TCanvas& Canvas) {
-    SolidFigure(Canvas, clBlue);
-    HDC DC = Canvas.GetHandle();
-    const POINT Triangle[] = {{10, 10}, {90, 10}, {90, 90}};
-    BeginPath(DC);
-    Polygon(DC, Triangle, 3);
-    EndPath(DC);
-    FillPath(DC);
-  });
-  TCapturingEngine Engine(200, 200);
-  const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
-  EXPECT_TRUE(Near(Page.pixel(80, 20), Blue, 0));
-  EXPECT_TRUE(Near(Page.pixel(20, 80), White, 0));
+  // The same triangle as one polygon, as a chain of line-to records that comes back to its
+  // start, and as an open chain that filling closes.
+  const std::function<void(HDC)> Outlines[] = {
+      [](HDC DC) {
+        const POINT Triangle[] = {{10, 10}, {90, 10}, {90, 90}};
+        Polygon(DC, Triangle, 3);
+      },
+      [](HDC DC) {
+        MoveToEx(DC, 10, 10, nullptr);
+        LineTo(DC, 90, 10);
+        LineTo(DC, 90, 90);
+        LineTo(DC, 10, 10);
+      },
+      [](HDC DC) {
+        MoveToEx(DC, 10, 10, nullptr);
+        LineTo(DC, 90, 10);
+        LineTo(DC, 90, 90);
+      },
+  };
+  for (size_t Case = 0; Case < std::size(Outlines); ++Case) {
+    SCOPED_TRACE(Case);
+    auto Metafile = Record([&](TCanvas& Canvas) {
+      SolidFigure(Canvas, clBlue);
+      HDC DC = Canvas.GetHandle();
+      BeginPath(DC);
+      Outlines[Case](DC);
+      EndPath(DC);
+      FillPath(DC);
+    });
+    TCapturingEngine Engine(200, 200);
+    const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+    EXPECT_TRUE(Near(Page.pixel(80, 20), Blue, 0));
+    EXPECT_TRUE(Near(Page.pixel(60, 40), Blue, 0));
+    EXPECT_TRUE(Near(Page.pixel(20, 80), White, 0));
+  }
 }
