@@ -17,7 +17,10 @@ function(qd_add_test name)
   qd_configure_target(${name})
   # The tests run through env(1), which sets their variables: gtest_discover_tests splits a
   # list-valued ENVIRONMENT property into separate properties, so that only its first variable
-  # would reach the tests. The discovery runs the same command line.
+  # would reach the tests. The discovery runs the same command line. In CMake 3.25 neither
+  # escaped semicolons (the module re-expands the list so often that only exactly eight
+  # backslashes survive, an accident of its code) nor ENVIRONMENT_MODIFICATION, a list too, get
+  # through; the target property made for a wrapper like this, TEST_LAUNCHER, comes in 3.29.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${QD_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

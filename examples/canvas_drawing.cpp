@@ -46,13 +46,15 @@ void WriteChart(const std::filesystem::path& Folder) {
   Canvas->GetFont()->SetSize(11);
   for (int Bar = 0; Bar < 5; ++Bar) {
     const int Left = 70 + Bar * 120;
+    Canvas->GetBrush()->SetStyle(bsSolid);
     Canvas->GetBrush()->SetColor(Colours[Bar]);
     Canvas->Rectangle(Left, 420 - Heights[Bar], Left + 80, 420);
-    // Canvas text fills its cell with the brush colour: white on the white page.
-    Canvas->GetBrush()->SetColor(clWhite);
+    // A clear brush leaves the page around the label as it is.
+    Canvas->GetBrush()->SetStyle(bsClear);
     Canvas->TextOut(Left + 24, 428, Days[Bar]);
   }
   // A marker over the best day.
+  Canvas->GetBrush()->SetStyle(bsSolid);
   Canvas->GetBrush()->SetColor(clYellow);
   Canvas->Ellipse(420, 40, 460, 70);
   Engine.EndDoc();

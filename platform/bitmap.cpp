@@ -146,9 +146,14 @@ TPixelFormat FormatOfBitCount(Word BitCount) {
 constexpr int64_t MaxBmpStreamSize = MaxBitmapPixels * 4 + (int64_t{1} << 20);
 
 // Draws a DIB through the context's StretchDIBits, so that every kind of context (a raster
-// one paints, a recording one writes EMR_STRETCHDIBITS) gets the picture.
+// one paints, a recording one writes EMR_STRETCHDIBITS) gets the picture. A raster context takes
+// a 24- or 32-bit picture as it is: the DIB would hold the same colours.
 void StretchDib(HDC DC, const TRect& Rect, const QImage& Image, Word BitCount,
                 const std::vector<RGBQUAD>& Palette, DWORD Rop) {
+  if (auto* Raster = dynamic_cast<TRasterDC*>(DC); Raster != nullptr && (BitCount == 24 || BitCount == 32)) {
+    Raster->StretchImage(Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), Image, Rop);
+    return;
+  }
   const TEncodedDib Dib = EncodeDib(Image, BitCount, Palette);
   StretchDIBits(DC, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), 0, 0, Image.width(),
                 Image.height(), Dib.Bits.data(), reinterpret_cast<const BITMAPINFO*>(Dib.Info.data()),

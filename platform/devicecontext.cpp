@@ -50,16 +50,9 @@ TDCState DefaultState() {
   return S;
 }
 
-int RegionType(const QRegion& R) {
-  if (R.isEmpty()) return NULLREGION;
-  return R.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
 int SaturatedSum(int A, int B) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{A} + B, INT32_MIN, INT32_MAX));
 }
-
-bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
 
 // The least margin around the surface that a turned rectangle's region keeps, in device pixels.
 constexpr int MinClipMargin = 1024;

@@ -51,7 +51,6 @@ class TEmfPlayer {
   void FreeUnreferenced();
   void SetMapMode(int Mode);
   void KeepClipInside();
-  bool TextDrawable() const;
   void Blit(int X, int Y, int Width, int Height, const QImage& Image, const QRect& Source,
             DWORD Rop);
 

@@ -47,12 +47,10 @@ struct TRegionHandle {
 
 // The 32-bit bitmap of an image, for a memory context.
 HBITMAP BitmapOf(const QImage& Image) {
-  const QImage Rgb = Image.convertToFormat(QImage::Format_RGB32);
-  std::vector<Byte> Bits(static_cast<size_t>(Rgb.width()) * Rgb.height() * 4);
-  for (int Y = 0; Y < Rgb.height(); ++Y)
-    std::memcpy(Bits.data() + static_cast<size_t>(Y) * Rgb.width() * 4, Rgb.constScanLine(Y),
-                static_cast<size_t>(Rgb.width()) * 4);
-  return CreateBitmap(Rgb.width(), Rgb.height(), 1, 32, Bits.data());
+  // The pixels are shared, not copied: the memory context only reads them.
+  auto* Bitmap = new TGdiBitmap;
+  Bitmap->Image = Image.convertToFormat(QImage::Format_RGB32);
+  return Bitmap;
 }
 
 // A monochrome bitmap of an image: light pixels are 1 bits, dark ones 0 bits (rows padded to
@@ -554,24 +552,12 @@ void TEmfPlayer::Blit(int X, int Y, int Width, int Height, const QImage& Image,
   DeleteObject(Bitmap);
 }
 
-namespace {
-
-// Destination values a context can place: beyond +-2^30 nothing of a surface is reached, and
-// sizes of that order overflow the arithmetic of a transfer.
-bool Placeable(std::initializer_list<LONG> Values) {
-  constexpr LONG Limit = LONG{1} << 30;
-  return std::all_of(Values.begin(), Values.end(), [](LONG V) { return V > -Limit && V < Limit; });
-}
-
-}  // namespace
-
 void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
   const TEmfDib Dib = ReadSourceDib(R);
   switch (R.Type()) {
     case EMR_BITBLT:
     case EMR_STRETCHBLT: {
       const auto F = R.As<TEmrBitBlt>();
-      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       if (!Dib.Present()) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
@@ -589,7 +575,6 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
     }
     case EMR_MASKBLT: {
       const auto F = R.Fixed<EMR_MASKBLT>();
-      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       const TEmfDib MaskDib = ReadMaskDib(R);
       if (!Dib.Present() || !MaskDib.Present()) {
         // Without a mask the foreground operation applies everywhere.
@@ -619,7 +604,6 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
     }
     case EMR_STRETCHDIBITS: {
       const auto F = R.Fixed<EMR_STRETCHDIBITS>();
-      if (!Placeable({F.XDest, F.YDest, F.CxDest, F.CyDest})) return;
       if (!Dib.Present()) {
         if (!RopUsesSource(F.Rop)) FDC->StretchBlt(F.XDest, F.YDest, F.CxDest, F.CyDest, nullptr, 0, 0, 0, 0, F.Rop);
         return;
@@ -631,7 +615,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
     }
     case EMR_SETDIBITSTODEVICE: {
       const auto F = R.Fixed<EMR_SETDIBITSTODEVICE>();
-      if (!Dib.Present() || F.NumScans == 0 || !Placeable({F.XDest, F.YDest, F.CxSrc, F.CySrc})) return;
+      if (!Dib.Present() || F.NumScans == 0) return;
       // The record carries only its band of scan lines: decode them as a bitmap of that height.
       std::vector<Byte> Info(Dib.Info, Dib.Info + Dib.InfoSize);
       DWORD HeaderSize;
@@ -670,24 +654,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
 // Text
 // =============================================================================================
 
-// Whether the selected font, as the context maps it, makes glyphs of a drawable size: under a
-// hostile frame or transform text can shrink below a pixel or grow far beyond any surface,
-// sizes at which the glyph rasteriser fails or takes minutes.
-bool TEmfPlayer::TextDrawable() const {
-  const TGdiFont* Font = AsFont(FDC->State().Font);
-  const double Height = Font && Font->Log.lfHeight != 0 ? std::abs(double(Font->Log.lfHeight)) : 16.0;
-  const double Width = Font && Font->Log.lfWidth != 0 ? std::abs(double(Font->Log.lfWidth)) : Height / 2;
-  const QTransform T = FDC->LogicalToDevice();
-  const double X = std::hypot(T.m11(), T.m12()) * Width, Y = std::hypot(T.m21(), T.m22()) * Height;
-  constexpr double Smallest = 0.5, Largest = 8192;
-  return std::isfinite(X) && std::isfinite(Y) && std::min(X, Y) >= Smallest && std::max(X, Y) <= Largest;
-}
-
 void TEmfPlayer::PlayText(const TEmfRecord& R) {
-  if (!TextDrawable()) {
-    ++FWarnings;
-    return;
-  }
   auto Draw = [this](const TEmfTextRun& Run) {
     const TEmrText& T = Run.Text;
     const std::u16string Text = Run.Wide.empty() ? AnsiToWide(Run.Ansi) : Run.Wide;

@@ -193,6 +193,18 @@ TEmrBitBlt SourcelessBlt(const RECT& Bounds, int X, int Y, int Width, int Height
   return F;
 }
 
+// Appends a record whose variable part is one source bitmap, its info block then its bits:
+// the fixed part F gets their offsets, sizes and Usage first.
+template <TEmrType T>
+void AppendWithSourceDib(TEmfWriter& Writer, typename TEmrFixed<T>::Type& F, const TEncodedDib& Dib, UINT Usage) {
+  F.OffBmiSrc = TEmfWriter::PartOffset<T>();
+  F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
+  F.OffBitsSrc = TEmfWriter::PartOffset<T>({Dib.Info.size()});
+  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  F.UsageSrc = Usage;
+  Writer.Append<T>(F, {{Dib.Info.data(), Dib.Info.size()}, {Dib.Bits.data(), Dib.Bits.size()}});
+}
+
 }  // namespace
 
 BOOL TRecordingDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContext* Source,
@@ -211,16 +223,10 @@ BOOL TRecordingDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContex
   F.YDest = Y;
   F.CxSrc = Pixels.width();
   F.CySrc = Pixels.height();
-  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>();
-  F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
-  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>({Dib.Info.size()});
-  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
-  F.UsageSrc = DIB_RGB_COLORS;
   F.Rop = Rop;
   F.CxDest = Width;
   F.CyDest = Height;
-  FImpl->Writer.Append<EMR_STRETCHDIBITS>(
-      F, {{Dib.Info.data(), Dib.Info.size()}, {Dib.Bits.data(), Dib.Bits.size()}});
+  AppendWithSourceDib<EMR_STRETCHDIBITS>(FImpl->Writer, F, Dib, DIB_RGB_COLORS);
   return TRUE;
 }
 
@@ -283,16 +289,10 @@ int TRecordingDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHei
   F.YSrc = YSrc;
   F.CxSrc = SrcWidth;
   F.CySrc = SrcHeight;
-  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>();
-  F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
-  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>({Dib.Info.size()});
-  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
-  F.UsageSrc = Usage;
   F.Rop = Rop;
   F.CxDest = DestWidth;
   F.CyDest = DestHeight;
-  FImpl->Writer.Append<EMR_STRETCHDIBITS>(
-      F, {{Dib.Info.data(), Dib.Info.size()}, {Dib.Bits.data(), Dib.Bits.size()}});
+  AppendWithSourceDib<EMR_STRETCHDIBITS>(FImpl->Writer, F, Dib, Usage);
   return std::abs(SrcHeight);
 }
 
@@ -313,14 +313,8 @@ int TRecordingDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Hei
   F.YSrc = YSrc;
   F.CxSrc = W;
   F.CySrc = H;
-  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_SETDIBITSTODEVICE>();
-  F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
-  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_SETDIBITSTODEVICE>({Dib.Info.size()});
-  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
-  F.UsageSrc = Usage;
   F.StartScan = StartScan;
   F.NumScans = Lines;
-  FImpl->Writer.Append<EMR_SETDIBITSTODEVICE>(
-      F, {{Dib.Info.data(), Dib.Info.size()}, {Dib.Bits.data(), Dib.Bits.size()}});
+  AppendWithSourceDib<EMR_SETDIBITSTODEVICE>(FImpl->Writer, F, Dib, Usage);
   return static_cast<int>(Lines);
 }

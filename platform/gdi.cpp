@@ -10,12 +10,12 @@
 #include "dib.h"
 #include "gdiobjects.h"
 
-namespace {
-
 int RegionType(const QRegion& R) {
   if (R.isEmpty()) return NULLREGION;
   return R.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
+
+namespace {
 
 // Copies a plain record into a caller's buffer of Size bytes (a shorter buffer takes the first
 // Size bytes); with no buffer, the size the record needs.
@@ -66,17 +66,29 @@ HBRUSH NewBrush(UINT Style, COLORREF Color, uintptr_t Hatch) {
   return B;
 }
 
+// Bytes of one row of a device-dependent bitmap: padded to whole words.
+size_t DeviceRowBytes(int Width, UINT BitCount) { return ((static_cast<size_t>(Width) * BitCount + 15) / 16) * 2; }
+
+QRgb PaletteColor(const std::vector<RGBQUAD>& Palette, int Index) {
+  const RGBQUAD& Q = Palette[static_cast<size_t>(Index)];
+  return qRgb(Q.rgbRed, Q.rgbGreen, Q.rgbBlue);
+}
+
 // Reads the pixels of a device-dependent bitmap: rows top-down, each padded to two bytes;
-// 1 bit (0 black, 1 white), 16 bits (5-5-5), 24 bits (blue, green, red) or 32 bits.
+// 1 bit (0 black, 1 white), 4 and 8 bits (indexes into the standard palette of that depth),
+// 16 bits (5-5-5), 24 bits (blue, green, red) or 32 bits.
 bool ReadDeviceBits(QImage& Image, UINT BitCount, const Byte* Bits) {
   const int W = Image.width();
-  const size_t Stride = ((static_cast<size_t>(W) * BitCount + 15) / 16) * 2;
+  const size_t Stride = DeviceRowBytes(W, BitCount);
+  const std::vector<RGBQUAD>& Palette = StandardPalette(static_cast<Word>(BitCount));
   for (int Y = 0; Y < Image.height(); ++Y) {
     const Byte* Row = Bits + Stride * static_cast<size_t>(Y);
     QRgb* Out = reinterpret_cast<QRgb*>(Image.scanLine(Y));
     for (int X = 0; X < W; ++X) {
       switch (BitCount) {
         case 1: Out[X] = (Row[X / 8] >> (7 - X % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); break;
+        case 4: Out[X] = PaletteColor(Palette, (Row[X / 2] >> (X % 2 == 0 ? 4 : 0)) & 0x0F); break;
+        case 8: Out[X] = PaletteColor(Palette, Row[X]); break;
         case 16: {
           const int V = Row[2 * X] | (Row[2 * X + 1] << 8);
           Out[X] = qRgb(((V >> 10) & 31) * 255 / 31, ((V >> 5) & 31) * 255 / 31, (V & 31) * 255 / 31);
@@ -383,7 +395,16 @@ int GetObjectW(HGDIOBJ Object, int Size, void* Buffer) {
       const Word Count = static_cast<Word>(static_cast<const TGdiPalette*>(Object)->Entries.size());
       return CopyRecord(Count, Size, Buffer);
     }
-    case gokBitmap:
+    case gokBitmap: {
+      const TGdiBitmap* B = AsBitmap(Object);
+      BITMAP Record;
+      Record.bmWidth = B->Image.width();
+      Record.bmHeight = B->Image.height();
+      Record.bmWidthBytes = static_cast<LONG>(DeviceRowBytes(Record.bmWidth, B->BitCount));
+      Record.bmPlanes = 1;
+      Record.bmBitsPixel = B->BitCount;
+      return CopyRecord(Record, Size, Buffer);
+    }
     case gokRegion: return 0;
   }
   return 0;

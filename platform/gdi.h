@@ -139,6 +139,18 @@ struct XFORM {
   float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
 };
 
+// A bitmap as GetObjectW describes it. Device bitmaps have rows padded to whole words and
+// no addressable bits.
+struct BITMAP {
+  LONG bmType = 0;
+  LONG bmWidth = 0;
+  LONG bmHeight = 0;
+  LONG bmWidthBytes = 0;
+  Word bmPlanes = 0;
+  Word bmBitsPixel = 0;
+  void* bmBits = nullptr;
+};
+
 struct RGBQUAD {
   Byte rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
 };
@@ -297,6 +309,9 @@ HBRUSH CreatePatternBrush(HBITMAP Bitmap);
 // Info is a packed bitmap-info block followed by its bits; it is copied.
 HBRUSH CreateDIBPatternBrushPt(const void* PackedDIB, UINT Usage);
 HFONT CreateFontIndirectW(const LOGFONTW* LogFont);
+// Bits (may be null: black) hold rows top first, each padded to whole words: 1 bit (0 black,
+// 1 white), 4 bits (the 16 VGA colours), 8 bits (the halftone palette), 16 bits (5-5-5), 24
+// or 32 bits (blue, green, red).
 HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitCount, const void* Bits);
 HBITMAP CreateCompatibleBitmap(HDC DC, int Width, int Height);
 HRGN CreateRectRgn(int Left, int Top, int Right, int Bottom);
@@ -307,8 +322,10 @@ int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode);
 int OffsetRgn(HRGN Rgn, int X, int Y);
 int GetRgnBox(HRGN Rgn, RECT* Rect);
 BOOL PtInRegion(HRGN Rgn, int X, int Y);
-// Fills Buffer with the object's logical record (LOGPEN, EXTLOGPEN, LOGBRUSH, LOGFONTW) and
-// returns the number of bytes written; with Buffer null, the size needed; 0 on failure.
+// Fills Buffer with the object's logical record (LOGPEN, EXTLOGPEN, LOGBRUSH, LOGFONTW, BITMAP,
+// a palette's WORD count of entries) and returns the number of bytes written; with Buffer
+// null, the size needed; 0 on failure and for regions, which have no such record (GetRgnBox
+// reads their bounds).
 int GetObjectW(HGDIOBJ Object, int Size, void* Buffer);
 TGdiObjectKind GetObjectKind(HGDIOBJ Object);
 // Frees an object made by one of the Create calls; stock objects and objects selected into a

@@ -54,6 +54,10 @@ struct TGdiPalette : TGdiObject {
   std::vector<RGBQUAD> Entries;
 };
 
+// The type of a region as the region and clip calls report it: NULLREGION, SIMPLEREGION or
+// COMPLEXREGION.
+int RegionType(const QRegion& R);
+
 // Typed access to a handle's object; null when the handle is null or of another kind.
 TGdiPen* AsPen(HGDIOBJ Object);
 TGdiBrush* AsBrush(HGDIOBJ Object);

@@ -4,7 +4,19 @@
 #include <utility>
 
 #include "jpegcodec.h"
+#include "rasterdc.h"
 #include "sysutils.h"
+
+// A datastream, which never changes once made, and the part of its image decoded last, in the
+// colours asked for then. Copies of an image share both.
+struct TJPEGImage::TShared {
+  explicit TShared(std::vector<Byte> ABytes) : Bytes(std::move(ABytes)) {}
+  const std::vector<Byte> Bytes;
+  QRect Region;
+  bool Grayscale = false;
+  QImage Pixels;
+  TJPEGWarnings Warnings;
+};
 
 namespace {
 
@@ -71,7 +83,7 @@ void TJPEGImage::Assign(TPersistent* Source) {
       Canvas->StretchDraw(Rect(0, 0, Width, Height), Graphic);
     }
   }
-  FData.clear();
+  FData.reset();
   FWidth = Pixels->GetWidth();
   FHeight = Pixels->GetHeight();
   FBitmap = std::move(Pixels);
@@ -81,7 +93,12 @@ void TJPEGImage::Assign(TPersistent* Source) {
   Changed();
 }
 
-bool TJPEGImage::GetEmpty() const { return FData.empty() && (!FBitmap || FBitmap->GetEmpty()); }
+bool TJPEGImage::GetEmpty() const { return Data().empty() && (!FBitmap || FBitmap->GetEmpty()); }
+
+const std::vector<Byte>& TJPEGImage::Data() const {
+  static const std::vector<Byte> None;
+  return FData ? FData->Bytes : None;
+}
 
 int32_t TJPEGImage::GetWidth() const { return FWidth; }
 
@@ -98,7 +115,7 @@ void TJPEGImage::SetHeight(int32_t) {
 void TJPEGImage::LoadFromStream(TStream* Stream) {
   std::vector<Byte> Data = ReadRest(Stream);
   const TJPEGHeader Header = ReadJPEGHeader(Data.data(), Data.size());
-  FData = std::move(Data);
+  FData = std::make_shared<TShared>(std::move(Data));
   FBitmap.reset();
   FDataCurrent = true;
   FWidth = Header.Width;
@@ -110,7 +127,7 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
 
 void TJPEGImage::SaveToStream(TStream* Stream) {
   if (!FDataCurrent) Compress();
-  if (!FData.empty()) Stream->WriteBuffer(FData.data(), static_cast<int64_t>(FData.size()));
+  if (!Data().empty()) Stream->WriteBuffer(Data().data(), static_cast<int64_t>(Data().size()));
 }
 
 void TJPEGImage::SetCompressionQuality(TJPEGQualityRange Value) {
@@ -126,21 +143,46 @@ void TJPEGImage::SetGrayscale(bool Value) {
 
 void TJPEGImage::Compress() {
   if (!FBitmap) return;
-  FData = EncodeJPEG(std::as_const(*FBitmap).Image(),
-                     TJPEGEncodeOptions{FQuality, FProgressive, FGrayscale});
+  FData = std::make_shared<TShared>(
+      EncodeJPEG(std::as_const(*FBitmap).Image(), TJPEGEncodeOptions{FQuality, FProgressive, FGrayscale}));
   FDataCurrent = true;
 }
 
+QImage TJPEGImage::DecodedPart(const QRect& Part) {
+  TShared& Shared = *FData;
+  if (Shared.Pixels.isNull() || Shared.Grayscale != FGrayscale || !Shared.Region.contains(Part)) {
+    QImage Pixels(Part.size(), QImage::Format_RGB32);
+    if (Pixels.isNull())
+      RaiseError(EOutOfResources(u"Not enough storage is available to process this command."));
+    Shared.Warnings = DecodeJPEGRegion(Shared.Bytes.data(), Shared.Bytes.size(), Part, Pixels, FGrayscale);
+    Shared.Pixels = std::move(Pixels);
+    Shared.Region = Part;
+    Shared.Grayscale = FGrayscale;
+  }
+  FDecodeWarnings = Shared.Warnings.Count;
+  FDecodeWarning = Shared.Warnings.First;
+  if (Shared.Region == Part) return Shared.Pixels;
+  return Shared.Pixels.copy(Part.translated(-Shared.Region.topLeft()));
+}
+
+QRect TJPEGImage::VisiblePart(TCanvas* ACanvas, const TRect& Rect) const {
+  const QRect Whole(0, 0, FWidth, FHeight);
+  if (Rect.Width() != FWidth || Rect.Height() != FHeight) return Whole;
+  // A bitmap's context that only moves by whole pixels shows its clip box and nothing beyond.
+  const auto* DC = dynamic_cast<const TRasterDC*>(ACanvas->GetHandle());
+  if (DC == nullptr || DC->LogicalToDevice().type() > QTransform::TxTranslate) return Whole;
+  const TRect Clip = ACanvas->GetClipRect();
+  // One pixel more on each side, so that rounding at the edges can never leave a pixel out.
+  return QRect(Clip.Left - Rect.Left - 1, Clip.Top - Rect.Top - 1, Clip.Width() + 2, Clip.Height() + 2) & Whole;
+}
+
 void TJPEGImage::DIBNeeded() {
-  if (FBitmap || FData.empty()) return;
+  if (FBitmap || Data().empty()) return;
   auto Pixels = std::make_unique<TBitmap>();
   Pixels->SetPixelFormat(pf24bit);
-  Pixels->SetSize(FWidth, FHeight);
-  const TJPEGWarnings Warnings = DecodeJPEG(FData.data(), FData.size(), Pixels->Image(), FGrayscale);
+  Pixels->Image() = DecodedPart(QRect(0, 0, FWidth, FHeight));
   if (FPixelFormat == jf8Bit) Pixels->SetPixelFormat(pf8bit);
   FBitmap = std::move(Pixels);
-  FDecodeWarnings = Warnings.Count;
-  FDecodeWarning = Warnings.First;
 }
 
 TBitmap* TJPEGImage::GetBitmap() {
@@ -150,6 +192,17 @@ TBitmap* TJPEGImage::GetBitmap() {
 }
 
 void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
+  if (!FBitmap && !Data().empty()) {
+    const QRect Part = VisiblePart(ACanvas, Rect);
+    if (Part.isEmpty()) return;  // nothing of it shows
+    if (Part.size() != QSize(FWidth, FHeight)) {
+      TBitmap Piece;
+      Piece.SetPixelFormat(pf24bit);
+      Piece.Image() = DecodedPart(Part);
+      ACanvas->StretchDraw(Bounds(Rect.Left + Part.x(), Rect.Top + Part.y(), Part.width(), Part.height()), &Piece);
+      return;
+    }
+  }
   DIBNeeded();
   if (FBitmap && !FBitmap->GetEmpty()) ACanvas->StretchDraw(Rect, FBitmap.get());
 }

@@ -1,6 +1,8 @@
 // JPEG images over libjpeg: loading (baseline, progressive, greyscale, CMYK) with width and
-// height known from the header and the pixels decoded only when needed, copying from a bitmap,
-// and compressing at a quality of 1 to 100, baseline or progressive.
+// height known from the header and the pixels decoded only when needed (and only the part that
+// shows, when drawn unscaled on a bitmap), copying from a bitmap, and compressing at a quality
+// of 1 to 100, baseline or progressive. Copies of a JPEG image share its datastream and what has
+// been decoded of it.
 #pragma once
 
 #include <memory>
@@ -17,7 +19,7 @@ class TJPEGImage : public TGraphic {
   TJPEGImage();
   ~TJPEGImage() override;
   const char* ClassName() const override { return "TJPEGImage"; }
-  // From a TJPEGImage (the compressed data is shared in effect: copied), a TBitmap (its pixels;
+  // From a TJPEGImage (the compressed data and its decoded pixels are shared), a TBitmap (its pixels;
   // compressed on the next Compress or save) or any other TGraphic drawn on white at its size.
   void Assign(TPersistent* Source) override;
 
@@ -62,13 +64,21 @@ class TJPEGImage : public TGraphic {
   const std::u16string& GetDecodeWarning() const { return FDecodeWarning; }
   // The decoded pixels (decoding on first use).
   TBitmap* GetBitmap();
-  const std::vector<Byte>& Data() const { return FData; }
+  const std::vector<Byte>& Data() const;
 
  protected:
+  // Draws the image stretched into Rect. Drawn at its own size on a bitmap's canvas, only the
+  // part inside the canvas's clip is decoded (and kept for the next drawing of any copy).
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
 
  private:
-  std::vector<Byte> FData;            // compressed datastream, when there is one
+  struct TShared;
+  // The pixels of Part (inside the image), decoded now or earlier by this image or a copy.
+  QImage DecodedPart(const QRect& Part);
+  // The part of the image that drawing it into Rect on ACanvas can show, in its pixels.
+  QRect VisiblePart(TCanvas* ACanvas, const TRect& Rect) const;
+
+  std::shared_ptr<TShared> FData;     // compressed datastream, when there is one
   std::unique_ptr<TBitmap> FBitmap;   // decoded pixels, when decoded or assigned
   bool FDataCurrent = false;          // FData matches FBitmap
   int32_t FWidth = 0, FHeight = 0;

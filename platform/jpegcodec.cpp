@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>  // jpeglib.h needs FILE declared before it
 
 #include <jpeglib.h>
@@ -103,6 +104,10 @@ struct TDecoder {
   size_t Size;
   uchar* Bits = nullptr;
   qsizetype BytesPerLine = 0;
+  // The part of the image to deliver, in its pixels; all of it unless told otherwise.
+  JDIMENSION X = 0, Y = 0, Width = 0, Height = 0;
+  // Rows of a cropped decode are read here first: libjpeg delivers whole blocks around the part.
+  std::vector<Byte> Scratch;
 
   TDecoder(const Byte* AData, size_t ASize) : Data(AData), Size(ASize) {
     Info.err = InstallErrorManager(Error);
@@ -127,8 +132,24 @@ bool IsCMYK(const jpeg_decompress_struct& Info) {
   return Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
 }
 
-// Decodes every row into the target: colour images straight as B, G, R, A bytes (QImage's
-// RGB32 in memory), CMYK as C, M, Y, K bytes converted afterwards.
+// Limits decoding to the columns of the part, with one block of the widest component on each
+// side: smooth chroma upsampling treats the edges of a cropped row as image edges, so the
+// columns next to them may differ from a whole decode, and those are left out. Returns the
+// part's first column within the rows libjpeg then delivers.
+JDIMENSION CropColumns(TDecoder& D) {
+  jpeg_decompress_struct& Info = D.Info;
+  if (D.X == 0 && D.Width == Info.output_width) return 0;
+  const JDIMENSION Margin = static_cast<JDIMENSION>(Info.max_h_samp_factor) * DCTSIZE;
+  JDIMENSION Left = D.X > Margin ? D.X - Margin : 0;
+  const JDIMENSION Right = std::min(Info.output_width, D.X + D.Width + Margin);
+  JDIMENSION Width = Right - Left;
+  jpeg_crop_scanline(&Info, &Left, &Width);  // moves Left to a block boundary
+  return D.X - Left;
+}
+
+// Decodes the part's rows into the target: colour images straight as B, G, R, A bytes (QImage's
+// RGB32 in memory), CMYK as C, M, Y, K bytes converted afterwards. Rows above the part are
+// skipped and rows below it are not decoded at all.
 void DecodeStep(j_common_ptr Common) {
   TDecoder& D = TDecoder::Of(Common);
   jpeg_decompress_struct& Info = D.Info;
@@ -137,15 +158,27 @@ void DecodeStep(j_common_ptr Common) {
   D.Error.MultiScan = jpeg_has_multiple_scans(&Info);
   D.Error.DecodingPixels = true;
   jpeg_start_decompress(&Info);
-  while (Info.output_scanline < Info.output_height) {
-    constexpr JDIMENSION MaxRows = 16;
+  const JDIMENSION Left = CropColumns(D);
+  const bool Direct = Left == 0 && Info.output_width == D.Width;
+  if (D.Y > 0) jpeg_skip_scanlines(&Info, D.Y);
+  const JDIMENSION End = D.Y + D.Height;
+  constexpr JDIMENSION MaxRows = 16;
+  const size_t ScratchLine = size_t{Info.output_width} * 4;
+  while (Info.output_scanline < End) {
     JSAMPROW Rows[MaxRows];
-    const JDIMENSION Count = std::min(MaxRows, Info.output_height - Info.output_scanline);
+    const JDIMENSION First = Info.output_scanline;
+    const JDIMENSION Count = std::min(MaxRows, End - First);
     for (JDIMENSION I = 0; I < Count; ++I)
-      Rows[I] = D.Bits + qsizetype(Info.output_scanline + I) * D.BytesPerLine;
-    if (jpeg_read_scanlines(&Info, Rows, Count) == 0) break;  // finish reports the missing rows
+      Rows[I] = Direct ? D.Bits + qsizetype(First - D.Y + I) * D.BytesPerLine : D.Scratch.data() + I * ScratchLine;
+    const JDIMENSION Got = jpeg_read_scanlines(&Info, Rows, Count);
+    if (!Direct)
+      for (JDIMENSION I = 0; I < Got; ++I)
+        std::memcpy(D.Bits + qsizetype(First - D.Y + I) * D.BytesPerLine, Rows[I] + size_t{Left} * 4,
+                    size_t{D.Width} * 4);
+    if (Got == 0) break;  // finish reports the missing rows
   }
-  jpeg_finish_decompress(&Info);
+  // The rest of the image is not needed; a whole decode reads to the end and reports damage there.
+  if (End == Info.output_height) jpeg_finish_decompress(&Info);
 }
 
 TJPEGHeader OpenAndCheck(TDecoder& D) {
@@ -303,14 +336,21 @@ TJPEGHeader ReadJPEGHeader(const Byte* Data, size_t Size) {
   return OpenAndCheck(D);
 }
 
-TJPEGWarnings DecodeJPEG(const Byte* Data, size_t Size, QImage& Target, bool Grayscale) {
+TJPEGWarnings DecodeJPEGRegion(const Byte* Data, size_t Size, const QRect& Region, QImage& Target,
+                               bool Grayscale) {
   TDecoder D(Data, Size);
   const TJPEGHeader Header = OpenAndCheck(D);
-  if (Target.format() != QImage::Format_RGB32 || Target.width() != Header.Width ||
-      Target.height() != Header.Height)
+  if (!QRect(0, 0, Header.Width, Header.Height).contains(Region) || Region.isEmpty())
+    RaiseError(EInvalidGraphic(u"The part to decode lies outside the JPEG image"));
+  if (Target.format() != QImage::Format_RGB32 || Target.size() != Region.size())
     RaiseError(EInvalidGraphic(u"The decoding target does not match the JPEG image"));
   D.Bits = Target.bits();
   D.BytesPerLine = Target.bytesPerLine();
+  D.X = static_cast<JDIMENSION>(Region.x());
+  D.Y = static_cast<JDIMENSION>(Region.y());
+  D.Width = static_cast<JDIMENSION>(Region.width());
+  D.Height = static_cast<JDIMENSION>(Region.height());
+  if (Region.width() < Header.Width) D.Scratch.resize(size_t{16} * 4 * static_cast<size_t>(Header.Width));
   RunGuarded(reinterpret_cast<j_common_ptr>(&D.Info), DecodeStep);
   if (IsCMYK(D.Info)) ConvertCMYKRows(Target, D.Info.saw_Adobe_marker);
   if (Grayscale) ConvertToGrey(Target);
@@ -318,6 +358,13 @@ TJPEGWarnings DecodeJPEG(const Byte* Data, size_t Size, QImage& Target, bool Gra
   Warnings.Count = static_cast<int32_t>(D.Error.Pub.num_warnings);
   if (Warnings.Count > 0) Warnings.First = AnsiToWide(D.Error.FirstWarning);
   return Warnings;
+}
+
+TJPEGWarnings DecodeJPEG(const Byte* Data, size_t Size, QImage& Target, bool Grayscale) {
+  const TJPEGHeader Header = ReadJPEGHeader(Data, Size);
+  if (Target.width() != Header.Width || Target.height() != Header.Height)
+    RaiseError(EInvalidGraphic(u"The decoding target does not match the JPEG image"));
+  return DecodeJPEGRegion(Data, Size, QRect(0, 0, Header.Width, Header.Height), Target, Grayscale);
 }
 
 QImage DecodeJPEG(const Byte* Data, size_t Size, bool Grayscale, TJPEGWarnings* Warnings) {

@@ -45,6 +45,13 @@ TJPEGHeader ReadJPEGHeader(const Byte* Data, size_t Size);
 // file", as does every fatal decoder error.
 TJPEGWarnings DecodeJPEG(const Byte* Data, size_t Size, QImage& Target, bool Grayscale);
 
+// Decodes only the part Region (in the image's pixels, inside it, not empty) into Target, which
+// the caller has made in the region's size in QImage::Format_RGB32. The pixels are those of the
+// same part of a whole decode; rows below the part are not decoded, so damage there goes
+// unnoticed. Warnings and errors as for DecodeJPEG.
+TJPEGWarnings DecodeJPEGRegion(const Byte* Data, size_t Size, const QRect& Region, QImage& Target,
+                               bool Grayscale);
+
 // Reads the header, allocates the image and decodes into it.
 QImage DecodeJPEG(const Byte* Data, size_t Size, bool Grayscale,
                   TJPEGWarnings* Warnings = nullptr);

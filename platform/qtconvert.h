@@ -19,6 +19,8 @@ inline QRect ToQRect(const RECT& R) { return QRect(R.Left, R.Top, R.Right - R.Le
 inline QTransform ToQTransform(const XFORM& X) {
   return QTransform(X.eM11, X.eM12, X.eM21, X.eM22, X.eDx, X.eDy);
 }
+// True when T only scales and moves: horizontal lines stay horizontal, vertical ones vertical.
+inline bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
 inline XFORM FromQTransform(const QTransform& T) {
   return XFORM{static_cast<float>(T.m11()), static_cast<float>(T.m12()),
                static_cast<float>(T.m21()), static_cast<float>(T.m22()),

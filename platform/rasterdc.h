@@ -68,6 +68,8 @@ class TRasterDC : public TDeviceContext {
   BOOL FrameRgn(HRGN Rgn, HBRUSH Brush, int Width, int Height) override;
   BOOL PaintRgn(HRGN Rgn) override;
   BOOL InvertRgn(HRGN Rgn) override;
+  // Refuses text (FALSE, nothing drawn) whose em would be below half a pixel or above 8192
+  // pixels on the device along either axis: the glyph rasteriser fails on such sizes.
   BOOL ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const char16_t* Text,
                    UINT Count, const int* Dx) override;
 
@@ -92,6 +94,9 @@ class TRasterDC : public TDeviceContext {
   int SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height, int XSrc, int YSrc,
                         UINT StartScan, UINT Lines, const void* Bits, const BITMAPINFO* Info,
                         UINT Usage) override;
+  // Draws the whole of Image (RGB32) stretched into the logical rectangle: what StretchDIBits
+  // of the image as a 24- or 32-bit DIB draws, without encoding and decoding the DIB.
+  int StretchImage(int XDest, int YDest, int DestWidth, int DestHeight, const QImage& Image, DWORD Rop);
 
  protected:
   // ----- for the text output of rasterdc_text.cpp and other drawing of subclasses -----
@@ -131,13 +136,13 @@ class TRasterDC : public TDeviceContext {
   QPointF DevicePoint(const POINT& P) const;
   QPolygonF DevicePoints(const POINT* Points, int Count) const;
   Byte PenRop() const;
-  // One block transfer to the logical rectangle (X, Y, Width, Height). Source (null when the
-  // operation needs none) is read over SourceRect, in its pixels, mirrored where the rectangle's
-  // size is negative; a monochrome source is drawn in the text and background colours, and a
+  // One block transfer to the logical rectangle (X, Y, Width, Height), exact also for sums of
+  // coordinates beyond the integer range. Source (null when the operation needs none) is read
+  // over SourceRect, in its pixels, mirrored where the rectangle's size is negative; a monochrome source is drawn in the text and background colours, and a
   // colour source on a monochrome target turns white where it has SourceBk. With a Mask, its
   // 1 bits take the foreground operation (bits 16-23 of Rop), its 0 bits the background one
   // (bits 24-31).
-  BOOL Transfer(int X, int Y, int Width, int Height, const QImage* Source, bool SourceMono,
+  BOOL Transfer(double X, double Y, double Width, double Height, const QImage* Source, bool SourceMono,
                 COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask,
                 int YMask, DWORD Rop);
 

@@ -3,6 +3,7 @@
 // colour. Stretching follows the stretch mode: nearest pixel (COLORONCOLOR), AND or OR of the
 // source pixels that fall on one destination pixel when shrinking (BLACKONWHITE, WHITEONBLACK),
 // smooth scaling (HALFTONE). Negative sizes mirror.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,8 +14,6 @@
 
 namespace {
 
-bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
-
 QRgb SourcePixel(const QImage& Image, int X, int Y) {
   const QImage::Format F = Image.format();
   if (F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied)
@@ -22,11 +21,18 @@ QRgb SourcePixel(const QImage& Image, int X, int Y) {
   return Image.pixel(X, Y) | 0xFF000000u;
 }
 
-// The source pixels from [S0, S1) along one axis (in either order), at least one.
-void SourceSpan(double S0, double S1, int& First, int& Last) {
-  First = static_cast<int>(std::floor(std::min(S0, S1)));
-  Last = std::max(First + 1, static_cast<int>(std::ceil(std::max(S0, S1))));
+// A source coordinate along an axis of Size pixels as a pixel index: beyond the source it
+// stops one pixel outside, where it reads nothing, so far-away coordinates fit an int.
+double WithinSource(double S, int Size) { return std::clamp(S, -1.0, static_cast<double>(Size)); }
+
+// The source pixels from [S0, S1) along one axis of Size pixels (in either order), at least one.
+void SourceSpan(double S0, double S1, int Size, int& First, int& Last) {
+  First = static_cast<int>(std::floor(WithinSource(std::min(S0, S1), Size)));
+  Last = std::max(First + 1, static_cast<int>(std::ceil(WithinSource(std::max(S0, S1), Size))));
 }
+
+// The scan lines a transfer of SrcHeight source rows reports.
+int ScanLinesOf(int SrcHeight) { return static_cast<int>(std::min<int64_t>(std::abs(int64_t{SrcHeight}), INT32_MAX)); }
 
 bool IsCompressed(const BITMAPINFOHEADER& H) { return H.biCompression == BI_RLE8 || H.biCompression == BI_RLE4; }
 
@@ -70,7 +76,7 @@ void CopyRows(QImage& Target, const QRegion& Clip, const QRect& Dest, const QIma
 
 }  // namespace
 
-BOOL TRasterDC::Transfer(int X, int Y, int Width, int Height, const QImage* Source, bool SourceMono,
+BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const QImage* Source, bool SourceMono,
                          COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask,
                          int YMask, DWORD Rop) {
   if (FTarget == nullptr) return FALSE;
@@ -92,15 +98,26 @@ BOOL TRasterDC::Transfer(int X, int Y, int Width, int Height, const QImage* Sour
   const QRect Area = PixelsWithin(DeviceExtent, Clip.boundingRect(), 1);
   if (Area.isEmpty()) return TRUE;
 
-  // A plain copy at the source's own size, moved by whole pixels: no sampling needed.
+  // Whole-pixel rectangles, the common case of drawing pictures and filling backgrounds: a
+  // plain copy at the source's own size, or a fill with a solid brush. Each gives the pixels of
+  // the sampling loop below, which maps every pixel to itself there.
   QPoint Shift;
-  if (Source != nullptr && Mask == nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
-      Width > 0 && Height > 0 && SourceRect.width() == Width && SourceRect.height() == Height &&
-      IsWhole(SourceRect.left()) && IsWhole(SourceRect.top()) && IsDirectFormat(Source->format()) &&
-      IsDirectFormat(FTarget->format()) && WholePixelShift(M, Shift)) {
-    CopyRows(*FTarget, Clip, QRect(QPoint(X, Y) + Shift, QSize(Width, Height)), *Source,
-             SourceRect.topLeft().toPoint());
-    return TRUE;
+  if (Mask == nullptr && Width > 0 && Height > 0 && WholePixelShift(M, Shift)) {
+    const QRect Dest(QPoint(X, Y) + Shift, QSize(Width, Height));
+    if (Source != nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
+        SourceRect.width() == Width && SourceRect.height() == Height && IsWhole(SourceRect.left()) &&
+        IsWhole(SourceRect.top()) && IsDirectFormat(Source->format()) && IsDirectFormat(FTarget->format())) {
+      CopyRows(*FTarget, Clip, Dest, *Source, SourceRect.topLeft().toPoint());
+      return TRUE;
+    }
+    if (Fore == RopIndex(PATCOPY) && Pattern.Tile.isNull()) {
+      TPixels Pixels(*FTarget, FMonochrome);
+      for (const QRect& Part : Clip) {
+        const QRect R = Part & Dest;
+        for (int PY = R.top(); PY <= R.bottom(); ++PY) Pixels.Fill(R.left(), PY, R.width(), Pattern.Color);
+      }
+      return TRUE;
+    }
   }
 
   // Halftone stretching scales the source smoothly to the destination's size first.
@@ -114,7 +131,7 @@ BOOL TRasterDC::Transfer(int X, int Y, int Width, int Height, const QImage* Sour
   const bool Smooth = int64_t{DeviceSize.width()} * DeviceSize.height() <= MaxBitmapPixels;
   if (Src != nullptr && FState.StretchMode == HALFTONE && IsAxisAligned(M) && !DeviceArea.isEmpty() && Smooth &&
       (DeviceArea.width() != std::abs(SourceRect.width()) || DeviceArea.height() != std::abs(SourceRect.height()))) {
-    const QRect Part = SourceRect.normalized().toRect() & Src->rect();
+    const QRect Part = (SourceRect.normalized() & QRectF(Src->rect()).adjusted(-1, -1, 1, 1)).toRect() & Src->rect();
     if (Part.isEmpty()) return TRUE;
     Scaled = Src->copy(Part).scaled(DeviceArea.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     From = QRectF(SourceRect.width() < 0 ? DeviceArea.width() : 0, SourceRect.height() < 0 ? DeviceArea.height() : 0,
@@ -131,15 +148,15 @@ BOOL TRasterDC::Transfer(int X, int Y, int Width, int Height, const QImage* Sour
 
   // The colour of the source at the unit-square point U of a destination pixel from (PX, PY).
   const auto SourceAt = [&](const QPointF& U, int PX, int PY, QRgb& S) {
-    int X0 = static_cast<int>(std::floor(From.left() + U.x() * From.width()));
-    int Y0 = static_cast<int>(std::floor(From.top() + U.y() * From.height()));
+    int X0 = static_cast<int>(std::floor(WithinSource(From.left() + U.x() * From.width(), Src->width())));
+    int Y0 = static_cast<int>(std::floor(WithinSource(From.top() + U.y() * From.height(), Src->height())));
     int X1 = X0 + 1, Y1 = Y0 + 1;
     if (ShrinkX)
       SourceSpan(From.left() + ToUnit.map(QPointF(PX, PY + 0.5)).x() * From.width(),
-                 From.left() + ToUnit.map(QPointF(PX + 1, PY + 0.5)).x() * From.width(), X0, X1);
+                 From.left() + ToUnit.map(QPointF(PX + 1, PY + 0.5)).x() * From.width(), Src->width(), X0, X1);
     if (ShrinkY)
       SourceSpan(From.top() + ToUnit.map(QPointF(PX + 0.5, PY)).y() * From.height(),
-                 From.top() + ToUnit.map(QPointF(PX + 0.5, PY + 1)).y() * From.height(), Y0, Y1);
+                 From.top() + ToUnit.map(QPointF(PX + 0.5, PY + 1)).y() * From.height(), Src->height(), Y0, Y1);
     X0 = std::max(X0, 0), Y0 = std::max(Y0, 0);
     X1 = std::min(X1, Src->width()), Y1 = std::min(Y1, Src->height());
     if (X0 >= X1 || Y0 >= Y1) return false;  // outside the source: the pixel stays
@@ -219,7 +236,7 @@ int TRasterDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHeight
                              int SrcHeight, const void* Bits, const BITMAPINFO* Info, UINT Usage, DWORD Rop) {
   if (!RopUsesSource(RopIndex(Rop))) {
     return Transfer(XDest, YDest, DestWidth, DestHeight, nullptr, false, 0, QRectF(), nullptr, 0, 0, Rop)
-               ? std::abs(SrcHeight)
+               ? ScanLinesOf(SrcHeight)
                : 0;
   }
   if (Info == nullptr || Bits == nullptr || !IsKnownHeader(Info->bmiHeader)) return 0;
@@ -231,8 +248,17 @@ int TRasterDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHeight
   // Source rows count from the bottom of a bottom-up bitmap, from the top of a top-down one.
   const double Top = H.biHeight < 0 ? YSrc : static_cast<double>(Image.height()) - YSrc - SrcHeight;
   const QRectF From(XSrc, Top, SrcWidth, SrcHeight);
-  return Transfer(XDest, YDest, DestWidth, DestHeight, &Image, false, 0, From, nullptr, 0, 0, Rop) ? std::abs(SrcHeight)
+  return Transfer(XDest, YDest, DestWidth, DestHeight, &Image, false, 0, From, nullptr, 0, 0, Rop) ? ScanLinesOf(SrcHeight)
                                                                                                     : 0;
+}
+
+int TRasterDC::StretchImage(int XDest, int YDest, int DestWidth, int DestHeight, const QImage& Image, DWORD Rop) {
+  if (Image.isNull()) return 0;
+  const QRectF From(0, 0, Image.width(), Image.height());
+  return Transfer(XDest, YDest, DestWidth, DestHeight, RopUsesSource(RopIndex(Rop)) ? &Image : nullptr, false, 0,
+                  From, nullptr, 0, 0, Rop)
+             ? Image.height()
+             : 0;
 }
 
 int TRasterDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height, int XSrc, int YSrc, UINT StartScan,
@@ -265,8 +291,8 @@ int TRasterDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height
   if (L >= R || T >= B) return static_cast<int>(Lines);
   const QRectF From(static_cast<double>(L - BandLeft), static_cast<double>(T - BandTop), static_cast<double>(R - L),
                     static_cast<double>(B - T));
-  return Transfer(static_cast<int>(L), static_cast<int>(T), static_cast<int>(R - L), static_cast<int>(B - T), &Image,
-                  false, 0, From, nullptr, 0, 0, SRCCOPY)
+  return Transfer(static_cast<double>(L), static_cast<double>(T), static_cast<double>(R - L),
+                  static_cast<double>(B - T), &Image, false, 0, From, nullptr, 0, 0, SRCCOPY)
              ? static_cast<int>(Lines)
              : 0;
 }

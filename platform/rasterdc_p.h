@@ -168,6 +168,9 @@ struct TRasterDC::TImpl {
   TRasterPaint Brush;
 };
 
+// The fill rule of a polygon fill mode (ALTERNATE or WINDING).
+inline Qt::FillRule RuleOf(int PolyFillMode) { return PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
+
 // Half a pixel less a little: the shift from device coordinates to the sampling grid that makes
 // edges through pixel centres count on their top and left side.
 constexpr double SampleShift = 0.5 - 1.0 / 64;

@@ -5,12 +5,6 @@
 
 #include "rasterdc_p.h"
 
-namespace {
-
-Qt::FillRule RuleOf(int PolyFillMode) { return PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
-
-}  // namespace
-
 BOOL TRasterDC::BeginPath() {
   FImpl->Path = QPainterPath();
   FImpl->PathOpen = true;

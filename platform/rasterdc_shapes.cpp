@@ -12,10 +12,6 @@
 
 namespace {
 
-bool IsAxisAligned(const QTransform& T) { return T.m12() == 0 && T.m21() == 0; }
-
-Qt::FillRule RuleOf(int PolyFillMode) { return PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
-
 bool IsWhole(double V) { return V == std::floor(V); }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Text output of the raster device context: glyphs placed with the same whole-pixel advances
 // that measurement reports, aligned to the reference point, turned by the font's escapement,
 // over an optional opaque rectangle and text-cell background, clipped, underlined and struck
-// out, through the context's whole logical-to-device mapping.
+// out, through the context's whole logical-to-device mapping; inside a path bracket the glyph
+// outlines and bars join the path instead.
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "fonts.h"
 #include "qtconvert.h"
@@ -196,8 +198,90 @@ QRectF NormalizedRect(const RECT& R) {
                 QPointF(std::max(R.Left, R.Right), std::max(R.Top, R.Bottom)));
 }
 
-bool IsAxisAligned(const QTransform& T) {
+// True when T maps the axes onto the axes, turned by quarter turns or not: glyph edges then
+// fall on whole pixels without antialiasing.
+bool KeepsAxes(const QTransform& T) {
   return (T.m12() == 0 && T.m21() == 0) || (T.m11() == 0 && T.m22() == 0);
+}
+
+// Whether glyph outlines drawn through OutlineToDevice have a size the glyph rasteriser can
+// draw: an em from half a pixel to 8192 pixels along both of its axes. It fails or takes
+// minutes beyond that, and hostile mappings reach any size.
+bool DrawableGlyphs(const TResolvedFont& Font, const QTransform& OutlineToDevice) {
+  const QTransform L = LinearPart(OutlineToDevice);
+  const double Em = Font.EmHeight();
+  const QPointF Across = L.map(QPointF(Em, 0)), Up = L.map(QPointF(0, Em));
+  const double A = std::hypot(Across.x(), Across.y()), U = std::hypot(Up.x(), Up.y());
+  constexpr double Smallest = 0.5, Largest = 8192;
+  return std::isfinite(A) && std::isfinite(U) && std::min(A, U) >= Smallest && std::max(A, U) <= Largest;
+}
+
+// The underline and strike-out bars of the font, in glyph space, for text Width long.
+std::vector<QRectF> TextBars(const TResolvedFont& Font, double Width) {
+  std::vector<QRectF> Bars;
+  if (Font.Log().lfUnderline) Bars.emplace_back(0, Font.UnderlineTop(), Width, Font.UnderlineThickness());
+  if (Font.Log().lfStrikeOut) Bars.emplace_back(0, Font.StrikeOutTop(), Width, Font.StrikeOutThickness());
+  return Bars;
+}
+
+// Laid-out text placed on the device: the cell and the bars go through GlyphToDevice, the
+// glyph outlines, stretched by the font's width, through OutlineToDevice at Positions (given
+// before the stretch).
+struct TPlacedText {
+  const TResolvedFont& Font;
+  const TTextLayout& Layout;
+  QVector<QPointF> Positions;
+  QTransform GlyphToDevice;
+  QTransform OutlineToDevice;
+};
+
+// The outline of the text in device coordinates that name pixels (pixel X at X, where Qt puts
+// its centre at X + 0.5): its glyphs and its bars.
+QPainterPath TextOutline(const TPlacedText& T) {
+  const QTransform ToPixels = QTransform::fromTranslate(-0.5, -0.5);
+  QPainterPath Glyphs;
+  for (qsizetype I = 0; I < T.Layout.Glyphs.size(); ++I)
+    Glyphs.addPath(T.Font.RawFont().pathForGlyph(T.Layout.Glyphs[I]).translated(T.Positions[I]));
+  QPainterPath Outline = (T.OutlineToDevice * ToPixels).map(Glyphs);
+  QPainterPath Bars;
+  for (const QRectF& Bar : TextBars(T.Font, T.Layout.Width)) Bars.addRect(Bar);
+  Outline.addPath((T.GlyphToDevice * ToPixels).map(Bars));
+  return Outline;
+}
+
+// Paints the text on Target with the context's State: the opaque rectangle (Rect, logical,
+// through ToDevice), the cell's background in OPAQUE mode, the bars and the antialiased glyphs.
+bool PaintText(QImage& Target, const TDCState& State, const QTransform& ToDevice, UINT Options, const RECT* Rect,
+               const TPlacedText& T) {
+  QPainter Painter(&Target);
+  if (!Painter.isActive()) return false;
+  if (State.HasClip) Painter.setClipRegion(State.Clip);
+  if (Rect != nullptr) {
+    const QRectF Box = NormalizedRect(*Rect);
+    Painter.setTransform(ToDevice);
+    if (Options & ETO_OPAQUE) Painter.fillRect(Box, ToQColor(State.BkColor));
+    if (Options & ETO_CLIPPED) Painter.setClipRect(Box, Qt::IntersectClip);
+  }
+  if (T.Layout.Glyphs.isEmpty()) return true;
+
+  Painter.setTransform(T.GlyphToDevice);
+  Painter.setRenderHint(QPainter::Antialiasing, !KeepsAxes(T.GlyphToDevice));
+  if (State.BkMode == OPAQUE) {
+    const double Ascent = T.Font.RoundedAscent(), Descent = T.Font.RoundedDescent();
+    Painter.fillRect(QRectF(0, -Ascent, T.Layout.Width, Ascent + Descent), ToQColor(State.BkColor));
+  }
+  const QColor TextColor = ToQColor(State.TextColor);
+  for (const QRectF& Bar : TextBars(T.Font, T.Layout.Width)) Painter.fillRect(Bar, TextColor);
+
+  QGlyphRun Run;
+  Run.setRawFont(T.Font.RawFont());
+  Run.setGlyphIndexes(T.Layout.Glyphs);
+  Run.setPositions(T.Positions);
+  Painter.setTransform(T.OutlineToDevice);
+  Painter.setRenderHint(QPainter::TextAntialiasing, true);
+  Painter.setPen(TextColor);
+  Painter.drawGlyphRun(QPointF(0, 0), Run);
+  return true;
 }
 
 }  // namespace
@@ -205,10 +289,9 @@ bool IsAxisAligned(const QTransform& T) {
 BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const char16_t* Text,
                             UINT Count, const int* Dx) {
   if (Count > static_cast<UINT>(INT_MAX / 2) || (Text == nullptr && Count > 0)) return 0;
-  if (FTarget == nullptr || FTarget->isNull()) return 0;
-  QPainter Painter(FTarget);
-  if (!Painter.isActive()) return 0;
-  if (FState.HasClip) Painter.setClipRegion(FState.Clip);
+  // Inside a path bracket the outlines join the path and nothing is painted.
+  const bool IntoPath = PathOpen();
+  if (!IntoPath && (FTarget == nullptr || FTarget->isNull())) return 0;
 
   const QTransform ToDevice = LogicalToDevice();
   const double Scale = FontScale(ToDevice);
@@ -229,46 +312,16 @@ BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const 
                                    GlyphToLogicalVector * LinearPart(ToDevice) *
                                    QTransform::fromTranslate(ToDevice.map(Reference).x(),
                                                              ToDevice.map(Reference).y());
-  const bool Turned = !IsAxisAligned(GlyphToDevice);
+  // The outlines are stretched by the font's width; the positions are given before it.
+  const double Stretch = Font->HorizontalStretch();
+  TPlacedText Placed{*Font, Layout, Layout.Positions, GlyphToDevice, QTransform::fromScale(Stretch, 1) * GlyphToDevice};
+  if (Count > 0 && !DrawableGlyphs(*Font, Placed.OutlineToDevice)) return 0;
+  for (QPointF& P : Placed.Positions) P.setX(P.x() / Stretch);
 
-  if (Rect != nullptr) {
-    const QRectF Box = NormalizedRect(*Rect);
-    Painter.setTransform(ToDevice);
-    if (Options & ETO_OPAQUE) Painter.fillRect(Box, ToQColor(FState.BkColor));
-    if (Options & ETO_CLIPPED) Painter.setClipRect(Box, Qt::IntersectClip);
-  }
-
-  if (Count > 0) {
-    Painter.setTransform(GlyphToDevice);
-    const double Ascent = Font->RoundedAscent(), Descent = Font->RoundedDescent();
-    if (FState.BkMode == OPAQUE) {
-      Painter.setRenderHint(QPainter::Antialiasing, Turned);
-      Painter.fillRect(QRectF(0, -Ascent, Layout.Width, Ascent + Descent),
-                       ToQColor(FState.BkColor));
-    }
-    const QColor TextColor = ToQColor(FState.TextColor);
-    const LOGFONTW& Log = Font->Log();
-    Painter.setRenderHint(QPainter::Antialiasing, Turned);
-    if (Log.lfUnderline)
-      Painter.fillRect(QRectF(0, Font->UnderlineTop(), Layout.Width, Font->UnderlineThickness()),
-                       TextColor);
-    if (Log.lfStrikeOut)
-      Painter.fillRect(QRectF(0, Font->StrikeOutTop(), Layout.Width, Font->StrikeOutThickness()),
-                       TextColor);
-
-    // The outlines are stretched by the font's width; the positions are given before it.
-    const double Stretch = Font->HorizontalStretch();
-    QVector<QPointF> Positions = Layout.Positions;
-    for (QPointF& P : Positions) P.setX(P.x() / Stretch);
-    QGlyphRun Run;
-    Run.setRawFont(Font->RawFont());
-    Run.setGlyphIndexes(Layout.Glyphs);
-    Run.setPositions(Positions);
-    Painter.setTransform(QTransform::fromScale(Stretch, 1) * GlyphToDevice);
-    Painter.setRenderHint(QPainter::TextAntialiasing, true);
-    Painter.setPen(TextColor);
-    Painter.drawGlyphRun(QPointF(0, 0), Run);
-  }
+  if (IntoPath)
+    AddToPath(TextOutline(Placed));
+  else if (!PaintText(*FTarget, FState, ToDevice, Options, Rect, Placed))
+    return 0;
 
   if (UpdateCP) {
     // The current position moves to the far end of the text: right for left-aligned text,

@@ -1,6 +1,8 @@
 // qdposter: the poster job without a window. Reads a photograph (protest.jpg in the current
 // folder unless told otherwise), writes Protest11.jpg and Protest21.jpg and prints each file it
 // wrote; on failure prints the error and exits with status 1 (2 for a usage error).
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +61,19 @@ int Fail(const std::string& Message) {
   return 1;
 }
 
+// Keeps the large blocks of the job (page bitmaps, the encoder's coefficient buffers, the
+// compressed pages) in the heap when freed, so that the second poster reuses the memory of the
+// first instead of mapping fresh pages and faulting them in again.
+void KeepFreedMemoryForReuse() {
+  constexpr int Limit = 512 * 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, Limit);
+  mallopt(M_TRIM_THRESHOLD, Limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();
   TPosterJob Job;
   Job.OpenAfterCreate = false;
   for (int I = 1; I < argc; ++I) {

@@ -41,7 +41,10 @@ void TqdCustomGraphicsEngine::EncodeLine(double X1, double Y1, double X2, double
   TqdCustomDocumentEngine::EncodeLine(X1, Y1, X2, Y2, Pen);
   if (FMetafileCanvas == nullptr) return;
   PrepareFigure(Pen, nullptr);
-  FMetafileCanvas->MoveTo(R(X1), R(Y1));
+  // A line that starts where the last one ended continues its figure: inside a path a move
+  // would start a new figure, and figures of one segment each enclose nothing to fill.
+  const TPoint Start = Point(R(X1), R(Y1));
+  if (FMetafileCanvas->GetPenPos() != Start) FMetafileCanvas->MoveTo(Start.X, Start.Y);
   FMetafileCanvas->LineTo(R(X2), R(Y2));
 }
 

@@ -39,10 +39,14 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   using TqdCustomDocumentEngine::BeginDoc;
   using TqdCustomDocumentEngine::EndDoc;
   using TqdCustomDocumentEngine::NewPage;
+  using TqdCustomDocumentEngine::HTMLTextOut;
+  using TqdCustomDocumentEngine::TextOutV;
   using TqdCustomDocumentEngine::TextOut;
   using TqdCustomDocumentEngine::TextRect;
   using TqdCustomDocumentEngine::TextBox;
   using TqdCustomDocumentEngine::SetTextRotation;
+  using TqdCustomDocumentEngine::SetTextAlignment;
+  using TqdCustomDocumentEngine::DrawJPEGDirect;
   using TqdCustomDocumentEngine::DrawImage;
   using TqdCustomDocumentEngine::AddImageAsResource;
   using TqdCustomDocumentEngine::Line;
@@ -81,6 +85,7 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   // --- Settings of the core, made public -----------------------------------------------------
   using TqdCustomDocumentEngine::GetFileName;
   using TqdCustomDocumentEngine::SetFileName;
+  using TqdCustomDocumentEngine::GetDocInfo;
   using TqdCustomDocumentEngine::GetFont;
   using TqdCustomDocumentEngine::SetFont;
   using TqdCustomDocumentEngine::GetPen;

@@ -97,3 +97,43 @@ TEST(TqdCustomGraphicsEngineShapes, BrushIsResetAfterFilledFiguresOnly) {
   EXPECT_EQ(AfterLine, clRed);
   EXPECT_EQ(StyleAfterLine, bsDiagCross);
 }
+
+TEST(TqdCustomGraphicsEngineShapes, FiguresFarLargerThanThePageDrawTheirVisiblePart) {
+  // Each figure spans far more than 2^28 pixels (an imported metafile may hold such a page-wide
+  // rectangle); the page still comes out, showing the part of the figure that lies on it.
+  TBrush Red;
+  Red.SetColor(clRed);
+  struct TRow {
+    const char* Name;
+    TqdShapeType Type;
+    TqdPoints Points;
+    int OutlineLeft;  // -1: the outline lies wholly off the page
+  };
+  const TRow Rows[] = {
+      {"covering rectangle", stRectangle, {{-1e6, -1e6}, {1e6, 1e6}}, -1},
+      {"covering ellipse", stEllipse, {{-1e6, -1e6}, {1e6, 1e6}}, -1},
+      {"covering polygon", stPolygon, {{-1e6, -1e6}, {1e6, -1e6}, {0, 1e6}}, -1},
+      {"rectangle from the page outwards", stRectangle, {{20, 10}, {1e6, 1e6}}, 20},
+      {"rounded rectangle from the page outwards", stRoundRect, {{20, 10}, {1e6, 1e6}, {4, 4}}, 20},
+  };
+  for (const TRow& Row : Rows) {
+    TCapturingEngine Engine(60, 50);
+    QImage Page;
+    ASSERT_NO_THROW(Page = Engine.Render([&] {
+      Engine.AddDocumentItem(MakeShape(Row.Type, Row.Points, clBlue, &Red));
+    })) << Row.Name;
+    ASSERT_EQ(Page.size(), QSize(60, 50)) << Row.Name;
+    const TBox Fill = BoxOf(Page, qRgb(255, 0, 0));
+    EXPECT_EQ(Fill.Right, 59) << Row.Name << ": the fill reaches the page's right edge";
+    EXPECT_EQ(Fill.Bottom, 49) << Row.Name;
+    const TBox Outline = BoxOf(Page, qRgb(0, 0, 255));
+    if (Row.OutlineLeft < 0) {
+      EXPECT_EQ(Outline.Count, 0) << Row.Name;
+      EXPECT_EQ(Fill.Count, 60 * 50) << Row.Name;
+    } else {
+      EXPECT_EQ(Outline.Left, Row.OutlineLeft) << Row.Name;
+      EXPECT_EQ(Outline.Top, 10) << Row.Name;
+      EXPECT_EQ(Fill.Left, Row.OutlineLeft + 1) << Row.Name;
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "gfxtesting.h"
 #include "pictures.h"
@@ -34,12 +35,8 @@ void SolidFigure(TCanvas& Canvas, TColor Colour) {
   Canvas.GetPen()->SetStyle(psClear);
 }
 
-}  // namespace
-
-TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
-  TTempDir Temp;
-  const std::filesystem::path& Folder = Temp.Path();
-  TqdJPEGEngine Engine(nullptr);
+// A 300 x 200 pixel page written as Folder/page1.jpg, without dialog or viewer.
+void SetUpPage(TqdJPEGEngine& Engine, const std::filesystem::path& Folder) {
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muPixels);
@@ -47,6 +44,23 @@ TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
   Engine.GetPage()->SetWidth(300);
   Engine.GetPage()->SetHeight(200);
   Engine.SetFileName(Utf8ToWide((Folder / "page").string()));
+}
+
+// Black 20-point text with a clear brush.
+void ClearLabel(TCanvas& Canvas) {
+  Canvas.GetFont()->SetName(u"Liberation Sans");
+  Canvas.GetFont()->SetSize(20);
+  Canvas.GetFont()->SetColor(clBlack);
+  Canvas.GetBrush()->SetStyle(bsClear);
+}
+
+}  // namespace
+
+TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
+  TTempDir Temp;
+  const std::filesystem::path& Folder = Temp.Path();
+  TqdJPEGEngine Engine(nullptr);
+  SetUpPage(Engine, Folder);
   Engine.BeginDoc();
   TCanvas* Canvas = Engine.GetCanvas();
   SolidFigure(*Canvas, clRed);
@@ -56,10 +70,7 @@ TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
   Photo.GetCanvas()->GetBrush()->SetColor(clBlue);
   Photo.GetCanvas()->FillRect(Rect(0, 0, 60, 40));
   Canvas->Draw(200, 20, &Photo);
-  Canvas->GetFont()->SetName(u"Liberation Sans");
-  Canvas->GetFont()->SetSize(20);
-  Canvas->GetFont()->SetColor(clBlack);
-  Canvas->GetBrush()->SetStyle(bsClear);
+  ClearLabel(*Canvas);
   Canvas->TextOut(20, 130, u"Hello");
   Engine.EndDoc();
 
@@ -73,6 +84,34 @@ TEST(MetafileRender, CanvasDrawingReachesTheJpegPage) {
   EXPECT_NEAR(Text.Left, 22, 4);
   EXPECT_GT(Text.Top, 128);
   EXPECT_LT(Text.Bottom, 165);
+}
+
+TEST(MetafileRender, CanvasTextWithAClearBrushLeavesTheFigureUnderItVisible) {
+  TTempDir Temp;
+  const std::filesystem::path& Folder = Temp.Path();
+  TqdJPEGEngine Engine(nullptr);
+  SetUpPage(Engine, Folder);
+  Engine.BeginDoc();
+  TCanvas* Canvas = Engine.GetCanvas();
+  SolidFigure(*Canvas, clBlue);
+  Canvas->Rectangle(10, 10, 290, 190);
+  ClearLabel(*Canvas);
+  Canvas->TextOut(40, 80, u"Hello");
+  Engine.EndDoc();
+
+  const QImage Page = DecodeFile(Folder / "page1.jpg");
+  ASSERT_EQ(Page.width(), 300);
+  // The glyphs are drawn; every pixel of the text's box that is not ink stays blue.
+  const TBox Text = FindPixels(Page, [](int X, int Y, QRgb P) {
+    return X > 20 && X < 280 && Y > 20 && Y < 180 && qGray(P) < 20;
+  });
+  ASSERT_FALSE(Text.Empty());
+  EXPECT_NEAR(Text.Left, 42, 4);
+  const TBox Cell = FindPixels(Page, [](int X, int Y, QRgb P) {
+    return X > 12 && X < 288 && Y > 12 && Y < 188 && qBlue(P) < 150 && qRed(P) > 100;
+  });
+  EXPECT_TRUE(Cell.Empty());
+  EXPECT_GT(ShareNear(Page, 14, 14, 286, 70, Blue, 40), 0.95);
 }
 
 TEST(MetafileRender, PolyPolygonsFollowTheirFillRule) {
@@ -116,17 +155,39 @@ TEST(MetafileRender, ClipRegionsHoldUntilTheMetafileEnds) {
 }
 
 TEST(MetafileRender, PathsAreFilled) {
-  auto Metafile = Record([](TCanvas& Canvas) {
-    SolidFigure(Canvas, clBlue);
-    HDC DC = Canvas.GetHandle();
-    const POINT Triangle[] = {{10, 10}, {90, 10}, {90, 90}};
-    BeginPath(DC);
-    Polygon(DC, Triangle, 3);
-    EndPath(DC);
-    FillPath(DC);
-  });
-  TCapturingEngine Engine(200, 200);
-  const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
-  EXPECT_TRUE(Near(Page.pixel(80, 20), Blue, 0));
-  EXPECT_TRUE(Near(Page.pixel(20, 80), White, 0));
+  // The same triangle as one polygon, as a chain of line-to records that comes back to its
+  // start, and as an open chain that filling closes.
+  const std::function<void(HDC)> Outlines[] = {
+      [](HDC DC) {
+        const POINT Triangle[] = {{10, 10}, {90, 10}, {90, 90}};
+        Polygon(DC, Triangle, 3);
+      },
+      [](HDC DC) {
+        MoveToEx(DC, 10, 10, nullptr);
+        LineTo(DC, 90, 10);
+        LineTo(DC, 90, 90);
+        LineTo(DC, 10, 10);
+      },
+      [](HDC DC) {
+        MoveToEx(DC, 10, 10, nullptr);
+        LineTo(DC, 90, 10);
+        LineTo(DC, 90, 90);
+      },
+  };
+  for (size_t Case = 0; Case < std::size(Outlines); ++Case) {
+    SCOPED_TRACE(Case);
+    auto Metafile = Record([&](TCanvas& Canvas) {
+      SolidFigure(Canvas, clBlue);
+      HDC DC = Canvas.GetHandle();
+      BeginPath(DC);
+      Outlines[Case](DC);
+      EndPath(DC);
+      FillPath(DC);
+    });
+    TCapturingEngine Engine(200, 200);
+    const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+    EXPECT_TRUE(Near(Page.pixel(80, 20), Blue, 0));
+    EXPECT_TRUE(Near(Page.pixel(60, 40), Blue, 0));
+    EXPECT_TRUE(Near(Page.pixel(20, 80), White, 0));
+  }
 }

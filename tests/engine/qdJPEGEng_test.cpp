@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "gfxtesting.h"
 #include "pictures.h"
 #include "qdJPEGEng.h"
 
@@ -231,4 +232,41 @@ TEST(TqdJPEGEngine, ScaleThatLeavesNoPixelsWritesNoPage) {
   Engine->SetScaleX(0.01);
   WritePages(Engine.get(), 1);
   EXPECT_TRUE(FilesIn(Dir.Path()).empty());
+}
+
+TEST(TqdJPEGEngine, TextImageAndDocumentCallsOfTheCoreArePublic) {
+  TTempDir Temp;
+  auto Engine = MakeEngine(300, 200);
+  Engine->SetFileName(Utf8ToWide((Temp.Path() / "calls").string()));
+  Engine->GetDocInfo()->SetTitle(u"Calls");
+  EXPECT_EQ(Engine->GetDocInfo()->GetTitle(), u"Calls");
+  Engine->GetFont()->SetName(u"Liberation Sans");
+  Engine->GetFont()->SetSize(14);
+  TJPEGImage Photo;
+  Photo.Assign(Plain(40, 40, clBlue).get());
+  TMemoryStream PhotoBytes;
+  Photo.SaveToStream(&PhotoBytes);
+
+  Engine->BeginDoc();
+  Engine->HTMLTextOut(20, 20, u"<B>Bold</B> text");
+  Engine->TextOutV(260, 20, u"ABC", true);
+  Engine->SetTextAlignment(haLeft);
+  Engine->TextOut(20, 60, u"Left");
+  Engine->DrawJPEGDirect(qdRect(20, 120, 60, 160), &Photo);
+  Engine->DrawJPEGDirect(qdRect(100, 120, 140, 160), 40, 40, &PhotoBytes);
+  Engine->EndDoc();
+
+  const QImage Page = DecodeFile(Temp.Path() / "calls1.jpg");
+  ASSERT_EQ(Page.width(), 300);
+  const auto InkIn = [&](int Left, int Top, int Right, int Bottom) {
+    return !qdtest::FindPixels(Page, [=](int X, int Y, QRgb P) {
+              return X >= Left && X < Right && Y >= Top && Y < Bottom && qGray(P) < 100;
+            }).Empty();
+  };
+  EXPECT_TRUE(InkIn(20, 20, 200, 50));   // the tagged line
+  EXPECT_TRUE(InkIn(255, 20, 290, 40));  // the first letter of the vertical text ...
+  EXPECT_TRUE(InkIn(255, 60, 290, 90));  // ... and the last one below it
+  EXPECT_TRUE(InkIn(20, 60, 100, 90));
+  EXPECT_GT(ShareNear(Page, 24, 124, 56, 156, qRgb(0, 0, 255), 40), 0.95);
+  EXPECT_GT(ShareNear(Page, 104, 124, 136, 156, qRgb(0, 0, 255), 40), 0.95);
 }

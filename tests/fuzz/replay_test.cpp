@@ -50,7 +50,5 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Regression, ::testing::ValuesIn(RegressionInputs()), TestName);
-// A target without regression inputs yet has nothing to replay.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Regression);
 
 }  // namespace

@@ -138,6 +138,45 @@ TEST(GdiObjects, BitmapsReadDeviceBitsWithRowsOfWholeWords) {
   DeleteObject(Empty);
 }
 
+// Device bitmaps of 4 and 8 bits index the standard palettes: the 16 VGA colours and the
+// halftone palette. GetObjectW describes a bitmap with its BITMAP record; a region has none.
+TEST(GdiObjects, BitmapsOfFourAndEightBitsIndexTheStandardPalettes) {
+  struct TCase {
+    UINT BitCount;
+    std::vector<Byte> Bits;  // one row of four pixels, padded to whole words
+    LONG WidthBytes;
+  };
+  // Black, red, blue, white in each palette.
+  const TCase Cases[] = {{4, {0x09, 0xCF}, 2}, {8, {0, 15, 190, 255}, 4}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.BitCount);
+    HBITMAP B = CreateBitmap(4, 1, 1, C.BitCount, C.Bits.data());
+    ASSERT_NE(B, nullptr);
+    const QImage& Image = AsBitmap(B)->Image;
+    EXPECT_EQ(FromQRgb(Image.pixel(0, 0)), 0x000000u);
+    EXPECT_EQ(FromQRgb(Image.pixel(1, 0)), 0x0000FFu);
+    EXPECT_EQ(FromQRgb(Image.pixel(2, 0)), 0xFF0000u);
+    EXPECT_EQ(FromQRgb(Image.pixel(3, 0)), 0xFFFFFFu);
+    BITMAP Record;
+    Record.bmBits = &Record;
+    EXPECT_EQ(GetObjectW(B, 0, nullptr), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(GetObjectW(B, sizeof(Record), &Record), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(Record.bmType, 0);
+    EXPECT_EQ(Record.bmWidth, 4);
+    EXPECT_EQ(Record.bmHeight, 1);
+    EXPECT_EQ(Record.bmWidthBytes, C.WidthBytes);
+    EXPECT_EQ(Record.bmPlanes, 1);
+    EXPECT_EQ(Record.bmBitsPixel, C.BitCount);
+    EXPECT_EQ(Record.bmBits, nullptr);  // a device bitmap's bits are not addressable
+    DeleteObject(B);
+  }
+  HRGN Region = CreateRectRgn(0, 0, 4, 4);
+  Byte Buffer[64] = {};
+  EXPECT_EQ(GetObjectW(Region, sizeof(Buffer), Buffer), 0);
+  EXPECT_EQ(GetObjectW(Region, 0, nullptr), 0);
+  DeleteObject(Region);
+}
+
 TEST(GdiObjects, DIBPatternBrushesTakeTheirPixelsFromThePackedBitmap) {
   // A 2 x 1 bitmap at 32 bits, bottom-up: red then blue.
   std::vector<Byte> Packed(sizeof(BITMAPINFOHEADER) + 8, 0);

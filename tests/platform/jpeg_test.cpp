@@ -7,6 +7,7 @@
 
 #include "classes.h"
 #include "graphics.h"
+#include "jpegcodec.h"
 #include "jpegtesting.h"
 #include "sysutils.h"
 
@@ -283,6 +284,38 @@ TEST(TJPEGImage, DrawStretchesTheDecodedPicture) {
   TBitmap Target(160, 120);
   Target.GetCanvas()->StretchDraw(Rect(0, 0, 160, 120), &Jpeg);
   ExpectBlocks(Target.Image(), 16);
+}
+
+TEST(TJPEGImage, DrawnUnscaledOnASmallBitmapShowsThePixelsOfTheWholePicture) {
+  // Only the part that shows is decoded, once for the image and all its copies; whatever part
+  // is asked for, the pixels are those of the whole decoded picture.
+  const QImage Picture = Textured(203, 117);
+  TJPEGImage Source;
+  LoadBytes(Source, EncodeJPEG(Picture, TJPEGEncodeOptions{85, true, false}));
+  TJPEGImage Reference;
+  Reference.Assign(&Source);
+  const QImage Whole = Reference.GetBitmap()->Image().copy();
+  struct TPlace {
+    int X, Y, Width, Height;
+  };
+  for (const TPlace& P : {TPlace{0, 0, 64, 48}, TPlace{-50, -31, 40, 30}, TPlace{-20, -10, 30, 20},
+                          TPlace{-190, -100, 40, 40}, TPlace{10, 5, 300, 200}}) {
+    SCOPED_TRACE(::testing::Message() << P.X << "," << P.Y << " on " << P.Width << "x" << P.Height);
+    for (bool Grey : {false, true}) {
+      TJPEGImage Copy;
+      Copy.Assign(&Source);
+      Copy.SetGrayscale(Grey);
+      TBitmap Drawn(P.Width, P.Height), Expected(P.Width, P.Height);
+      Drawn.GetCanvas()->Draw(P.X, P.Y, &Copy);
+      TJPEGImage WholeCopy;
+      WholeCopy.Assign(&Source);
+      WholeCopy.SetGrayscale(Grey);
+      Expected.GetCanvas()->Draw(P.X, P.Y, WholeCopy.GetBitmap());
+      EXPECT_TRUE(Drawn.Image() == Expected.Image());
+      if (!Grey) EXPECT_TRUE(Drawn.Image().copy(std::max(P.X, 0), std::max(P.Y, 0), 5, 5) ==
+                             Whole.copy(std::max(-P.X, 0), std::max(-P.Y, 0), 5, 5));
+    }
+  }
 }
 
 TEST(TJPEGImage, SizeCannotBeChanged) {

@@ -299,6 +299,59 @@ TEST(JPEGCodec, DamagedBytesDecodeOrRaise) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Decoding a part
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Expects every part of a table of parts (corners, the interior at odd places, whole rows and
+// columns) to decode to exactly the pixels of that part of a whole decode.
+void ExpectPartsAsInTheWhole(const std::vector<uint8_t>& Data, bool Grayscale = false) {
+  const QImage Whole = Decode(Data, nullptr, Grayscale);
+  const int W = Whole.width(), H = Whole.height();
+  const QRect Parts[] = {{0, 0, W / 3, H / 3},       {17, 9, 40, 23},         {W - 13, H - 7, 13, 7},
+                         {0, H / 2 + 3, W, 21},      {W / 2 - 5, 0, 11, H},   {31, 1, W - 40, H - 2},
+                         {0, 0, W, H}};
+  for (const QRect& Part : Parts) {
+    SCOPED_TRACE(::testing::Message() << Part.x() << "," << Part.y() << " " << Part.width() << "x" << Part.height());
+    QImage Target(Part.size(), QImage::Format_RGB32);
+    DecodeJPEGRegion(Data.data(), Data.size(), Part, Target, Grayscale);
+    EXPECT_TRUE(Target == Whole.copy(Part));
+  }
+}
+
+}  // namespace
+
+TEST(JPEGCodec, APartDecodesToThePixelsOfTheWholeDecode) {
+  const QImage Picture = Textured(203, 117);
+  for (bool Progressive : {false, true}) {
+    SCOPED_TRACE(Progressive ? "progressive" : "baseline");
+    ExpectPartsAsInTheWhole(Encode(Picture, 85, Progressive));
+    ExpectPartsAsInTheWhole(Encode(Picture, 85, Progressive), true);
+    ExpectPartsAsInTheWhole(Encode(Picture, 85, Progressive, true));
+  }
+  const auto Photos = SharedPhotos();
+  if (!Photos) return;
+  for (const char* File : {"medium-800x600-picos-de-europa-Berasategi-CC-BY-4.0.jpg",
+                           "variants/subsampling-444-800x600.jpg", "variants/progressive-800x600.jpg",
+                           "variants/cmyk-plain-adobe-transform0-800x600.jpg", "variants/gray-800x600.jpg",
+                           "jpeg-tests/testimgint.jpg"}) {
+    SCOPED_TRACE(File);
+    ExpectPartsAsInTheWhole(ReadBytes(*Photos / File));
+  }
+}
+
+TEST(JPEGCodec, APartMustLieInsideTheImageAndFitItsTarget) {
+  const std::vector<uint8_t> Data = Encode(Textured(40, 30), 80);
+  for (const QRect& Part : {QRect(-1, 0, 10, 10), QRect(35, 0, 6, 10), QRect(0, 25, 10, 6), QRect(5, 5, 0, 4)}) {
+    QImage Target(Part.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    EXPECT_THROW(DecodeJPEGRegion(Data.data(), Data.size(), Part, Target, false), EInvalidGraphic);
+  }
+  QImage Wrong(9, 10, QImage::Format_RGB32);
+  EXPECT_THROW(DecodeJPEGRegion(Data.data(), Data.size(), QRect(0, 0, 10, 10), Wrong, false), EInvalidGraphic);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Shared photographs and decoder test files
 // ---------------------------------------------------------------------------------------------
 

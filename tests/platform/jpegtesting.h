@@ -48,6 +48,16 @@ inline QImage ColourBlocks(int Width, int Height) {
   return Image;
 }
 
+// Width x Height of fine detail in every channel, so that chroma subsampling and smooth
+// upsampling leave their mark on every pixel.
+inline QImage Textured(int Width, int Height) {
+  QImage Image(Width, Height, QImage::Format_RGB32);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      Image.setPixel(X, Y, qRgb((X * 7 + Y * 3) % 256, (X * X + Y * 5) % 256, (X * Y + 40 * (X % 3)) % 256));
+  return Image;
+}
+
 // The centre of block Index of ColourBlocks(Width, Height).
 inline QPoint BlockCentre(int Index, int Width, int Height) {
   return QPoint((2 * (Index % 4) + 1) * Width / 8, (2 * (Index / 4) + 1) * Height / 4);

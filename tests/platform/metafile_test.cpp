@@ -314,3 +314,24 @@ TEST(MetafilePlayback, TextOfNoDrawableSizeIsLeftOut) {
   B.GetCanvas()->StretchDraw(Rect(0, 0, 64, 48), &M);
   EXPECT_EQ(B.Image().pixel(32, 24) & 0xFFFFFF, 0xFF0000u);  // the rectangle still fills the picture
 }
+
+// Block transfers reach the context whatever their coordinates: one from the far left end of
+// the integer range, brought back by the viewport origin, covers the picture.
+TEST(MetafilePlayback, BlockTransfersFarAwayArePlacedByTheMapping) {
+  const DWORD Identity[] = {TEmfTestFile::Float(1), 0, 0, TEmfTestFile::Float(1), 0, 0};
+  std::vector<DWORD> Blt = {0, 0, 99, 99, DWORD(INT32_MIN), 0, DWORD(INT32_MAX), 100, PATCOPY, 0, 0};
+  Blt.insert(Blt.end(), std::begin(Identity), std::end(Identity));
+  Blt.insert(Blt.end(), {0, DIB_RGB_COLORS, 0, 0, 0, 0});
+  auto Bytes = TEmfTestFile(100, 100)
+                   .Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0x0000FF, 0})
+                   .Add(EMR_SELECTOBJECT, {1})
+                   .Add(EMR_SETVIEWPORTORGEX, {DWORD(3) << 29, 0})
+                   .Add(EMR_BITBLT, Blt)
+                   .Bytes();
+  TMetafile M;
+  Load(M, Bytes);
+  TBitmap B(50, 50);
+  B.GetCanvas()->StretchDraw(Rect(0, 0, 50, 50), &M);
+  EXPECT_EQ(B.Image().pixel(25, 25) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(B.Image().pixel(2, 47) & 0xFFFFFF, 0xFF0000u);
+}

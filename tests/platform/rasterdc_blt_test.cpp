@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "dib.h"
 #include "raster_test_support.h"
 
 namespace {
@@ -171,39 +172,104 @@ TEST(RasterBlt, MaskBltChoosesTheForegroundOperationWhereTheMaskIsSet) {
   DeleteObject(Mask);
 }
 
-TEST(RasterBlt, CopyAtOwnSizeGivesThePixelsOfTheSampledTransfer) {
-  // A copy at the source's own size takes the row-copy route; the same copy through a mask that
-  // selects SRCCOPY everywhere takes the sampling route. Under a clip region, a moved origin and
-  // a source rectangle that runs past the source's edge, both must leave the same pixels.
+// Destinations and sources at the ends of the integer range are placed by exact arithmetic:
+// negating or adding such coordinates as ints overflowed and put the pixels elsewhere.
+TEST(RasterBlt, CoordinatesAtTheEndsOfTheIntegerRangeArePlacedExactly) {
+  TSourceDC Quarters(4, 1, {Red, Green, Blue, Black});
+  {
+    // From the far left, 2^31 - 1 wide, 3 x 2^28 pixels of it left of the surface: the surface
+    // lies in the third quarter of the source.
+    TTestSurface S(8, 2);
+    SetViewportOrgEx(S.Handle(), 3 << 28, 0, nullptr);
+    EXPECT_TRUE(StretchBlt(S.Handle(), INT32_MIN, 0, INT32_MAX, 2, Quarters.DC, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(S.Row(0, Blue), "########");
+  }
+  {
+    // A source rectangle from the far right end reads nothing of the source.
+    TTestSurface S(4, 1);
+    SetStretchBltMode(S.Handle(), COLORONCOLOR);
+    EXPECT_TRUE(StretchBlt(S.Handle(), 0, 0, 4, 1, Quarters.DC, INT32_MAX, 0, INT32_MAX, 1, SRCCOPY));
+    EXPECT_EQ(S.Row(0, White), "####");
+    SetStretchBltMode(S.Handle(), BLACKONWHITE);
+    EXPECT_TRUE(StretchBlt(S.Handle(), 0, 0, 4, 1, Quarters.DC, INT32_MAX - 1, 0, INT32_MAX, 1, SRCCOPY));
+    EXPECT_EQ(S.Row(0, White), "####");
+  }
+  {
+    // A band of scan lines that starts beyond the integer range, brought back by the viewport.
+    const TDib Dib(2, 1, {Red, Green}, true);
+    TTestSurface S(16, 1);
+    SetViewportOrgEx(S.Handle(), INT32_MIN, 0, nullptr);
+    EXPECT_EQ(SetDIBitsToDevice(S.Handle(), INT32_MAX, 0, INT32_MAX, 1, -10, 0, 0, 1, Dib.Bits.data(), &Dib.Info,
+                                DIB_RGB_COLORS),
+              1);
+    EXPECT_EQ(S.Row(0, White), "#########..#####");
+    EXPECT_EQ(S.At(9, 0), Red);
+  }
+}
+
+TEST(RasterBlt, WholePixelCopiesAndFillsGiveThePixelsOfTheSampledTransfer) {
+  // A copy at the source's own size and a fill with a solid brush take the row-by-row route; the
+  // same transfer through a mask that selects the operation everywhere takes the sampling route.
+  // Under a clip region, a moved origin and a source rectangle that runs past the source's edge,
+  // both must leave the same pixels.
   std::vector<COLORREF> Pixels;
   for (int I = 0; I < 6 * 5; ++I) Pixels.push_back(RGB(I * 8, 255 - I * 8, (I * 37) % 256));
   TSourceDC Source(6, 5, Pixels);
   const Byte MaskBits[] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
   HBITMAP Mask = CreateBitmap(8, 8, 1, 1, MaskBits);
-  const auto Draw = [&](bool Masked) {
+  const auto Draw = [&](DWORD Rop, bool Masked) {
     auto S = std::make_unique<TTestSurface>(12, 10, Blue);
     SetViewportOrgEx(S->Handle(), 2, 1, nullptr);
     HRGN Clip = CreateRectRgn(1, 0, 9, 7);
     SelectClipRgn(S->Handle(), Clip);
     DeleteObject(Clip);
+    TSelected Brush(S->Handle(), CreateSolidBrush(Green));
     if (Masked)
-      EXPECT_TRUE(MaskBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, Mask, 0, 0, (0xCCu << 24) | SRCCOPY));
+      EXPECT_TRUE(MaskBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, Mask, 0, 0, (RopIndex(Rop) << 24) | Rop));
     else
-      EXPECT_TRUE(BitBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, SRCCOPY));
+      EXPECT_TRUE(BitBlt(S->Handle(), 0, 0, 8, 8, Source.DC, 2, 1, Rop));
     return S;
   };
-  const auto Copied = Draw(false), Sampled = Draw(true);
+  const auto Copied = Draw(SRCCOPY, false);
   EXPECT_EQ(Copied->At(2, 1), Pixels[1 * 6 + 2]);  // the source's (2, 1) at the moved origin
   EXPECT_EQ(Copied->At(5, 4), Pixels[4 * 6 + 5]);  // its bottom-right pixel
   EXPECT_EQ(Copied->At(0, 1), Blue);               // left of the clip region
   EXPECT_EQ(Copied->At(6, 1), Blue);               // right of the source's edge
   EXPECT_EQ(Copied->At(3, 5), Blue);               // below it
-  for (int Y = 0; Y < 10; ++Y)
-    for (int X = 0; X < 12; ++X) {
-      SCOPED_TRACE(::testing::Message() << X << ", " << Y);
-      EXPECT_EQ(Copied->At(X, Y), Sampled->At(X, Y));
-    }
+  const auto Filled = Draw(PATCOPY, false);
+  EXPECT_EQ(Filled->Painted(Blue), (RECT{2, 1, 9, 7}));  // the rectangle cut by the clip
+  for (DWORD Rop : {SRCCOPY, PATCOPY}) {
+    const auto RowByRow = Draw(Rop, false), Sampled = Draw(Rop, true);
+    for (int Y = 0; Y < 10; ++Y)
+      for (int X = 0; X < 12; ++X) {
+        SCOPED_TRACE(::testing::Message() << Rop << " at " << X << ", " << Y);
+        EXPECT_EQ(RowByRow->At(X, Y), Sampled->At(X, Y));
+      }
+  }
   DeleteObject(Mask);
+}
+
+TEST(RasterBlt, StretchImageDrawsWhatStretchDIBitsOfItsDibDraws) {
+  // The direct route of a picture onto a raster context against the DIB route, at its own size,
+  // enlarged, shrunk, mirrored, moved out of the surface and combined with the destination.
+  QImage Picture(7, 5, QImage::Format_RGB32);
+  for (int Y = 0; Y < 5; ++Y)
+    for (int X = 0; X < 7; ++X) Picture.setPixel(X, Y, qRgb(X * 36, Y * 60, (X * Y * 17) % 256));
+  const TEncodedDib Dib = EncodeDib(Picture, 24);
+  const auto* Info = reinterpret_cast<const BITMAPINFO*>(Dib.Info.data());
+  struct TCase {
+    int X, Y, Width, Height;
+    DWORD Rop;
+  };
+  for (const TCase& C : {TCase{2, 3, 7, 5, SRCCOPY}, TCase{1, 1, 15, 11, SRCCOPY}, TCase{0, 0, 4, 3, SRCCOPY},
+                         TCase{12, 2, -9, 6, SRCCOPY}, TCase{-3, -2, 7, 5, SRCAND}, TCase{10, 8, 7, 5, SRCPAINT}}) {
+    SCOPED_TRACE(::testing::Message() << C.X << "," << C.Y << " " << C.Width << "x" << C.Height);
+    TTestSurface Direct(14, 12, 0x336699), ViaDib(14, 12, 0x336699);
+    EXPECT_EQ(Direct.DC.StretchImage(C.X, C.Y, C.Width, C.Height, Picture, C.Rop), 5);
+    StretchDIBits(ViaDib.Handle(), C.X, C.Y, C.Width, C.Height, 0, 0, 7, 5, Dib.Bits.data(), Info, DIB_RGB_COLORS,
+                  C.Rop);
+    EXPECT_TRUE(Direct.Image == ViaDib.Image);
+  }
 }
 
 TEST(RasterBlt, StretchDIBitsReadsBottomUpAndTopDownBitmaps) {

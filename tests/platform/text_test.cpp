@@ -273,6 +273,87 @@ TEST(TextOut, MappingModeScalesTextAndKeepsLogicalExtents) {
   EXPECT_NEAR(Ink.width(), 2 * AtTwo.cx, 8);
 }
 
+// The glyph rasteriser fails on glyphs below half a pixel or thousands of pixels high (a
+// fuzzed metafile squeezed its text to a thin line): the context refuses such text and paints
+// nothing of it, whoever calls it.
+TEST(TextOut, GlyphsOfNoDrawableSizeAreRefused) {
+  struct TCase {
+    const char* Name;
+    LONG Height;
+    SIZE WindowExt, ViewportExt;
+  };
+  const TCase Cases[] = {
+      {"squeezed to a thousandth of a pixel high", -199, {564, 16777639}, {64, 48}},
+      {"twenty thousand pixels high", -20, {1, 1}, {1000, 1000}},
+      {"flattened to a line", -40, {1, 1}, {1, 10000}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTextPage Page(LogFont(u"Arial", C.Height), 64, 48);
+    SetBkMode(Page.DC(), OPAQUE);
+    SetBkColor(Page.DC(), RGB(255, 255, 0));
+    SetMapMode(Page.DC(), MM_ANISOTROPIC);
+    SetWindowExtEx(Page.DC(), C.WindowExt.cx, C.WindowExt.cy, nullptr);
+    SetViewportExtEx(Page.DC(), C.ViewportExt.cx, C.ViewportExt.cy, nullptr);
+    SetTextAlign(Page.DC(), TA_UPDATECP);
+    EXPECT_FALSE(ExtTextOutW(Page.DC(), 0, 0, 0, nullptr, u"Test", 4, nullptr));
+    EXPECT_TRUE(Page.Ink().isEmpty());
+    POINT Position;
+    GetCurrentPositionEx(Page.DC(), &Position);
+    EXPECT_EQ(Position, Point(0, 0));
+  }
+}
+
+// Between BeginPath and EndPath text adds its outlines to the path instead of painting them:
+// filled, or made the clip, the path covers what the text paints, underline included.
+TEST(TextOut, TextInsideAPathBracketJoinsThePath) {
+  LOGFONTW Log = LogFont(u"Arial", -40);
+  Log.lfUnderline = 1;
+  TTextPage Painted(Log);
+  Painted.Draw(20, 30, u"Hop");
+  const QRect Ink = Painted.Ink();
+  ASSERT_FALSE(Ink.isEmpty());
+
+  const QRgb Red = qRgb(255, 0, 0);
+  HBRUSH RedBrush = CreateSolidBrush(RGB(255, 0, 0));
+  const auto OutlineOf = [](TTextPage& Page) {
+    ASSERT_TRUE(BeginPath(Page.DC()));
+    Page.Draw(20, 30, u"Hop");
+    ASSERT_TRUE(EndPath(Page.DC()));
+    EXPECT_TRUE(Page.Ink().isEmpty());  // nothing painted yet
+  };
+  TTextPage Filled(Log);
+  OutlineOf(Filled);
+  SelectObject(Filled.DC(), GetStockObject(NULL_PEN));
+  HGDIOBJ Old = SelectObject(Filled.DC(), RedBrush);
+  ASSERT_TRUE(FillPath(Filled.DC()));
+  SelectObject(Filled.DC(), Old);
+  TTextPage Clipped(Log);
+  OutlineOf(Clipped);
+  ASSERT_TRUE(SelectClipPath(Clipped.DC(), RGN_COPY));
+  const RECT All{0, 0, 400, 300};
+  FillRect(Clipped.DC(), &All, RedBrush);
+  DeleteObject(RedBrush);
+
+  for (TTextPage* Page : {&Filled, &Clipped}) {
+    SCOPED_TRACE(Page == &Filled ? "filled" : "clip");
+    const QRect PathInk = Page->Ink();
+    EXPECT_NEAR(PathInk.left(), Ink.left(), 1);
+    EXPECT_NEAR(PathInk.right(), Ink.right(), 1);
+    EXPECT_NEAR(PathInk.top(), Ink.top(), 1);
+    EXPECT_NEAR(PathInk.bottom(), Ink.bottom(), 1);
+    // The pixels the text paints dark are the path's, but for some of the antialiased edges.
+    int Dark = 0, Differ = 0;
+    for (int Y = Ink.top(); Y <= Ink.bottom(); ++Y)
+      for (int X = Ink.left(); X <= Ink.right(); ++X) {
+        const bool Text = qGray(Painted.Image().pixel(X, Y)) < 128;
+        Dark += Text;
+        Differ += Text != (Page->Image().pixel(X, Y) == Red);
+      }
+    EXPECT_LT(Differ, Dark / 10);
+  }
+}
+
 TEST(TextMeasurement, AnsiTextMeasuresAsItsUnicode) {
   TTextPage Page(LogFont(u"Arial", -16));
   const std::string Ansi = "caf\xe9 \x80";
