@@ -49,9 +49,6 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& Info) {
   return Name;
 }
 
-// A target without regression inputs yet has nothing to replay.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Regression);
-
 INSTANTIATE_TEST_SUITE_P(Inputs, Regression, ::testing::ValuesIn(RegressionInputs()), TestName);
 // A target without regression inputs yet has nothing to replay.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Regression);
