@@ -81,7 +81,7 @@ TqdPoint TqdMetafileProcessor::GetTopLeftPosition(double ReferenceX, double Refe
   const double Alpha = Rotation * std::numbers::pi / 180;
   const double Ry = static_cast<double>(CPixelsPerInch) / FEngine->FInputYRes;
   // The height above the baseline; a font given by its cell height has a negative size.
-  const double S = std::abs(Font->GetSize()) * Font->GetPixelsPerInch() / 72.0 * Ry;
+  const double S = std::abs(double(Font->GetSize())) * Font->GetPixelsPerInch() / 72.0 * Ry;
   const double T = TextSize(Text, Font).cy * Ry;
   double H = 0;
   if (FTextAlignment.Contains(A::TA_CENTER)) H = ATextWidth / 2;

@@ -96,6 +96,20 @@ TEST(MetafileText, AlignmentMovesTheItemToItsTopLeftCorner) {
   }
 }
 
+TEST(MetafileText, BaselineOfAFontBeyondAnySizeIsFound) {
+  // A font two thousand million pixels high: its height above the baseline is no integer.
+  TImportEngine Engine;
+  TEmfBuilder Builder;
+  Builder.Add<EMR_EXTCREATEFONTINDIRECTW>(Font(1, -2000000000, u"Liberation Sans"))
+      .Add<EMR_SELECTOBJECT>(TEmrObject{1})
+      .Add<EMR_SETTEXTALIGN>(TEmrDword{TA_BASELINE | TA_LEFT});
+  TTextRecord(u"a", 100, 50, 8).AddTo(Builder);
+  Engine.PlayMetafile(Builder.Finish().get());
+  auto Texts = Engine.ItemsOf<TqdTextItem>();
+  ASSERT_EQ(Texts.size(), 1u);
+  EXPECT_LT(Texts[0]->GetY(), -1e9);
+}
+
 TEST(MetafileText, BottomAlignmentMovesUpByTheTextHeight) {
   TImportEngine Engine;
   auto Texts = PlayText(Engine, TA_BOTTOM, {TTextRecord(u"Hello", 100, 50, 8)});
