@@ -1,6 +1,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "emf_recorder_p.h"
 
@@ -181,6 +182,12 @@ BOOL TRecordingDC::SelectClipPath(int Mode) {
 
 namespace {
 
+// The last logical unit of a transfer's destination that starts at Start and is Size long;
+// one beyond the integer range stops at it.
+int LastOf(int Start, int64_t Size) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{Start} + Size - 1, INT32_MIN, INT32_MAX));
+}
+
 // A block transfer that reads no source: a pattern or raster fill of the destination.
 TEmrBitBlt SourcelessBlt(const RECT& Bounds, int X, int Y, int Width, int Height, DWORD Rop) {
   TEmrBitBlt F{};
@@ -210,7 +217,7 @@ void AppendWithSourceDib(TEmfWriter& Writer, typename TEmrFixed<T>::Type& F, con
 BOOL TRecordingDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContext* Source,
                               int XSrc, int YSrc, int WidthSrc, int HeightSrc, DWORD Rop) {
   FImpl->SyncMapping();
-  const RECT Bounds = FImpl->BoxBounds(X, Y, X + Width - 1, Y + Height - 1);
+  const RECT Bounds = FImpl->BoxBounds(X, Y, LastOf(X, Width), LastOf(Y, Height));
   const QImage Pixels = RopUsesSource(Rop) ? SourcePixels(Source, XSrc, YSrc, WidthSrc, HeightSrc) : QImage();
   if (Pixels.isNull()) {
     FImpl->Writer.Append<EMR_BITBLT>(SourcelessBlt(Bounds, X, Y, Width, Height, Rop));
@@ -233,7 +240,7 @@ BOOL TRecordingDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContex
 BOOL TRecordingDC::MaskBlt(int X, int Y, int Width, int Height, TDeviceContext* Source, int XSrc,
                            int YSrc, HBITMAP Mask, int XMask, int YMask, DWORD Rop) {
   FImpl->SyncMapping();
-  const RECT Bounds = FImpl->BoxBounds(X, Y, X + Width - 1, Y + Height - 1);
+  const RECT Bounds = FImpl->BoxBounds(X, Y, LastOf(X, Width), LastOf(Y, Height));
   const QImage Pixels = SourcePixels(Source, XSrc, YSrc, Width, Height);
   const TGdiBitmap* MaskBitmap = AsBitmap(Mask);
   TEmrMaskBlt F{};
@@ -275,7 +282,7 @@ int TRecordingDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHei
                                 int YSrc, int SrcWidth, int SrcHeight, const void* Bits,
                                 const BITMAPINFO* Info, UINT Usage, DWORD Rop) {
   FImpl->SyncMapping();
-  const RECT Bounds = FImpl->BoxBounds(XDest, YDest, XDest + DestWidth - 1, YDest + DestHeight - 1);
+  const RECT Bounds = FImpl->BoxBounds(XDest, YDest, LastOf(XDest, DestWidth), LastOf(YDest, DestHeight));
   if (Info == nullptr || Bits == nullptr || !RopUsesSource(Rop)) {
     FImpl->Writer.Append<EMR_BITBLT>(SourcelessBlt(Bounds, XDest, YDest, DestWidth, DestHeight, Rop));
     return std::abs(DestHeight);
@@ -303,7 +310,7 @@ int TRecordingDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Hei
   FImpl->SyncMapping();
   const LONG W = static_cast<LONG>(std::min<DWORD>(Width, 0x7FFFFFFF));
   const LONG H = static_cast<LONG>(std::min<DWORD>(Height, 0x7FFFFFFF));
-  const RECT Bounds = FImpl->BoxBounds(XDest, YDest, XDest + W - 1, YDest + H - 1);
+  const RECT Bounds = FImpl->BoxBounds(XDest, YDest, LastOf(XDest, W), LastOf(YDest, H));
   const TEncodedDib Dib = CopyCallerDib(Info, Bits, Usage, static_cast<LONG>(Lines));
   TEmrSetDIBitsToDevice F{};
   F.Bounds = Bounds;

@@ -181,6 +181,28 @@ TEST(MetafileCanvas, RecordsTextWithAdvancesAndBitmapsAsDibs) {
   EXPECT_TRUE(SawBitmap);
 }
 
+// A transfer whose destination ends beyond the integer range (a metafile played onto another
+// can carry one) is recorded as given, its bounds stopping at the limit.
+TEST(MetafileCanvas, RecordsTransfersEndingBeyondTheIntegerRange) {
+  TMetafile M;
+  M.SetWidth(100);
+  M.SetHeight(100);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    EXPECT_TRUE(PatBlt(C.GetHandle(), INT32_MAX - 100, INT32_MAX - 100, 1000, 1000, PATCOPY));
+  }
+  int Seen = 0;
+  for (const TSeenRecord& S : Records(M)) {
+    if (S.Type != EMR_BITBLT) continue;
+    const auto F = FixedOf<EMR_BITBLT>(S);
+    EXPECT_EQ(F.XDest, INT32_MAX - 100);
+    EXPECT_EQ(F.CxDest, 1000);
+    EXPECT_GE(F.Bounds.Right, F.Bounds.Left);
+    ++Seen;
+  }
+  EXPECT_EQ(Seen, 1);
+}
+
 TEST(Metafile, SavesLoadsAndCopiesItsBytes) {
   TMetafile M;
   M.SetWidth(64);
