@@ -514,10 +514,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // disk and renamed over AFileName. An older file of that name is kept aside until the
   // document ends: deleted when the document finishes, put back when the document's files are
   // deleted (CancelCreate, AbortCreation). On failure AFileName is as it was and the error is
-  // raised. The caller adds the name to EngineFileNames.
+  // raised; EInvalidOperation when no document is open. The caller adds the name to
+  // EngineFileNames.
   void WriteEngineFile(const std::u16string& AFileName, const Byte* Data, int64_t Size);
-  // Deletes the output files written so far and closes the document; used by a back end that
-  // cannot write a page, just before it raises.
+  // Deletes the output files written so far, puts back the older files they replaced and
+  // closes the document; used by a back end that cannot write a page, just before it raises.
   void CancelCreate();
   // Puts a new item into the working page or band, which owns it from then on.
   void AddDocumentItem(TqdDocumentItem* AItem);

@@ -223,6 +223,7 @@ void TqdCustomDocumentEngine::AbandonDocument() {
 
 void TqdCustomDocumentEngine::WriteEngineFile(const std::u16string& AFileName, const Byte* Data,
                                               int64_t Size) {
+  if (FReplacedFiles == nullptr) RaiseError(EInvalidOperation(u"No document is open"));
   FReplacedFiles->WriteReplacing(AFileName, Data, Size);
 }
 
