@@ -110,104 +110,6 @@ void AverageRows(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out, int32
 }
 
 // ---------------------------------------------------------------------------------------------
-// Forward DCT (the accurate integer transform: 13-bit constants, two extra bits of precision
-// between the passes, results scaled up by 8) and quantisation
-// ---------------------------------------------------------------------------------------------
-
-constexpr int ConstBits = 13;
-constexpr int Pass1Bits = 2;
-
-inline int32_t Descale(int32_t X, int N) { return (X + (1 << (N - 1))) >> N; }
-
-// One 8-point transform over Data[0], Data[Stride], ... Data[7 * Stride]. The first pass keeps
-// Pass1Bits more bits; the second removes them.
-template <bool FirstPass>
-inline void Transform8(int32_t* Data, int Stride) {
-  constexpr int Shift = FirstPass ? ConstBits - Pass1Bits : ConstBits + Pass1Bits;
-  const int32_t Tmp0 = Data[0] + Data[7 * Stride], Tmp7 = Data[0] - Data[7 * Stride];
-  const int32_t Tmp1 = Data[Stride] + Data[6 * Stride], Tmp6 = Data[Stride] - Data[6 * Stride];
-  const int32_t Tmp2 = Data[2 * Stride] + Data[5 * Stride];
-  const int32_t Tmp5 = Data[2 * Stride] - Data[5 * Stride];
-  const int32_t Tmp3 = Data[3 * Stride] + Data[4 * Stride];
-  const int32_t Tmp4 = Data[3 * Stride] - Data[4 * Stride];
-
-  const int32_t Tmp10 = Tmp0 + Tmp3, Tmp13 = Tmp0 - Tmp3;
-  const int32_t Tmp11 = Tmp1 + Tmp2, Tmp12 = Tmp1 - Tmp2;
-  if constexpr (FirstPass) {
-    Data[0] = (Tmp10 + Tmp11) * (1 << Pass1Bits);
-    Data[4 * Stride] = (Tmp10 - Tmp11) * (1 << Pass1Bits);
-  } else {
-    Data[0] = Descale(Tmp10 + Tmp11, Pass1Bits);
-    Data[4 * Stride] = Descale(Tmp10 - Tmp11, Pass1Bits);
-  }
-  const int32_t Z1 = (Tmp12 + Tmp13) * 4433;
-  Data[2 * Stride] = Descale(Z1 + Tmp13 * 6270, Shift);
-  Data[6 * Stride] = Descale(Z1 - Tmp12 * 15137, Shift);
-
-  const int32_t Z5 = (Tmp4 + Tmp6 + Tmp5 + Tmp7) * 9633;
-  const int32_t A4 = Tmp4 * 2446, A5 = Tmp5 * 16819, A6 = Tmp6 * 25172, A7 = Tmp7 * 12299;
-  const int32_t B1 = (Tmp4 + Tmp7) * -7373, B2 = (Tmp5 + Tmp6) * -20995;
-  const int32_t B3 = (Tmp4 + Tmp6) * -16069 + Z5, B4 = (Tmp5 + Tmp7) * -3196 + Z5;
-  Data[7 * Stride] = Descale(A4 + B1 + B3, Shift);
-  Data[5 * Stride] = Descale(A5 + B2 + B4, Shift);
-  Data[3 * Stride] = Descale(A6 + B2 + B3, Shift);
-  Data[Stride] = Descale(A7 + B1 + B4, Shift);
-}
-
-// Division by a quantiser as a multiplication: reciprocal, rounding correction and shift, chosen
-// as libjpeg-turbo chooses them (the results differ from exact rounding in rare cases, and must
-// differ the same way). The reciprocal is stored shifted so that every coefficient takes the
-// same final shift of 32 bits, which gives the same quotients.
-struct TDivisor {
-  uint64_t Reciprocal = 1;
-  uint32_t Correction = 0;
-};
-
-TDivisor DivisorFor(uint32_t Divisor) {
-  int B = 0;
-  while ((Divisor >> (B + 1)) != 0) ++B;
-  int R = 16 + B;
-  uint32_t Fq = (uint32_t(1) << R) / Divisor;
-  const uint32_t Fr = (uint32_t(1) << R) % Divisor;
-  uint32_t C = Divisor / 2;
-  if (Fr == 0) {
-    Fq >>= 1;
-    --R;
-  } else if (Fr <= Divisor / 2) {
-    ++C;
-  } else {
-    ++Fq;
-  }
-  return TDivisor{uint64_t(Fq) << (32 - R), C};
-}
-
-using TDivisors = std::array<TDivisor, 64>;
-
-// The divisors of a table in zigzag order, the order the quotients are stored in.
-TDivisors DivisorsFor(const std::array<uint16_t, 64>& Table) {
-  TDivisors Out;
-  for (size_t I = 0; I < 64; ++I) Out[ZigzagOfNatural[I]] = DivisorFor(uint32_t(Table[I]) * 8);
-  return Out;
-}
-
-// Transforms and quantises the 8x8 samples at Samples (Stride bytes a row) into Out, zigzag.
-void CodeBlock(const uint8_t* __restrict Samples, size_t Stride, const TDivisors& Divisors,
-               int16_t* __restrict Out) {
-  int32_t Data[64];
-  for (int Y = 0; Y < 8; ++Y)
-    for (int X = 0; X < 8; ++X) Data[Y * 8 + X] = int32_t(Samples[Y * Stride + X]) - 128;
-  for (int Y = 0; Y < 8; ++Y) Transform8<true>(Data + Y * 8, 1);
-  for (int X = 0; X < 8; ++X) Transform8<false>(Data + X, 8);
-  for (int Z = 0; Z < 64; ++Z) {
-    const TDivisor& D = Divisors[Z];
-    const int32_t Value = Data[NaturalOfZigzag[Z]];
-    const uint64_t Magnitude = uint64_t(Value < 0 ? -Value : Value);
-    const int32_t Quotient = static_cast<int32_t>(((Magnitude + D.Correction) * D.Reciprocal) >> 32);
-    Out[Z] = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Rows of MCUs
 // ---------------------------------------------------------------------------------------------
 
@@ -215,7 +117,7 @@ struct TMaker {
   const QImage& Image;
   const TJPEGEncodePlan& Plan;
   std::vector<TCoefficientPlane>& Planes;
-  std::vector<TDivisors> Divisors;  // per component
+  std::vector<TQuantiser> Quantisers;  // per component
   int32_t MaxH, MaxV, McuRows;
   int32_t FullWidth;  // full-resolution samples of a row: the image padded to whole MCUs
 
@@ -260,7 +162,7 @@ struct TMaker {
         const int32_t GridRow = Row * Component.V + BlockRow;
         const uint8_t* Line = Source + size_t(BlockRow) * 8 * Stride;
         for (int32_t X = 0; X < Plane.BlocksWide; ++X)
-          CodeBlock(Line + size_t(X) * 8, Stride, Divisors[C], Plane.Block(X, GridRow));
+          TransformAndQuantise(Line + size_t(X) * 8, Stride, Quantisers[C], Plane.Block(X, GridRow));
         // Dummy blocks complete the last MCU: no AC, the DC of the last real block.
         for (int32_t X = Plane.BlocksWide; X < Plane.GridWide; ++X) {
           int16_t* Block = Plane.Block(X, GridRow);
@@ -300,7 +202,7 @@ std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const 
     Plane.GridWide = McusWide * Component.H;
     Plane.GridHigh = McusHigh * Component.V;
     Plane.Coefficients = std::make_unique_for_overwrite<int16_t[]>(size_t(Plane.GridWide) * size_t(Plane.GridHigh) * 64);
-    Maker.Divisors.push_back(DivisorsFor(Plan.QuantTables[Component.QuantTable]));
+    Maker.Quantisers.push_back(QuantiserFor(Plan.QuantTables[Component.QuantTable]));
   }
   // A few rows of MCUs per task: enough tasks to even out the cores, few enough to keep each
   // task's row buffers warm.

@@ -2,6 +2,8 @@
 // block maker (jpegencoder_blocks.cpp) and the scan coder (jpegencoder_scans.cpp).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,6 +30,23 @@ struct TCoefficientPlane {
 // The zigzag position of each natural (row-major) coefficient index, and back.
 extern const uint8_t ZigzagOfNatural[64];
 extern const uint8_t NaturalOfZigzag[64];
+
+// Division by the quantisers of one table (natural order) as multiplications: correction,
+// reciprocal and shift, chosen as libjpeg-turbo chooses them (the results differ from exact
+// rounding in rare cases, and must differ the same way). Scale is 2^(32 - Shift), for
+// dividing in two multiplications that keep the top 16 bits.
+struct TQuantiser {
+  alignas(16) uint16_t Correction[64];
+  alignas(16) uint16_t Reciprocal[64];
+  alignas(16) uint16_t Scale[64];
+  uint8_t Shift[64];
+};
+
+TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table);
+
+// Transforms the 8x8 samples at Samples (Stride bytes a row) with the accurate integer DCT and
+// quantises them into Out, in zigzag order.
+void TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out);
 
 // Converts, samples, transforms and quantises Image into one plane per component of Plan, the
 // work spread over the cores. Bit for bit what libjpeg-turbo computes with the integer DCT.
