@@ -1,43 +1,20 @@
 // The qdposter tool: the poster job from the command line, its output, options and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "apptesting.h"
+#include "programs.h"
 
 namespace fs = std::filesystem;
 using namespace qdtest;
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string ReadText(const fs::path& File) {
-  std::ifstream In(File);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
 // Runs qdposter with Arguments in Folder, headless.
 TRun RunPoster(const fs::path& Folder, const std::string& Arguments) {
-  TTempDir Logs;
-  const std::string Command = "cd '" + Folder.string() + "' && QT_QPA_PLATFORM=offscreen '" +
-                              QDPOSTER_PATH + "' " + Arguments + " >'" +
-                              (Logs.Path() / "out").string() + "' 2>'" +
-                              (Logs.Path() / "err").string() + "'";
-  TRun Run;
-  const int Raw = std::system(Command.c_str());
-  Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-  Run.Out = ReadText(Logs.Path() / "out");
-  Run.Err = ReadText(Logs.Path() / "err");
-  return Run;
+  return RunProgram(QDPOSTER_PATH, Arguments, Folder);
 }
 
 }  // namespace
