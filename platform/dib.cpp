@@ -487,6 +487,17 @@ TEncodedDib EncodeDib(const QImage& Image, Word BitCount, const std::vector<RGBQ
   for (int Row = 0; Row < H; ++Row) {
     const QRgb* Src = reinterpret_cast<const QRgb*>(Source.constScanLine(H - 1 - Row));
     Byte* Dst = Dib.Bits.data() + Row * Stride;
+    // Direct colours, the common case, in loops of their own: blue, green, red (and a zero).
+    if (BitCount == 24 || BitCount == 32) {
+      const int Step = BitCount / 8;
+      for (int X = 0; X < W; ++X, Dst += Step) {
+        const QRgb C = Src[X];
+        Dst[0] = static_cast<Byte>(qBlue(C));
+        Dst[1] = static_cast<Byte>(qGreen(C));
+        Dst[2] = static_cast<Byte>(qRed(C));
+      }
+      continue;
+    }
     for (int X = 0; X < W; ++X) {
       const QRgb C = Src[X];
       switch (BitCount) {
@@ -513,16 +524,6 @@ TEncodedDib EncodeDib(const QImage& Image, Word BitCount, const std::vector<RGBQ
           Dst[2 * X + 1] = static_cast<Byte>(V >> 8);
           break;
         }
-        case 24:
-          Dst[3 * X] = static_cast<Byte>(qBlue(C));
-          Dst[3 * X + 1] = static_cast<Byte>(qGreen(C));
-          Dst[3 * X + 2] = static_cast<Byte>(qRed(C));
-          break;
-        case 32:
-          Dst[4 * X] = static_cast<Byte>(qBlue(C));
-          Dst[4 * X + 1] = static_cast<Byte>(qGreen(C));
-          Dst[4 * X + 2] = static_cast<Byte>(qRed(C));
-          break;
       }
     }
   }
