@@ -235,7 +235,7 @@ EOF
   echo "SSE2 lanes) and quantised in strips of MCU rows side by side, and each scan is coded in"
   echo "pieces side by side, cut where a block starts a new end-of-band run, with Huffman tables"
   echo "fitted to the whole scan: the datastream libjpeg-turbo writes, in a fraction of its time,"
-  echo "which is how the whole job comes in under a floor measured on one core. Above the encoder"
+  echo "so the encodes take a fraction of what they take in the floor, measured on one core. Above"
   echo "the job avoids the work it does not need: the photograph is decoded once for both posters"
   echo "(copies of a JPEG image share its decoded pixels) and only where the page shows it (rows"
   echo "below and columns beside the 640x480 area are skipped or cropped by libjpeg-turbo); bitmaps"
