@@ -110,6 +110,15 @@ bool ScalesExtents(int Mode) { return Mode == MM_ISOTROPIC || Mode == MM_ANISOTR
 
 }  // namespace
 
+bool MetricModeExtents(const TEnhMetaFile& File, int Mode, SIZE& Window, SIZE& Viewport) {
+  const double Units = UnitsPerMillimetre(Mode);
+  if (Units <= 0) return false;
+  Window = SIZE{ClampToInt(File.DeviceMicronsX() * Units / 1000),
+                ClampToInt(File.DeviceMicronsY() * Units / 1000)};
+  Viewport = SIZE{File.DevicePixels().cx, -File.DevicePixels().cy};
+  return true;
+}
+
 // =============================================================================================
 // Objects
 // =============================================================================================
@@ -229,13 +238,12 @@ void TEmfPlayer::PlayObject(const TEmfRecord& R) {
 void TEmfPlayer::SetMapMode(int Mode) {
   const int Previous = FMapMode;
   FMapMode = Mode;
-  const double Units = UnitsPerMillimetre(Mode);
-  if (Units > 0) {
+  SIZE Window, Viewport;
+  if (MetricModeExtents(FFile, Mode, Window, Viewport)) {
     // A metric mode measured on the metafile's own reference device, not on the context's.
     FDC->SetMapMode(MM_ANISOTROPIC);
-    FDC->SetWindowExtEx(ClampToInt(FFile.DeviceMicronsX() * Units / 1000),
-                        ClampToInt(FFile.DeviceMicronsY() * Units / 1000), nullptr);
-    FDC->SetViewportExtEx(FFile.DevicePixels().cx, -FFile.DevicePixels().cy, nullptr);
+    FDC->SetWindowExtEx(Window.cx, Window.cy, nullptr);
+    FDC->SetViewportExtEx(Viewport.cx, Viewport.cy, nullptr);
     return;
   }
   FDC->SetMapMode(Mode);
