@@ -243,6 +243,9 @@ class TFileStream : public TStream {
   int64_t Write(const void* Buffer, int64_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   void SetSize(int64_t NewSize) override;
+  // Waits until the data written so far is on the storage device (fdatasync), so that a
+  // crash after a following rename cannot leave the file empty; EWriteError when it fails.
+  void FlushToDisk();
   const std::u16string& GetFileName() const { return FFileName; }
 
  private:

@@ -188,9 +188,11 @@ int LastOf(int Start, int64_t Size) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{Start} + Size - 1, INT32_MIN, INT32_MAX));
 }
 
-// A block transfer that reads no source: a pattern or raster fill of the destination.
-TEmrBitBlt SourcelessBlt(const RECT& Bounds, int X, int Y, int Width, int Height, DWORD Rop) {
-  TEmrBitBlt F{};
+// A transfer record of type TFixed with the fields every transfer through a raster operation
+// has filled in: its bounds, the destination's place and size, and the operation.
+template <typename TFixed>
+TFixed TransferRecord(const RECT& Bounds, int X, int Y, int Width, int Height, DWORD Rop) {
+  TFixed F{};
   F.Bounds = Bounds;
   F.XDest = X;
   F.YDest = Y;
@@ -198,6 +200,20 @@ TEmrBitBlt SourcelessBlt(const RECT& Bounds, int X, int Y, int Width, int Height
   F.CyDest = Height;
   F.Rop = Rop;
   return F;
+}
+
+// Sets the rectangle of the source bitmap that a transfer record F reads.
+template <typename TFixed>
+void SetSourceRect(TFixed& F, int X, int Y, int Width, int Height) {
+  F.XSrc = X;
+  F.YSrc = Y;
+  F.CxSrc = Width;
+  F.CySrc = Height;
+}
+
+// A block transfer that reads no source: a pattern or raster fill of the destination.
+TEmrBitBlt SourcelessBlt(const RECT& Bounds, int X, int Y, int Width, int Height, DWORD Rop) {
+  return TransferRecord<TEmrBitBlt>(Bounds, X, Y, Width, Height, Rop);
 }
 
 // Appends a record whose variable part is one source bitmap, its info block then its bits:
@@ -224,15 +240,8 @@ BOOL TRecordingDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContex
     return TRUE;
   }
   const TEncodedDib Dib = EncodeDib(Pixels, 24);
-  TEmrStretchDIBits F{};
-  F.Bounds = Bounds;
-  F.XDest = X;
-  F.YDest = Y;
-  F.CxSrc = Pixels.width();
-  F.CySrc = Pixels.height();
-  F.Rop = Rop;
-  F.CxDest = Width;
-  F.CyDest = Height;
+  TEmrStretchDIBits F = TransferRecord<TEmrStretchDIBits>(Bounds, X, Y, Width, Height, Rop);
+  SetSourceRect(F, 0, 0, Pixels.width(), Pixels.height());
   AppendWithSourceDib<EMR_STRETCHDIBITS>(FImpl->Writer, F, Dib, DIB_RGB_COLORS);
   return TRUE;
 }
@@ -243,13 +252,7 @@ BOOL TRecordingDC::MaskBlt(int X, int Y, int Width, int Height, TDeviceContext* 
   const RECT Bounds = FImpl->BoxBounds(X, Y, LastOf(X, Width), LastOf(Y, Height));
   const QImage Pixels = SourcePixels(Source, XSrc, YSrc, Width, Height);
   const TGdiBitmap* MaskBitmap = AsBitmap(Mask);
-  TEmrMaskBlt F{};
-  F.Bounds = Bounds;
-  F.XDest = X;
-  F.YDest = Y;
-  F.CxDest = Width;
-  F.CyDest = Height;
-  F.Rop = Rop;
+  TEmrMaskBlt F = TransferRecord<TEmrMaskBlt>(Bounds, X, Y, Width, Height, Rop);
   F.XformSrc = XFORM{};
   F.BkColorSrc = Source ? Source->State().BkColor : 0xFFFFFF;
   TEncodedDib Src, Msk;
@@ -288,17 +291,9 @@ int TRecordingDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHei
     return std::abs(DestHeight);
   }
   const TEncodedDib Dib = CopyCallerDib(Info, Bits, Usage, Info->bmiHeader.biHeight);
-  TEmrStretchDIBits F{};
-  F.Bounds = Bounds;
-  F.XDest = XDest;
-  F.YDest = YDest;
-  F.XSrc = XSrc;
-  F.YSrc = YSrc;
-  F.CxSrc = SrcWidth;
-  F.CySrc = SrcHeight;
-  F.Rop = Rop;
-  F.CxDest = DestWidth;
-  F.CyDest = DestHeight;
+  TEmrStretchDIBits F =
+      TransferRecord<TEmrStretchDIBits>(Bounds, XDest, YDest, DestWidth, DestHeight, Rop);
+  SetSourceRect(F, XSrc, YSrc, SrcWidth, SrcHeight);
   AppendWithSourceDib<EMR_STRETCHDIBITS>(FImpl->Writer, F, Dib, Usage);
   return std::abs(SrcHeight);
 }
@@ -316,10 +311,7 @@ int TRecordingDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Hei
   F.Bounds = Bounds;
   F.XDest = XDest;
   F.YDest = YDest;
-  F.XSrc = XSrc;
-  F.YSrc = YSrc;
-  F.CxSrc = W;
-  F.CySrc = H;
+  SetSourceRect(F, XSrc, YSrc, W, H);
   F.StartScan = StartScan;
   F.NumScans = Lines;
   AppendWithSourceDib<EMR_SETDIBITSTODEVICE>(FImpl->Writer, F, Dib, Usage);

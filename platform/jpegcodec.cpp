@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "jpegencoder.h"
 #include "sysutils.h"
 
 namespace {
@@ -304,8 +305,9 @@ struct TEncoder {
   static TEncoder& Of(j_common_ptr Info) { return *static_cast<TEncoder*>(Info->client_data); }
 };
 
-void EncodeStep(j_common_ptr Common) {
-  TEncoder& E = TEncoder::Of(Common);
+// The parameters every encode starts from: libjpeg's defaults, grey output when asked, the
+// quality with baseline-compatible tables and, when asked, the simple progression script.
+void SetParameters(TEncoder& E) {
   jpeg_compress_struct& Info = E.Info;
   jpeg_create_compress(&Info);
   Info.dest = &E.Destination.Pub;
@@ -317,12 +319,62 @@ void EncodeStep(j_common_ptr Common) {
   if (E.Options.Grayscale) jpeg_set_colorspace(&Info, JCS_GRAYSCALE);
   jpeg_set_quality(&Info, std::clamp(E.Options.Quality, 1, 100), TRUE);
   if (E.Options.Progressive) jpeg_simple_progression(&Info);
+}
+
+void EncodeStep(j_common_ptr Common) {
+  TEncoder& E = TEncoder::Of(Common);
+  jpeg_compress_struct& Info = E.Info;
+  SetParameters(E);
   jpeg_start_compress(&Info, TRUE);
   while (Info.next_scanline < Info.image_height) {
     JSAMPROW Row = const_cast<JSAMPROW>(E.Bits + qsizetype(Info.next_scanline) * E.BytesPerLine);
     jpeg_write_scanlines(&Info, &Row, 1);
   }
   jpeg_finish_compress(&Info);
+}
+
+void ParametersStep(j_common_ptr Common) { SetParameters(TEncoder::Of(Common)); }
+
+// The parameters libjpeg set, as a plan for the parallel encoder. A plan that needs something
+// of libjpeg this encoder does not do (restart markers, smoothing, another DCT, arithmetic
+// coding, an Adobe marker) is left with no scans, so libjpeg writes that image.
+TJPEGEncodePlan PlanOf(const jpeg_compress_struct& Info) {
+  TJPEGEncodePlan Plan;
+  Plan.Width = static_cast<int32_t>(Info.image_width);
+  Plan.Height = static_cast<int32_t>(Info.image_height);
+  Plan.Grayscale = Info.jpeg_color_space == JCS_GRAYSCALE;
+  if (Info.jpeg_color_space != (Plan.Grayscale ? JCS_GRAYSCALE : JCS_YCbCr) || Info.arith_code ||
+      Info.restart_interval != 0 || Info.restart_in_rows != 0 || Info.smoothing_factor != 0 ||
+      Info.dct_method != JDCT_ISLOW || Info.data_precision != 8 || !Info.write_JFIF_header ||
+      Info.write_Adobe_marker || Info.scan_info == nullptr)
+    return Plan;
+  for (int T = 0; T < NUM_QUANT_TBLS; ++T)
+    if (Info.quant_tbl_ptrs[T] != nullptr)
+      std::copy(Info.quant_tbl_ptrs[T]->quantval, Info.quant_tbl_ptrs[T]->quantval + DCTSIZE2,
+                Plan.QuantTables[size_t(T)].begin());
+  for (int C = 0; C < Info.num_components; ++C) {
+    const jpeg_component_info& Component = Info.comp_info[C];
+    Plan.Components.push_back(TJPEGComponentPlan{
+        static_cast<uint8_t>(Component.component_id), static_cast<uint8_t>(Component.h_samp_factor),
+        static_cast<uint8_t>(Component.v_samp_factor), static_cast<uint8_t>(Component.quant_tbl_no),
+        static_cast<uint8_t>(Component.dc_tbl_no), static_cast<uint8_t>(Component.ac_tbl_no)});
+  }
+  for (int S = 0; S < Info.num_scans; ++S) {
+    const jpeg_scan_info& Scan = Info.scan_info[S];
+    TJPEGScanPlan Step;
+    Step.Components.assign(Scan.component_index, Scan.component_index + Scan.comps_in_scan);
+    Step.Ss = static_cast<uint8_t>(Scan.Ss);
+    Step.Se = static_cast<uint8_t>(Scan.Se);
+    Step.Ah = static_cast<uint8_t>(Scan.Ah);
+    Step.Al = static_cast<uint8_t>(Scan.Al);
+    Plan.Scans.push_back(std::move(Step));
+  }
+  Plan.JfifMajor = Info.JFIF_major_version;
+  Plan.JfifMinor = Info.JFIF_minor_version;
+  Plan.DensityUnit = Info.density_unit;
+  Plan.XDensity = Info.X_density;
+  Plan.YDensity = Info.Y_density;
+  return Plan;
 }
 
 }  // namespace
@@ -385,6 +437,16 @@ std::vector<Byte> EncodeJPEG(const QImage& Image, const TJPEGEncodeOptions& Opti
                       Image.format() == QImage::Format_ARGB32 ||
                       Image.format() == QImage::Format_RGB888;
   const QImage Source = Direct ? Image : Image.convertToFormat(QImage::Format_RGB32);
+  if (Options.Progressive) {
+    // Progressive images are coded a scan per core; libjpeg only sets their parameters.
+    TJPEGEncodePlan Plan;
+    {
+      TEncoder E(Out, Source, Options);
+      RunGuarded(reinterpret_cast<j_common_ptr>(&E.Info), ParametersStep);
+      Plan = PlanOf(E.Info);
+    }
+    if (CanEncodeInParallel(Plan)) return EncodeJPEGInParallel(Source, Plan);
+  }
   TEncoder E(Out, Source, Options);
   RunGuarded(reinterpret_cast<j_common_ptr>(&E.Info), EncodeStep);
   return Out;

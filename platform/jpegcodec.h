@@ -64,6 +64,8 @@ struct TJPEGEncodeOptions {
 
 // Encodes Image (any format; RGB32, ARGB32 and RGB888 are read without conversion) with
 // jpeg_set_defaults (YCbCr, standard Huffman tables, JFIF with no resolution), jpeg_set_quality
-// with baseline-compatible tables and, when asked, jpeg_simple_progression. An image of zero width
-// or height gives no data.
+// with baseline-compatible tables and, when asked, jpeg_simple_progression. A progressive image
+// is coded by the parallel encoder (jpegencoder.h) from the parameters libjpeg set: the same
+// datastream, its scans coded side by side on the machine's cores. An image of zero width or
+// height gives no data.
 std::vector<Byte> EncodeJPEG(const QImage& Image, const TJPEGEncodeOptions& Options);

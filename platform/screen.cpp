@@ -27,12 +27,15 @@ int TScreen::GetPixelsPerInch() const {
   return PixelsPerInch;
 }
 
-void EnsureGuiApplication() {
-  if (QGuiApplication::instance() != nullptr) return;
-  // Without a display Qt would abort the process: choose the offscreen platform then.
+void ChooseOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void EnsureGuiApplication() {
+  if (QGuiApplication::instance() != nullptr) return;
+  ChooseOffscreenWithoutDisplay();
   static int Argc = 1;
   static char Name[] = "qd";
   static char* Argv[] = {Name, nullptr};

@@ -13,3 +13,7 @@ extern TScreen* Screen;
 // Makes sure a QGuiApplication exists; when none does and no display is reachable, the
 // offscreen platform is chosen so that Qt does not abort the process.
 void EnsureGuiApplication();
+
+// Chooses Qt's offscreen platform when no display is reachable and no platform was asked for:
+// called before a Qt application object is made, which would otherwise abort the process.
+void ChooseOffscreenWithoutDisplay();

@@ -218,6 +218,14 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return Position;
 }
 
+void TFileStream::FlushToDisk() {
+  int Result;
+  do {
+    Result = ::fdatasync(FHandle);
+  } while (Result != 0 && errno == EINTR);
+  if (Result != 0) RaiseError(EWriteError(u"Stream write error. " + SystemErrorText(errno)));
+}
+
 void TFileStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) RaiseError(EStreamError(u"Invalid stream size"));
   const int64_t Position = GetPosition();

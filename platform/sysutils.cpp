@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,6 +268,12 @@ bool DeleteFile(const std::u16string& FileName) {
 bool RenameFile(const std::u16string& OldName, const std::u16string& NewName) {
   if (OldName.empty() || NewName.empty()) return false;
   return std::rename(WideToUtf8(OldName).c_str(), WideToUtf8(NewName).c_str()) == 0;
+}
+
+bool LinkFile(const std::u16string& ExistingName, const std::u16string& NewName) {
+  if (ExistingName.empty() || NewName.empty()) return false;
+  return ::linkat(AT_FDCWD, WideToUtf8(ExistingName).c_str(), AT_FDCWD,
+                  WideToUtf8(NewName).c_str(), 0) == 0;
 }
 
 std::u16string ExtractFileExt(const std::u16string& FileName) {

@@ -89,6 +89,11 @@ bool DeleteFile(const std::u16string& FileName);
 // Renames or moves a file; an existing NewName is replaced in one step (POSIX rename), so a
 // file written under a temporary name can be moved into place without a moment of absence.
 bool RenameFile(const std::u16string& OldName, const std::u16string& NewName);
+// A second name, NewName, for the file ExistingName (a hard link: both names share one content
+// until one is replaced or deleted). A symbolic link gets a name of its own, not its target.
+// False when NewName exists, ExistingName is missing or a folder, or the file system has no
+// such links.
+bool LinkFile(const std::u16string& ExistingName, const std::u16string& NewName);
 // The extension with its dot ("." + ext), or empty; a dot inside a folder name does not count.
 std::u16string ExtractFileExt(const std::u16string& FileName);
 std::u16string ExtractFilePath(const std::u16string& FileName);  // with the trailing '/'

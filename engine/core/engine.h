@@ -17,6 +17,7 @@
 #include "metafile.h"
 #include "qdClasses3.h"
 #include "qdUtils3.h"
+#include "replacedfiles.h"
 #include "settings.h"
 
 class TqdCustomDocumentEngine;
@@ -509,8 +510,15 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // The output files written in the open document, in order; a back end appends each file it
   // writes. Null while no document is open.
   TStringList* GetEngineFileNames() const { return FEngineFileNames.get(); }
-  // Deletes the output files written so far and closes the document; used by a back end that
-  // cannot write a page, just before it raises.
+  // Writes an output file of the open document: Size bytes through a temporary file, flushed to
+  // disk and renamed over AFileName. An older file of that name is kept aside until the
+  // document ends: deleted when the document finishes, put back when the document's files are
+  // deleted (CancelCreate, AbortCreation). On failure AFileName is as it was and the error is
+  // raised; EInvalidOperation when no document is open. The caller adds the name to
+  // EngineFileNames.
+  void WriteEngineFile(const std::u16string& AFileName, const Byte* Data, int64_t Size);
+  // Deletes the output files written so far, puts back the older files they replaced and
+  // closes the document; used by a back end that cannot write a page, just before it raises.
   void CancelCreate();
   // Puts a new item into the working page or band, which owns it from then on.
   void AddDocumentItem(TqdDocumentItem* AItem);
@@ -613,6 +621,8 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
                    bool AAdjust);
   // The page loop of EndDoc; stops when a hook or event closed the document.
   void ProcessAllPages();
+  // Deletes the output files written in the open document and puts back the older files they
+  // replaced.
   void DeleteEngineFiles();
   // Whether a document is open and text (images, shapes) may be recorded in it.
   bool CanRecordText() const;
@@ -705,6 +715,7 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   std::u16string FPagesToRender;
   TqdDocSettings* FSettings = nullptr;
   std::unique_ptr<TStringList> FEngineFileNames;
+  std::unique_ptr<TqdReplacedFiles> FReplacedFiles;
   TqdEngineStatus FEngineStatus = esNone;
   TqdBaseDlg* FSetupDialog = nullptr;
   TqdReferencePoint FReferencePoint = rpBand;

@@ -144,6 +144,7 @@ void TqdCustomDocumentEngine::InitializeEngine() {
   FEngineStateList.clear();
   FDefaultState = SaveEngineState();
   FEngineFileNames = std::make_unique<TStringList>();
+  FReplacedFiles = std::make_unique<TqdReplacedFiles>();
   FCurrentPage = 0;
   FPageCount = 0;
 }
@@ -192,6 +193,10 @@ void TqdCustomDocumentEngine::ReleaseDocument() {
   FreeImageResourceList();
   FImageResourceList.clear();
   FEngineFileNames.reset();
+  // The document's files stand (a document whose files were deleted has put its older files
+  // back already), so what they replaced goes.
+  if (FReplacedFiles != nullptr) FReplacedFiles->DeleteOlderFiles();
+  FReplacedFiles.reset();
   FEngineStateList.clear();
   FCurrentDocumentItemList = nullptr;
   FCurrentTextItemList = nullptr;
@@ -216,12 +221,20 @@ void TqdCustomDocumentEngine::AbandonDocument() {
   FAbortCreation = false;
 }
 
+void TqdCustomDocumentEngine::WriteEngineFile(const std::u16string& AFileName, const Byte* Data,
+                                              int64_t Size) {
+  if (FReplacedFiles == nullptr) RaiseError(EInvalidOperation(u"No document is open"));
+  FReplacedFiles->WriteReplacing(AFileName, Data, Size);
+}
+
 void TqdCustomDocumentEngine::DeleteEngineFiles() {
   if (FEngineFileNames == nullptr) return;
+  // A file that replaced an older one is not deleted: the older file goes back over it.
   for (int32_t I = 0; I < FEngineFileNames->Count(); ++I) {
     const std::u16string Name = FEngineFileNames->Get(I);
-    if (FileExists(Name)) DeleteFile(Name);
+    if (!FReplacedFiles->HasOlderFile(Name) && FileExists(Name)) DeleteFile(Name);
   }
+  FReplacedFiles->RestoreOlderFiles();
 }
 
 // ---------------------------------------------------------------------------------------------

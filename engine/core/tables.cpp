@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "engine.h"
 #include "items.h"
@@ -31,6 +32,24 @@ TqdDocumentItem* CellContent(TqdItemList* ACells, int32_t AColumn) {
       return Item;
   }
   return nullptr;
+}
+
+// The cell of column AColumnNo in the row being recorded: the row, its column and the row's
+// items. Nothing when the table has no such row or column.
+struct TCurrentCell {
+  int32_t Row;
+  TqdColumn* Column;
+  TqdItemList* Cells;
+};
+
+std::optional<TCurrentCell> CurrentCell(TqdTableItem& ATable, int32_t AColumnNo) {
+  const int32_t Row = ATable.GetRowCount();
+  TqdColumn* Column = ATable.GetColumns(AColumnNo);
+  TqdItemList* Cells = ATable.GetRowItemsList(Row);
+  if (Row < 0 || Column == nullptr || Cells == nullptr ||
+      static_cast<size_t>(Row) >= ATable.GetRowHeights().size())
+    return std::nullopt;
+  return TCurrentCell{Row, Column, Cells};
 }
 
 void RemoveEmptyFirstLine(TWideStrings* ALines) {
@@ -177,12 +196,9 @@ double TqdCustomDocumentEngine::NewRow() {
 void TqdCustomDocumentEngine::TextOut(int32_t ColumnNo, const std::u16string& Text) {
   if (!CanRecordText() || !FIsTableStarted) return;
   TqdTableItem* Table = FTableItem;
-  const int32_t Row = Table->GetRowCount();
-  TqdColumn* Column = Table->GetColumns(ColumnNo);
-  TqdItemList* Cells = Table->GetRowItemsList(Row);
-  if (Row < 0 || Column == nullptr || Cells == nullptr ||
-      static_cast<size_t>(Row) >= Table->GetRowHeights().size())
-    return;
+  const std::optional<TCurrentCell> Cell = CurrentCell(*Table, ColumnNo);
+  if (!Cell) return;
+  const auto [Row, Column, Cells] = *Cell;
   FNoSorting = false;
   // The item's position is its cell: X the column, Y the row.
   auto Item = std::make_unique<TqdTextItem>();
@@ -214,12 +230,9 @@ void TqdCustomDocumentEngine::DrawImage(int32_t ColumnNo, double Width, double H
                                         TGraphic* AGraphic) {
   if (!CanRecordImage() || !FIsTableStarted || AGraphic == nullptr) return;
   TqdTableItem* Table = FTableItem;
-  const int32_t Row = Table->GetRowCount();
-  TqdColumn* Column = Table->GetColumns(ColumnNo);
-  TqdItemList* Cells = Table->GetRowItemsList(Row);
-  if (Row < 0 || Column == nullptr || Cells == nullptr ||
-      static_cast<size_t>(Row) >= Table->GetRowHeights().size())
-    return;
+  const std::optional<TCurrentCell> Cell = CurrentCell(*Table, ColumnNo);
+  if (!Cell) return;
+  const auto [Row, Column, Cells] = *Cell;
   const int32_t Index = AddImageAsResource(AGraphic, FPreferences->GetUseImagesAsResources());
   const TGraphic* Graphic = GetGraphicResource(Index);
   if (Graphic == nullptr) return;

@@ -3,12 +3,11 @@
 
 #include <QApplication>
 
+#include "screen.h"
+
 void qdInstallSetupDialogs() {
   if (QCoreApplication::instance() == nullptr) {
-    // Without a display Qt would abort the process: choose the offscreen platform then.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseOffscreenWithoutDisplay();
     static int Argc = 1;
     static char Name[] = "qd";
     static char* Argv[] = {Name, nullptr};

@@ -34,6 +34,13 @@ void MakeBlank(TBitmap& ABitmap, int32_t AWidth, int32_t AHeight) {
   ABitmap.Image().fill(Qt::white);
 }
 
+// Draws ASource at ATarget's top left through the raster operation ARop.
+void DrawThrough(TBitmap& ATarget, TBitmap& ASource, DWORD ARop) {
+  ATarget.GetCanvas()->SetCopyMode(ARop);
+  ATarget.GetCanvas()->Draw(0, 0, &ASource);
+  ATarget.GetCanvas()->SetCopyMode(SRCCOPY);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -131,132 +138,120 @@ void TqdMetafileProcessor::StoreImage(std::unique_ptr<TqdImageItem> AItem, const
   AppendItem(std::move(AItem));
 }
 
+std::optional<TqdMetafileProcessor::TqdBltSource> TqdMetafileProcessor::ReadBltSource(
+    const TEmfRecord& R, const RECT& ABounds, LONG AXDest, LONG AYDest,
+    const std::function<void(const TqdRect& ABounds)>& AWithoutSource) {
+  const TEmfDib Dib = ReadSourceDib(R);
+  const TqdRect Bounds = BoundsOf(ABounds);
+  if (!Dib.Present()) {
+    AWithoutSource(Bounds);
+    return std::nullopt;
+  }
+  if (!FProcessImage) return std::nullopt;
+  TqdBltSource Source{Dib, InfoHeaderOf(Dib), Bounds, ApplyMMToRect(Bounds),
+                      ApplyMMWithOrigin(AXDest, AYDest), CreateImageItem()};
+  Source.Item->SetX(Source.Dest.X);
+  Source.Item->SetY(Source.Dest.Y);
+  return Source;
+}
+
+// Gives a placed item its size, and the rectangle it shows from its place.
+static void SetExtent(TqdImageItem& AItem, double AWidth, double AHeight, double AShownWidth,
+                      double AShownHeight) {
+  AItem.SetWidth(AWidth);
+  AItem.SetHeight(AHeight);
+  AItem.SetDisplayRect(qdRect(AItem.GetX(), AItem.GetY(), AItem.GetX() + AShownWidth,
+                              AItem.GetY() + AShownHeight));
+}
+
 void TqdMetafileProcessor::BitBlt(const TEmfRecord& R) {
   const TEmrBitBlt F = R.Fixed<EMR_BITBLT>();
-  const TEmfDib Dib = ReadSourceDib(R);
-  if (!Dib.Present()) {
-    if (FProcessShape) PatternFill(F);
-    return;
-  }
-  if (!FProcessImage) return;
-  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
-  auto Item = CreateImageItem();
-  const TqdRect Bounds = BoundsOf(F.Bounds);
-  const TqdRect Rc = ApplyMMToRect(Bounds);
-  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  std::optional<TqdBltSource> Source =
+      ReadBltSource(R, F.Bounds, F.XDest, F.YDest, [&](const TqdRect&) {
+        if (FProcessShape) PatternFill(F);
+      });
+  if (!Source) return;
+  TqdImageItem& Item = *Source->Item;
+  const TqdRect& Rc = Source->Rc;
   const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
-  Item->SetX(D.X);
-  Item->SetY(D.Y);
-  Item->SetWidth(Rc.Right - Rc.Left);
-  Item->SetHeight(Rc.Bottom - Rc.Top);
-  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + Item->GetWidth(), D.Y + Item->GetHeight()));
-  if (FIsClipRect) FClipRect = Bounds;
+  SetExtent(Item, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top);
+  if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
-    ApplyClipPlacement(*Item, Rc, D);
+    ApplyClipPlacement(Item, Rc, Source->Dest);
     FClipRect = TqdRect();
-  } else if (S.X != Item->GetWidth() || S.Y != Item->GetHeight()) {
-    Item->GetSettings()->SetStretch(true);
+  } else if (S.X != Item.GetWidth() || S.Y != Item.GetHeight()) {
+    Item.GetSettings()->SetStretch(true);
   }
-  StoreImage(std::move(Item), Dib, Header, false, F.Rop);
+  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, false, F.Rop);
 }
 
 void TqdMetafileProcessor::StretchBlt(const TEmfRecord& R) {
   const TEmrStretchBlt F = R.Fixed<EMR_STRETCHBLT>();
-  const TEmfDib Dib = ReadSourceDib(R);
-  const TqdRect Bounds = BoundsOf(F.Bounds);
-  if (!Dib.Present()) {
-    SourcelessBlt(Bounds);
-    return;
-  }
-  if (!FProcessImage) return;
-  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
-  auto Item = CreateImageItem();
-  if (ClipActive()) FClipRect = Bounds;
-  const TqdRect Rc = ApplyMMToRect(Bounds);
-  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  std::optional<TqdBltSource> Source = ReadBltSource(
+      R, F.Bounds, F.XDest, F.YDest, [this](const TqdRect& ABounds) { SourcelessBlt(ABounds); });
+  if (!Source) return;
+  TqdImageItem& Item = *Source->Item;
+  if (ClipActive()) FClipRect = Source->Bounds;
   const TqdPoint S = ApplyMM(F.CxDest, F.CyDest);
-  Item->SetX(D.X);
-  Item->SetY(D.Y);
-  Item->SetWidth(S.X);
-  Item->SetHeight(S.Y);
-  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + std::abs(S.X), D.Y + std::abs(S.Y)));
-  if (FIsClipRect) FClipRect = Bounds;
+  SetExtent(Item, S.X, S.Y, std::abs(S.X), std::abs(S.Y));
+  if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
-    ApplyClipPlacement(*Item, Rc, D);
+    ApplyClipPlacement(Item, Source->Rc, Source->Dest);
     double W = FClipRect.Right - FClipRect.Left, H = FClipRect.Bottom - FClipRect.Top;
     if (int64_t{F.CxSrc} * F.CxDest < 0) W = -W;
     if (int64_t{F.CySrc} * F.CyDest < 0) H = -H;
-    Item->SetWidth(W);
-    Item->SetHeight(H);
+    Item.SetWidth(W);
+    Item.SetHeight(H);
   } else {
-    Item->GetSettings()->SetStretch(true);
+    Item.GetSettings()->SetStretch(true);
   }
-  StoreImage(std::move(Item), Dib, Header, true, F.Rop);
+  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
 }
 
 void TqdMetafileProcessor::MaskBlt(const TEmfRecord& R) {
   const TEmrMaskBlt F = R.Fixed<EMR_MASKBLT>();
-  const TEmfDib Dib = ReadSourceDib(R);
-  const TqdRect Bounds = BoundsOf(F.Bounds);
-  if (!Dib.Present()) {
-    SourcelessBlt(ApplyMMToRect(Bounds));
-    return;
-  }
-  if (!FProcessImage) return;
-  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
-  auto Item = CreateImageItem();
-  const TqdRect Rc = ApplyMMToRect(Bounds);
-  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  std::optional<TqdBltSource> Source = ReadBltSource(
+      R, F.Bounds, F.XDest, F.YDest,
+      [this](const TqdRect& ABounds) { SourcelessBlt(ApplyMMToRect(ABounds)); });
+  if (!Source) return;
+  TqdImageItem& Item = *Source->Item;
+  const TqdRect& Rc = Source->Rc;
   const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
-  Item->SetX(D.X);
-  Item->SetY(D.Y);
-  Item->SetWidth(Rc.Right - Rc.Left);
-  Item->SetHeight(Rc.Bottom - Rc.Top);
-  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + Item->GetWidth(), D.Y + Item->GetHeight()));
-  if (FIsClipRect) FClipRect = Bounds;
+  SetExtent(Item, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top);
+  if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
-    ApplyClipPlacement(*Item, Rc, D);
-    Item->SetWidth(FClipRect.Right - FClipRect.Left);
-    Item->SetHeight(FClipRect.Bottom - FClipRect.Top);
+    ApplyClipPlacement(Item, Rc, Source->Dest);
+    Item.SetWidth(FClipRect.Right - FClipRect.Left);
+    Item.SetHeight(FClipRect.Bottom - FClipRect.Top);
     FClipRect = TqdRect();
   } else {
-    if (S.X != Item->GetWidth() || S.Y != Item->GetHeight()) Item->GetSettings()->SetStretch(true);
-    Item->SetX(Rc.Left);
-    Item->SetY(Rc.Top);
+    if (S.X != Item.GetWidth() || S.Y != Item.GetHeight()) Item.GetSettings()->SetStretch(true);
+    Item.SetX(Rc.Left);
+    Item.SetY(Rc.Top);
   }
-  StoreImage(std::move(Item), Dib, Header, true, F.Rop);
+  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
 }
 
 void TqdMetafileProcessor::StretchDIBits(const TEmfRecord& R) {
   const TEmrStretchDIBits F = R.Fixed<EMR_STRETCHDIBITS>();
-  const TEmfDib Dib = ReadSourceDib(R);
-  const TqdRect Bounds = BoundsOf(F.Bounds);
-  if (!Dib.Present()) {
-    SourcelessBlt(ApplyMMToRect(Bounds));
-    return;
-  }
-  if (!FProcessImage) return;
-  const BITMAPINFOHEADER Header = InfoHeaderOf(Dib);
-  auto Item = CreateImageItem();
-  const TqdRect Rc = ApplyMMToRect(Bounds);
-  const TqdPoint D = ApplyMMWithOrigin(F.XDest, F.YDest);
+  std::optional<TqdBltSource> Source = ReadBltSource(
+      R, F.Bounds, F.XDest, F.YDest,
+      [this](const TqdRect& ABounds) { SourcelessBlt(ApplyMMToRect(ABounds)); });
+  if (!Source) return;
+  TqdImageItem& Item = *Source->Item;
   const TqdPoint S = FStretchMode == HALFTONE ? qdPoint(F.CxDest, F.CyDest)
                                               : ApplyMMWithOrigin(F.CxDest, F.CyDest);
-  Item->SetX(D.X);
-  Item->SetY(D.Y);
-  Item->SetWidth(S.X);
-  Item->SetHeight(S.Y);
-  Item->SetDisplayRect(qdRect(D.X, D.Y, D.X + S.X, D.Y + S.Y));
+  SetExtent(Item, S.X, S.Y, S.X, S.Y);
   // The bounds, which the producer clipped already, give the size shown.
-  FClipRect = Bounds;
+  FClipRect = Source->Bounds;
   if (ClipActive()) {
-    ApplyClipPlacement(*Item, Rc, D);
-    Item->SetWidth((FClipRect.Right - FClipRect.Left) * CPixelsPerInch / FEngine->FInputXRes);
-    Item->SetHeight((FClipRect.Bottom - FClipRect.Top) * CPixelsPerInch / FEngine->FInputYRes);
+    ApplyClipPlacement(Item, Source->Rc, Source->Dest);
+    Item.SetWidth((FClipRect.Right - FClipRect.Left) * CPixelsPerInch / FEngine->FInputXRes);
+    Item.SetHeight((FClipRect.Bottom - FClipRect.Top) * CPixelsPerInch / FEngine->FInputYRes);
   } else {
-    Item->GetSettings()->SetStretch(true);
+    Item.GetSettings()->SetStretch(true);
   }
-  StoreImage(std::move(Item), Dib, Header, true, F.Rop);
+  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,17 +280,13 @@ void TqdMetafileProcessor::BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, D
   auto* Existing = dynamic_cast<TBitmap*>(Resources[static_cast<size_t>(Target)]);
   if (Existing != nullptr && !Existing->GetEmpty()) {
     // A second image at the same place is combined into the first one's picture.
-    Existing->GetCanvas()->SetCopyMode(ARop);
-    Existing->GetCanvas()->Draw(0, 0, &ABitmap);
-    Existing->GetCanvas()->SetCopyMode(SRCCOPY);
+    DrawThrough(*Existing, ABitmap, ARop);
     if (AItem->GetIndexNo() == static_cast<int32_t>(Resources.size()) - 1) Resources.pop_back();
     return;
   }
   auto Picture = std::make_unique<TBitmap>();
   MakeBlank(*Picture, ABitmap.GetWidth(), ABitmap.GetHeight());
-  Picture->GetCanvas()->SetCopyMode(ARop);
-  Picture->GetCanvas()->Draw(0, 0, &ABitmap);
-  Picture->GetCanvas()->SetCopyMode(SRCCOPY);
+  DrawThrough(*Picture, ABitmap, ARop);
   delete Resources[static_cast<size_t>(Target)];
   Resources[static_cast<size_t>(Target)] = Picture.release();
   AppendItem(std::move(AItem));

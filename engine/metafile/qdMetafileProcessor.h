@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,21 @@ class TqdMetafileProcessor {
   void MaskBlt(const TEmfRecord& R);
   void StretchDIBits(const TEmfRecord& R);
   void SetDIBitsToDevice(const TEmfRecord& R);
+  // The source bitmap of a transfer record and where the record puts it: the record's bounds
+  // as numbers and mapped to the page, the mapped destination, and a new image item there.
+  struct TqdBltSource {
+    TEmfDib Dib;
+    BITMAPINFOHEADER Header;
+    TqdRect Bounds;
+    TqdRect Rc;
+    TqdPoint Dest;
+    std::unique_ptr<TqdImageItem> Item;
+  };
+  // Reads the source bitmap of R. A record without one is handed to AWithoutSource with its
+  // bounds, and there is nothing to place; nor is there when images are not imported.
+  std::optional<TqdBltSource> ReadBltSource(
+      const TEmfRecord& R, const RECT& ABounds, LONG AXDest, LONG AYDest,
+      const std::function<void(const TqdRect& ABounds)>& AWithoutSource);
   // Stores the picture of a placed image item: through the raster operation ARop (combined
   // with an earlier image at the same place) when AUseRop, else as a plain copy.
   void StoreImage(std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,

@@ -2,37 +2,11 @@
 #include "qdJPEGEng.h"
 
 #include <algorithm>
-#include <random>
 
 #include "qdDocResStrs.h"
 #include "qdDocUtils.h"
 
 namespace {
-
-// A name beside AFileName, in the same folder, that no other writer picks: the rename into
-// place then stays within one file system.
-std::u16string TemporaryNameFor(const std::u16string& AFileName) {
-  static std::mt19937_64 Generator{std::random_device{}()};
-  return ExtractFilePath(AFileName) + u"." + ExtractFileName(AFileName) + u"." +
-         IntToStr(static_cast<int64_t>(Generator() >> 1)) + u".tmp";
-}
-
-// Writes Size bytes to AFileName through a temporary file that replaces it in one step; on any
-// failure the temporary file is removed and the old AFileName, if any, is left as it was.
-void WriteFileReplacing(const std::u16string& AFileName, const Byte* Data, int64_t Size) {
-  const std::u16string TempName = TemporaryNameFor(AFileName);
-  try {
-    {
-      TFileStream Stream(TempName, fmCreate);
-      Stream.WriteBuffer(Data, Size);
-    }
-    if (!RenameFile(TempName, AFileName))
-      RaiseError(EFCreateError(u"Cannot create file \"" + ExpandFileName(AFileName) + u"\""));
-  } catch (...) {
-    if (FileExists(TempName)) DeleteFile(TempName);
-    throw;
-  }
-}
 
 // The text shown when OutputToUserStream is on but no stream was handed to the engine.
 const std::u16string SNoUserStream = u"No output stream has been assigned to the engine";
@@ -106,6 +80,6 @@ std::u16string TqdJPEGEngine::WritePageFile(TJPEGImage& AEncoder) {
   // The extension is always the engine's own, whatever the handler left.
   LFileName += u"." + GetFileExtension();
   const std::vector<Byte>& Data = AEncoder.Data();
-  WriteFileReplacing(LFileName, Data.data(), static_cast<int64_t>(Data.size()));
+  WriteEngineFile(LFileName, Data.data(), static_cast<int64_t>(Data.size()));
   return LFileName;
 }

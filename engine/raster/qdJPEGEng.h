@@ -37,8 +37,9 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   Word ShowSetupModal() override;
   // Writes the page just painted. Each page file is written under a temporary name in its
   // folder and renamed into place, so a failed write leaves no truncated page and keeps an
-  // older file of that name. When a page file cannot be written, the document's files are
-  // deleted, the document is closed and EFileCreateError is raised.
+  // older file of that name (WriteEngineFile). When a page file cannot be written, the
+  // document's files are deleted, the older files they replaced are put back, the document is
+  // closed and EFileCreateError is raised.
   void EndPage() override;
 
  private:

@@ -35,20 +35,45 @@ struct TDib {
 
 uint32_t Rgb(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
 
-TEmrStretchBlt StretchBlt(const TDib& Dib, LONG X, LONG Y, DWORD Rop) {
-  TEmrStretchBlt F{};
-  F.Bounds = RECT{X, Y, X + Dib.Header.biWidth - 1, Y + Dib.Header.biHeight - 1};
+// A transfer record of type T that puts Dib at (X, Y) in Width x Height pixels through Rop;
+// without WithBits the record carries no bitmap.
+template <TEmrType T>
+typename TEmrFixed<T>::Type Transfer(const TDib& Dib, LONG X, LONG Y, LONG Width, LONG Height,
+                                     DWORD Rop, bool WithBits = true) {
+  typename TEmrFixed<T>::Type F{};
+  F.Bounds = RECT{X, Y, X + Width - 1, Y + Height - 1};
   F.XDest = X;
   F.YDest = Y;
-  F.CxDest = F.CxSrc = Dib.Header.biWidth;
-  F.CyDest = F.CySrc = Dib.Header.biHeight;
+  F.CxDest = Width;
+  F.CyDest = Height;
   F.Rop = Rop;
-  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHBLT>();
-  F.CbBmiSrc = sizeof(BITMAPINFOHEADER);
-  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHBLT>({sizeof(BITMAPINFOHEADER)});
-  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  if constexpr (requires { F.CxSrc; }) {
+    F.CxSrc = Dib.Header.biWidth;
+    F.CySrc = Dib.Header.biHeight;
+  }
+  if (WithBits) {
+    F.OffBmiSrc = TEmfWriter::PartOffset<T>();
+    F.CbBmiSrc = sizeof(BITMAPINFOHEADER);
+    F.OffBitsSrc = TEmfWriter::PartOffset<T>({sizeof(BITMAPINFOHEADER)});
+    F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  }
   return F;
 }
+
+TEmrStretchBlt StretchBlt(const TDib& Dib, LONG X, LONG Y, DWORD Rop) {
+  return Transfer<EMR_STRETCHBLT>(Dib, X, Y, Dib.Header.biWidth, Dib.Header.biHeight, Rop);
+}
+
+// A metafile of one transfer record of type T, with Dib as its bitmap when WithBits.
+template <TEmrType T>
+std::unique_ptr<TMetafile> TransferMetafile(const TDib& Dib, LONG X, LONG Y, LONG Width,
+                                            LONG Height, bool WithBits) {
+  const auto F = Transfer<T>(Dib, X, Y, Width, Height, SRCCOPY, WithBits);
+  if (!WithBits) return TEmfBuilder().Add<T>(F).Finish();
+  return TEmfBuilder().Add<T>(F, {Dib.InfoPart(), Dib.BitsPart()}).Finish();
+}
+using TMakeTransfer = std::unique_ptr<TMetafile>(const TDib& Dib, LONG X, LONG Y, LONG Width,
+                                                 LONG Height, bool WithBits);
 
 TEmrSetDIBitsToDevice Band(const TDib& Dib, LONG Top, DWORD StartScan) {
   TEmrSetDIBitsToDevice F{};
@@ -126,17 +151,7 @@ TEST(MetafileBitmaps, ColourTableClaimingMoreThanTheBlockIsPaddedWithBlack) {
 
 TEST(MetafileBitmaps, StretchedDibAtItsOwnSizeIsOneImage) {
   const TDib Dib(4, 3, [](int X, int Y) { return X == 0 && Y == 0 ? 0xFF0000u : 0x00FF00u; });
-  TEmrStretchDIBits F{};
-  F.Bounds = RECT{5, 7, 8, 9};
-  F.XDest = 5;
-  F.YDest = 7;
-  F.CxDest = F.CxSrc = 4;
-  F.CyDest = F.CySrc = 3;
-  F.Rop = SRCCOPY;
-  F.OffBmiSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>();
-  F.CbBmiSrc = sizeof(BITMAPINFOHEADER);
-  F.OffBitsSrc = TEmfWriter::PartOffset<EMR_STRETCHDIBITS>({sizeof(BITMAPINFOHEADER)});
-  F.CbBitsSrc = static_cast<DWORD>(Dib.Bits.size());
+  const TEmrStretchDIBits F = Transfer<EMR_STRETCHDIBITS>(Dib, 5, 7, 4, 3, SRCCOPY);
   TImportEngine Engine;
   Engine.ProcessMetafile(
       100, 200,
@@ -155,6 +170,61 @@ TEST(MetafileBitmaps, StretchedDibAtItsOwnSizeIsOneImage) {
   ASSERT_EQ(Picture->GetHeight(), 3);
   EXPECT_EQ(Rgb(Picture->Image(), 0, 0), 0xFF0000u);
   EXPECT_EQ(Rgb(Picture->Image(), 3, 2), 0x00FF00u);
+}
+
+TEST(MetafileBitmaps, EachTransferRecordPlacesItsBitmapAtItsDestination) {
+  const TDib Dib(4, 3, [](int X, int Y) { return X == 0 && Y == 0 ? 0xFF0000u : 0x0000FFu; });
+  const struct {
+    const char* Record;
+    TMakeTransfer* Make;
+    bool Stretches;  // whether the record has a source size to stretch from
+  } Cases[] = {
+      {"BitBlt", TransferMetafile<EMR_BITBLT>, false},
+      {"StretchBlt", TransferMetafile<EMR_STRETCHBLT>, true},
+      {"MaskBlt", TransferMetafile<EMR_MASKBLT>, false},
+      {"StretchDIBits", TransferMetafile<EMR_STRETCHDIBITS>, true},
+  };
+  for (const auto& Case : Cases)
+    for (const LONG Scale : {1, 2}) {
+      if (Scale != 1 && !Case.Stretches) continue;
+      SCOPED_TRACE(std::string(Case.Record) + " at scale " + std::to_string(Scale));
+      TImportEngine Engine;
+      Engine.ProcessMetafile(100, 200, Case.Make(Dib, 5, 7, 4 * Scale, 3 * Scale, true).get());
+      auto Images = Engine.ItemsOf<TqdImageItem>();
+      ASSERT_EQ(Images.size(), 1u);
+      EXPECT_DOUBLE_EQ(Images[0]->GetX(), 105);
+      EXPECT_DOUBLE_EQ(Images[0]->GetY(), 207);
+      EXPECT_DOUBLE_EQ(Images[0]->GetWidth(), 4 * Scale);
+      EXPECT_DOUBLE_EQ(Images[0]->GetHeight(), 3 * Scale);
+      TBitmap* Picture = Engine.ResourceBitmap(Images[0]->GetIndexNo());
+      ASSERT_NE(Picture, nullptr);
+      ASSERT_EQ(Picture->GetWidth(), 4);
+      ASSERT_EQ(Picture->GetHeight(), 3);
+      EXPECT_EQ(Rgb(Picture->Image(), 0, 0), 0xFF0000u);
+      EXPECT_EQ(Rgb(Picture->Image(), 3, 2), 0x0000FFu);
+    }
+}
+
+TEST(MetafileBitmaps, TransferWithoutABitmapBecomesAShapeOverItsBounds) {
+  const TDib Dib(4, 3, [](int, int) { return 0u; });
+  const struct {
+    const char* Record;
+    std::unique_ptr<TMetafile> Metafile;
+  } Cases[] = {
+      {"StretchBlt", TransferMetafile<EMR_STRETCHBLT>(Dib, 5, 7, 4, 3, false)},
+      {"MaskBlt", TransferMetafile<EMR_MASKBLT>(Dib, 5, 7, 4, 3, false)},
+      {"StretchDIBits", TransferMetafile<EMR_STRETCHDIBITS>(Dib, 5, 7, 4, 3, false)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Record);
+    TImportEngine Engine;
+    Engine.ProcessMetafile(100, 200, Case.Metafile.get());
+    EXPECT_TRUE(Engine.ItemsOf<TqdImageItem>().empty());
+    auto Shapes = Engine.ItemsOf<TqdShapeItem>();
+    ASSERT_EQ(Shapes.size(), 1u);
+    EXPECT_EQ(Shapes[0]->GetShapeType(), stRectangle);
+    EXPECT_EQ(Shapes[0]->GetPoints(), (std::vector<TqdPoint>{{105, 207}, {109, 210}}));
+  }
 }
 
 TEST(MetafileBitmaps, MaskAndImageAtOnePlaceMakeOneItem) {

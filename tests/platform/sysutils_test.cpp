@@ -153,6 +153,18 @@ TEST(Files, ExistDeleteRenameAndExpand) {
   EXPECT_EQ(In.get(), 'a');
   EXPECT_FALSE(RenameFile(A, B));
 
+  // A second name shares the content and outlives the first name's replacement.
+  const std::u16string Link = Folder + u"/link.txt";
+  EXPECT_TRUE(LinkFile(B, Link));
+  EXPECT_FALSE(LinkFile(B, Link));
+  EXPECT_FALSE(LinkFile(A, Folder + u"/none.txt"));
+  EXPECT_FALSE(LinkFile(Folder, Folder + u"/folder.txt"));
+  std::ofstream(WideToUtf8(A)) << "new";
+  EXPECT_TRUE(RenameFile(A, B));
+  std::ifstream Kept(WideToUtf8(Link));
+  EXPECT_EQ(Kept.get(), 'a');
+  EXPECT_TRUE(DeleteFile(Link));
+
   EXPECT_TRUE(DeleteFile(B));
   EXPECT_FALSE(DeleteFile(B));
 

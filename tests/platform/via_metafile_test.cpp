@@ -184,12 +184,52 @@ void DeviceCalls(TCanvas* C) {
   TextOutW(DC, 230, 160, u"Right", 5);
 }
 
+// Block transfers by device calls: a fill without a source, a masked copy, part of a DIB
+// stretched, and a DIB set in two bands of scan lines.
+void BlockTransfers(TCanvas* C) {
+  HDC DC = C->GetHandle();
+  HBRUSH Brush = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ OldBrush = SelectObject(DC, Brush);
+  PatBlt(DC, 10, 10, 40, 20, PATCOPY);
+  SelectObject(DC, OldBrush);
+  DeleteObject(Brush);
+
+  TBitmap Source(16, 12);
+  for (int Y = 0; Y < 12; ++Y)
+    for (int X = 0; X < 16; ++X) Source.GetCanvas()->SetPixels(X, Y, (X + Y) % 2 ? clRed : clLime);
+  const Byte MaskBits[12 * 2] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0,
+                                 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
+  HBITMAP Mask = CreateBitmap(16, 12, 1, 1, MaskBits);
+  MaskBlt(DC, 60, 10, 16, 12, Source.GetCanvas()->GetHandle(), 0, 0, Mask, 0, 0,
+          (0xAAu << 24) | SRCCOPY);
+  DeleteObject(Mask);
+
+  // A 4 x 4 bottom-up DIB of four colour bands, one a row.
+  BITMAPINFO Info{};
+  Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  Info.bmiHeader.biWidth = 4;
+  Info.bmiHeader.biHeight = 4;
+  Info.bmiHeader.biPlanes = 1;
+  Info.bmiHeader.biBitCount = 24;
+  std::vector<Byte> Bits(4 * 12);
+  const COLORREF Rows[4] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255), RGB(128, 128, 0)};
+  for (int Row = 0; Row < 4; ++Row)
+    for (int X = 0; X < 4; ++X) {
+      Byte* P = &Bits[size_t(Row) * 12 + size_t(X) * 3];
+      P[0] = GetBValue(Rows[Row]), P[1] = GetGValue(Rows[Row]), P[2] = GetRValue(Rows[Row]);
+    }
+  StretchDIBits(DC, 100, 10, 40, 40, 1, 1, 2, 2, Bits.data(), &Info, DIB_RGB_COLORS, SRCCOPY);
+  SetDIBitsToDevice(DC, 150, 10, 4, 4, 0, 0, 0, 2, Bits.data(), &Info, DIB_RGB_COLORS);
+  SetDIBitsToDevice(DC, 150, 10, 4, 4, 0, 0, 2, 2, Bits.data() + 2 * 12, &Info, DIB_RGB_COLORS);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, ViaMetafile,
                          testing::Values(TViaCase{"Shapes", Shapes, 0, 0},
                                          TViaCase{"PensAndBrushes", PensAndBrushes, 0, 0},
                                          TViaCase{"Text", Text, 64, 40},
                                          TViaCase{"BitmapAndClip", BitmapAndClip, 0, 0},
-                                         TViaCase{"DeviceCalls", DeviceCalls, 64, 20}),
+                                         TViaCase{"DeviceCalls", DeviceCalls, 64, 20},
+                                         TViaCase{"BlockTransfers", BlockTransfers, 0, 0}),
                          [](const testing::TestParamInfo<TViaCase>& Info) { return Info.param.Name; });
 
 TEST(ViaMetafileStretch, TwiceTheRectangleDoublesThePicture) {

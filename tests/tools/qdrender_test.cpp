@@ -1,44 +1,20 @@
 // The qdrender tool: metafiles to JPEG pages, its messages, options and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "metafile.h"
 #include "pictures.h"
+#include "programs.h"
 
 namespace fs = std::filesystem;
 using namespace qdtest;
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string ReadText(const fs::path& File) {
-  std::ifstream In(File);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
 // Runs qdrender with Arguments, headless.
-TRun RunRender(const std::string& Arguments) {
-  TTempDir Logs;
-  const std::string Command = "QT_QPA_PLATFORM=offscreen '" + std::string(QDRENDER_PATH) + "' " +
-                              Arguments + " >'" + (Logs.Path() / "out").string() + "' 2>'" +
-                              (Logs.Path() / "err").string() + "'";
-  TRun Run;
-  const int Raw = std::system(Command.c_str());
-  Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-  Run.Out = ReadText(Logs.Path() / "out");
-  Run.Err = ReadText(Logs.Path() / "err");
-  return Run;
-}
+TRun RunRender(const std::string& Arguments) { return RunProgram(QDRENDER_PATH, Arguments); }
 
 // A metafile of Width x Height pixels with a red square at (10, 10) saved as File.
 void WriteMetafile(const fs::path& File, int Width, int Height) {
@@ -53,8 +29,6 @@ void WriteMetafile(const fs::path& File, int Width, int Height) {
   }
   Metafile.SaveToFile(File.u16string());
 }
-
-std::string Quoted(const fs::path& P) { return "'" + P.string() + "'"; }
 
 }  // namespace
 

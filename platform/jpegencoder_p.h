@@ -1,0 +1,57 @@
+// Inside the progressive JPEG encoder: the quantised DCT blocks of one image, shared by the
+// block maker (jpegencoder_blocks.cpp) and the scan coder (jpegencoder_scans.cpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "jpegencoder.h"
+
+// The blocks of one component. Each block holds its 64 quantised coefficients in zigzag order,
+// the order the scans read them in. The grid is padded to whole MCUs of an interleaved scan; the
+// blocks outside the component's own size are the dummy blocks that only interleaved scans code.
+struct TCoefficientPlane {
+  int32_t BlocksWide = 0, BlocksHigh = 0;  // the component's own blocks
+  int32_t GridWide = 0, GridHigh = 0;      // padded to whole MCUs
+  // GridWide * GridHigh blocks of 64, left unset until the block maker writes every one.
+  std::unique_ptr<int16_t[]> Coefficients;
+
+  int16_t* Block(int32_t Column, int32_t Row) {
+    return Coefficients.get() + (size_t(Row) * size_t(GridWide) + size_t(Column)) * 64;
+  }
+  const int16_t* Block(int32_t Column, int32_t Row) const {
+    return Coefficients.get() + (size_t(Row) * size_t(GridWide) + size_t(Column)) * 64;
+  }
+};
+
+// The zigzag position of each natural (row-major) coefficient index, and back.
+extern const uint8_t ZigzagOfNatural[64];
+extern const uint8_t NaturalOfZigzag[64];
+
+// Division by the quantisers of one table (natural order) as multiplications: correction,
+// reciprocal and shift, chosen as libjpeg-turbo chooses them (the results differ from exact
+// rounding in rare cases, and must differ the same way). Scale is 2^(32 - Shift), for
+// dividing in two multiplications that keep the top 16 bits.
+struct TQuantiser {
+  alignas(16) uint16_t Correction[64];
+  alignas(16) uint16_t Reciprocal[64];
+  alignas(16) uint16_t Scale[64];
+  uint8_t Shift[64];
+};
+
+TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table);
+
+// Transforms the 8x8 samples at Samples (Stride bytes a row) with the accurate integer DCT and
+// quantises them into Out, in zigzag order.
+void TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out);
+
+// Converts, samples, transforms and quantises Image into one plane per component of Plan, the
+// work spread over the cores. Bit for bit what libjpeg-turbo computes with the integer DCT.
+std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const TJPEGEncodePlan& Plan);
+
+// The MCU layout of an image under Plan.
+int32_t MaxH(const TJPEGEncodePlan& Plan);
+int32_t MaxV(const TJPEGEncodePlan& Plan);

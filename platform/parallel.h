@@ -1,0 +1,17 @@
+// Runs independent pieces of work on the cores of the machine: a process-wide set of worker
+// threads, started on first use, shared by every caller.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// Calls Task(0) .. Task(Count - 1), each exactly once, spread over the worker threads and the
+// calling thread, and returns when all calls have returned. Tasks are taken in index order, so
+// putting the longest first shortens the whole. The first exception a task throws is rethrown
+// here once every task has ended (tasks not yet begun are then skipped). A call made from inside
+// a task, or on a machine with one core, runs its tasks one after another on the calling thread.
+void ParallelFor(size_t Count, const std::function<void(size_t)>& Task);
+
+// The number of threads ParallelFor spreads work over (the workers and the caller): the
+// machine's cores, at most the number the environment variable QD_THREADS gives.
+size_t ParallelThreadCount();

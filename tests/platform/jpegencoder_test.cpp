@@ -1,0 +1,179 @@
+// The parallel progressive encoder against libjpeg's own progressive encoder: for the same
+// parameters both must give every block of every component the same quantised coefficients
+// (so the same picture, exactly), in a datastream of the same frame and scan script.
+#include "jpegcodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <jpeglib.h>
+
+#include "jpegtesting.h"
+#include "parallel.h"
+
+using namespace jpegtesting;
+
+namespace {
+
+// libjpeg's own progressive encode of Image (Format_RGB32) with the parameters EncodeJPEG uses.
+std::vector<uint8_t> LibjpegProgressive(const QImage& Image, int Quality, bool Grayscale) {
+  jpeg_compress_struct Info{};
+  jpeg_error_mgr Error{};
+  Info.err = jpeg_std_error(&Error);
+  jpeg_create_compress(&Info);
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  jpeg_mem_dest(&Info, &Buffer, &Size);
+  Info.image_width = JDIMENSION(Image.width());
+  Info.image_height = JDIMENSION(Image.height());
+  Info.input_components = 4;
+  Info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&Info);
+  if (Grayscale) jpeg_set_colorspace(&Info, JCS_GRAYSCALE);
+  jpeg_set_quality(&Info, Quality, TRUE);
+  jpeg_simple_progression(&Info);
+  jpeg_start_compress(&Info, TRUE);
+  while (Info.next_scanline < Info.image_height) {
+    JSAMPROW Row = const_cast<JSAMPROW>(Image.constScanLine(int(Info.next_scanline)));
+    jpeg_write_scanlines(&Info, &Row, 1);
+  }
+  jpeg_finish_compress(&Info);
+  jpeg_destroy_compress(&Info);
+  std::vector<uint8_t> Out(Buffer, Buffer + Size);
+  std::free(Buffer);
+  return Out;
+}
+
+// What a decoder reads of a datastream before the pixels: the frame, the number of scans and
+// the quantised coefficients of each component's own blocks.
+struct TDecoded {
+  bool Progressive = false;
+  int Scans = 0;
+  std::vector<std::string> Components;  // "id HxV table"
+  std::vector<std::vector<int16_t>> Coefficients;
+};
+
+TDecoded ReadCoefficients(const std::vector<uint8_t>& Data) {
+  jpeg_decompress_struct Info{};
+  jpeg_error_mgr Error{};
+  Info.err = jpeg_std_error(&Error);
+  jpeg_create_decompress(&Info);
+  jpeg_mem_src(&Info, Data.data(), static_cast<unsigned long>(Data.size()));
+  jpeg_read_header(&Info, TRUE);
+  jvirt_barray_ptr* Arrays = jpeg_read_coefficients(&Info);
+  TDecoded Out;
+  Out.Progressive = Info.progressive_mode;
+  Out.Scans = Info.input_scan_number;
+  for (int C = 0; C < Info.num_components; ++C) {
+    jpeg_component_info& Component = Info.comp_info[C];
+    Out.Components.push_back(std::to_string(Component.component_id) + " " +
+                             std::to_string(Component.h_samp_factor) + "x" +
+                             std::to_string(Component.v_samp_factor) + " " +
+                             std::to_string(Component.quant_tbl_no));
+    std::vector<int16_t> Values;
+    for (JDIMENSION Row = 0; Row < Component.height_in_blocks; ++Row) {
+      JBLOCKARRAY Blocks = (*Info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&Info),
+                                                           Arrays[C], Row, 1, FALSE);
+      for (JDIMENSION Column = 0; Column < Component.width_in_blocks; ++Column)
+        Values.insert(Values.end(), Blocks[0][Column], Blocks[0][Column] + DCTSIZE2);
+    }
+    Out.Coefficients.push_back(std::move(Values));
+  }
+  jpeg_finish_decompress(&Info);
+  jpeg_destroy_decompress(&Info);
+  return Out;
+}
+
+// Seeded noise over a gradient: every coefficient band busy, so every kind of symbol, run and
+// correction bit turns up.
+QImage Noisy(int Width, int Height, unsigned Seed) {
+  std::mt19937 Random(Seed);
+  QImage Image(Width, Height, QImage::Format_RGB32);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      Image.setPixel(X, Y, qRgb((X * 3 + int(Random() % 64)) % 256, (Y * 2 + int(Random() % 32)) % 256,
+                                (X + Y + int(Random() % 128)) % 256));
+  return Image;
+}
+
+void ExpectSameAsLibjpeg(const QImage& Image, int Quality, bool Grayscale) {
+  const TDecoded Ours = ReadCoefficients(EncodeJPEG(Image, TJPEGEncodeOptions{Quality, true, Grayscale}));
+  const TDecoded Theirs = ReadCoefficients(LibjpegProgressive(Image.convertToFormat(QImage::Format_RGB32), Quality, Grayscale));
+  EXPECT_TRUE(Ours.Progressive);
+  EXPECT_EQ(Ours.Scans, Theirs.Scans);
+  EXPECT_EQ(Ours.Components, Theirs.Components);
+  ASSERT_EQ(Ours.Coefficients.size(), Theirs.Coefficients.size());
+  for (size_t C = 0; C < Ours.Coefficients.size(); ++C)
+    EXPECT_TRUE(Ours.Coefficients[C] == Theirs.Coefficients[C]) << "component " << C;
+}
+
+}  // namespace
+
+// Sizes that leave partial blocks and partial MCUs on either edge, the smallest images, and
+// qualities from the coarsest to the finest tables, in colour and in grey.
+TEST(JPEGEncoder, CodesTheCoefficientsLibjpegCodes) {
+  struct TCase {
+    int Width, Height, Quality;
+    bool Grayscale;
+  };
+  const TCase Cases[] = {{1, 1, 80, false},   {2, 1, 80, true},     {7, 3, 50, false},
+                         {16, 16, 100, false}, {17, 9, 80, false},   {33, 47, 1, false},
+                         {33, 47, 80, true},   {257, 129, 100, false}, {257, 129, 95, true},
+                         {640, 480, 80, false}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Width) + "x" + std::to_string(Case.Height) + " quality " +
+                 std::to_string(Case.Quality) + (Case.Grayscale ? " grey" : " colour"));
+    ExpectSameAsLibjpeg(Noisy(Case.Width, Case.Height, unsigned(Case.Width * 31 + Case.Height)),
+                        Case.Quality, Case.Grayscale);
+  }
+}
+
+// The pixel layouts read without conversion give the coefficients of the same pixels in RGB32.
+TEST(JPEGEncoder, ReadsEveryDirectPixelLayout) {
+  const QImage Image = Noisy(45, 30, 7);
+  for (QImage::Format Format : {QImage::Format_ARGB32, QImage::Format_RGB888}) {
+    SCOPED_TRACE(int(Format));
+    ExpectSameAsLibjpeg(Image.convertToFormat(Format), 80, false);
+  }
+}
+
+// Long runs of blocks that end early (more than a run count holds: 36,864 blocks of one
+// colour) and blocks rich enough to hold back many correction bits, in images large enough to
+// be coded in many pieces side by side.
+TEST(JPEGEncoder, LongRunsAndManyCorrectionBits) {
+  QImage Flat(1536, 1536, QImage::Format_RGB32);
+  Flat.fill(qRgb(90, 160, 30));
+  ExpectSameAsLibjpeg(Flat, 80, false);
+  ExpectSameAsLibjpeg(Noisy(1024, 768, 3), 100, false);
+}
+
+// The real photographs, when the shared folder is there.
+TEST(JPEGEncoder, PhotographsCodeAsLibjpegCodesThem) {
+  const auto Photos = SharedPhotos();
+  if (!Photos) GTEST_SKIP() << "no shared photographs here";
+  const auto Photo = *Photos / "large-2560x1440-dandelions-seeding-Engelhardt-CC0.jpg";
+  if (!std::filesystem::exists(Photo)) GTEST_SKIP() << "photograph missing";
+  const std::vector<uint8_t> Data = ReadBytes(Photo);
+  ExpectSameAsLibjpeg(DecodeJPEG(Data.data(), Data.size(), false), 80, false);
+}
+
+TEST(ParallelFor, RunsEveryTaskOnceAndPassesOnTheFirstFailure) {
+  std::vector<std::atomic<int>> Runs(1000);
+  ParallelFor(Runs.size(), [&](size_t I) {
+    ++Runs[I];
+    // A call from inside a task runs on that task's thread.
+    ParallelFor(3, [&](size_t) {});
+  });
+  for (const std::atomic<int>& R : Runs) EXPECT_EQ(R.load(), 1);
+
+  EXPECT_THROW(ParallelFor(100, [](size_t I) {
+                 if (I == 42) throw std::runtime_error("task 42");
+               }),
+               std::runtime_error);
+  // The workers are still there for the next caller.
+  std::atomic<int> Sum{0};
+  ParallelFor(10, [&](size_t I) { Sum += int(I); });
+  EXPECT_EQ(Sum.load(), 45);
+}
