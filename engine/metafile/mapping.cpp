@@ -47,7 +47,7 @@ void TqdMetafileProcessor::SetMapMode(Cardinal AMode) {
   }
 }
 
-void TqdMetafileProcessor::SetExtent(SIZE& AExtent, const SIZE& AValue) {
+void TqdMetafileProcessor::SetMappingExtent(SIZE& AExtent, const SIZE& AValue) {
   if (IsMetricMode()) return;
   AExtent = AValue;
   SetMapModeMultiplier();

@@ -105,13 +105,13 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
       if (FProcessShape) PolyPolygon(R);
       break;
     case EMR_SETWINDOWEXTEX:
-      SetExtent(FWindowExtent, R.Fixed<EMR_SETWINDOWEXTEX>().Size);
+      SetMappingExtent(FWindowExtent, R.Fixed<EMR_SETWINDOWEXTEX>().Size);
       break;
     case EMR_SETWINDOWORGEX:
       FWindowOrigin = R.Fixed<EMR_SETWINDOWORGEX>().Point;
       break;
     case EMR_SETVIEWPORTEXTEX:
-      SetExtent(FViewPortExtent, R.Fixed<EMR_SETVIEWPORTEXTEX>().Size);
+      SetMappingExtent(FViewPortExtent, R.Fixed<EMR_SETVIEWPORTEXTEX>().Size);
       break;
     case EMR_SETVIEWPORTORGEX:
       FViewPortOrigin = R.Fixed<EMR_SETVIEWPORTORGEX>().Point;

@@ -179,7 +179,7 @@ class TqdMetafileProcessor {
   bool ScalesByExtents() const { return IsScaledMode() || IsMetricMode(); }
   void SetMapMode(Cardinal AMode);
   // A window or viewport extent from a record; the fixed metric modes keep theirs.
-  void SetExtent(SIZE& AExtent, const SIZE& AValue);
+  void SetMappingExtent(SIZE& AExtent, const SIZE& AValue);
   void ScaleExtent(SIZE& AExtent, const TEmrScaleExtent& AScale);
   // Whether figures fill by the alternate rule (winding only when the metafile asked for it).
   bool FillAlternate() const;
