@@ -1,5 +1,7 @@
 // Figure records into shape, poly-shape, poly-polygon and poly-draw items: the points mapped
 // to the page, the current pen and brush copied.
+#include <cmath>
+
 #include "qdMetafileProcessor.h"
 
 namespace {
@@ -85,9 +87,11 @@ void TqdMetafileProcessor::BoxFigure(const TEmfRecord& R, TqdShapeType AShapeTyp
 
 void TqdMetafileProcessor::RoundRect(const TEmfRecord& R) {
   const TEmrRoundRect F = R.Fixed<EMR_ROUNDRECT>();
-  // The corner is a size: scaled, but neither transformed nor moved.
+  // The corner is a size: scaled, but neither transformed nor moved, and never negative
+  // where the mapping turns an axis round.
   AppendShape(stRoundRect, {PagePoint(F.Box.Left, F.Box.Top), PagePoint(F.Box.Right, F.Box.Bottom),
-                            qdPoint(F.Corner.cx * FMapMXmul, F.Corner.cy * FMapMYmul)});
+                            qdPoint(F.Corner.cx * std::abs(FMapMXmul),
+                                    F.Corner.cy * std::abs(FMapMYmul))});
 }
 
 void TqdMetafileProcessor::ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType) {

@@ -6,12 +6,6 @@
 #include "qdConsts3.h"
 #include "qdMetafileProcessor.h"
 
-namespace {
-
-bool IsScaledMode(Cardinal AMapMode) { return AMapMode == MM_ISOTROPIC || AMapMode == MM_ANISOTROPIC; }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Fonts
 // ---------------------------------------------------------------------------------------------
@@ -45,11 +39,11 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   Font->SetStyle(Style);
 
   const double H = Log.Height;
-  if (FMapMode != 0 && !IsScaledMode(FMapMode))
+  if (FMapMode != 0 && !IsScaledMode())
     Font->SetHeight(Log.Height);
   else
     Font->SetSize(qdRound(GetSizeFromHeight(H)));
-  if (IsScaledMode(FMapMode)) {
+  if (ScalesByExtents()) {
     const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
     const int32_t V = qdRound(FViewPortExtent.cx / Rx);
     // Without a viewport or window width there is no scale to apply.
@@ -61,7 +55,6 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   } else {
     Font->SetSize(qdRound(GetSizeFromHeight(H * FXForm.eM22)));
   }
-  if (Font->GetSize() > 100 && FIsWindowsExt) Font->SetSize(qdRound(Font->GetSize() / 100.0));
   Font->SetRotateFont(Log.Escapement);
   StoreObject(std::move(Entry), F.Index);
 }
@@ -151,7 +144,7 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   // One advance per character; with ETO_PDY the record holds x and y pairs.
   const std::vector<int>& Dx = Record.Run.Dx;
   const size_t Step = (Fixed.Options & ETO_PDY) != 0 ? 2 : 1;
-  const double Scale = FXForm.eM11 * (IsScaledMode(FMapMode) ? FMapMXmul : 1.0);
+  const double Scale = FXForm.eM11 * (ScalesByExtents() ? FMapMXmul : 1.0);
   double TextWidth = 0;
   if (!Dx.empty()) {
     std::vector<double>& Advances = Item->GetCharSpaceArray();
