@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "gfxtesting.h"
 #include "pictures.h"
 #include "qdJPEGEng.h"
 
@@ -26,12 +27,7 @@ const TRect NoHole{};
 QImage RenderFill(const std::function<void(TCanvas*)>& Draw, double Scale) {
   TTempDir Temp;
   TqdJPEGEngine Engine(nullptr);
-  Engine.GetPreferences()->SetShowSetupDialog(false);
-  Engine.GetPreferences()->SetOpenAfterCreate(false);
-  Engine.SetMeasurementUnit(muPixels);
-  Engine.GetPage()->SetPaperSize(Custom);
-  Engine.GetPage()->SetWidth(24);
-  Engine.GetPage()->SetHeight(16);
+  SetUpPixelPage(Engine, 24, 16);
   Engine.SetQuality(100);
   Engine.SetScaleX(Scale);
   Engine.SetScaleY(Scale);
