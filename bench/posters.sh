@@ -53,7 +53,8 @@ done
 # ---------------------------------------------------------------------------------------------
 # Tools: qdposter and the peers that can run here (copied out of ../shared to build and run)
 # ---------------------------------------------------------------------------------------------
-tools=(qdposter)
+# qdposter-2t: qdposter held to two threads (QD_THREADS=2), as on a machine of two cores.
+tools=(qdposter qdposter-2t)
 peers=$work/peers
 if [ -d "$shared/bench-peers" ]; then
   cp -r "$shared/bench-peers" "$peers"
@@ -67,6 +68,7 @@ fi
 command_of() {  # tool photo outdir -> the command line
   case $1 in
     qdposter)    echo "$root/build/tools/qdposter --photo $2 --out $3" ;;
+    qdposter-2t) echo "/usr/bin/env QD_THREADS=2 $root/build/tools/qdposter --photo $2 --out $3" ;;
     imagemagick) echo "$peers/imagemagick/posters.sh $2 $3" ;;
     pillow)      echo "/usr/bin/python3 $peers/pillow/posters.py $2 $3" ;;
     vips-c)      echo "$peers/vips-c/vipsposters $2 $3" ;;
@@ -146,7 +148,7 @@ checks=$work/checks.md
 {
   for size in 1920x1280 2560x1440; do
     qd=$(value "$size" qdposter 3)
-    fastest_peer=$(for tool in "${tools[@]}"; do [ "$tool" = qdposter ] || value "$size" "$tool" 3; done | sort -g | head -1)
+    fastest_peer=$(for tool in "${tools[@]}"; do [[ $tool == qdposter* ]] || value "$size" "$tool" 3; done | sort -g | head -1)
     floor=$(value "$size" floor 3)
     if [ -n "$fastest_peer" ]; then
       echo "- $size: qdposter $qd ms, fastest peer $fastest_peer ms:" \
@@ -213,6 +215,7 @@ EOF
   echo "whole process. Peak memory: median of 5 runs' maximum resident set (\`/usr/bin/time\`)."
   echo "The floor: libjpeg-turbo's \`tjbench\` decode of the photograph plus two progressive"
   echo "quality-80 4:2:0 encodes of the poster page, from its measured speeds (no process start-up)."
+  echo "\`qdposter-2t\` is qdposter held to two threads (\`QD_THREADS=2\`), as on a machine of two cores."
   echo
   cat "$table"
   echo
@@ -224,17 +227,23 @@ EOF
   echo
   echo "## Where the time goes"
   echo
-  echo "Two progressive encodes of the page are most of the job and all of the floor's bulk:"
-  echo "libjpeg-turbo codes every scan of a progressive image in its own passes, one core, about"
-  echo "five times a baseline encode. Above them the job avoids the work it does not need: the"
-  echo "photograph is decoded once for both posters (copies of a JPEG image share its decoded"
-  echo "pixels) and only where the page shows it (rows below and columns beside the 640x480 area"
-  echo "are skipped or cropped by libjpeg-turbo); bitmaps reach the page without sampling each"
-  echo "pixel (whole-pixel copies and fills go row by row) and without DIB round trips on raster"
-  echo "contexts or copies in the metafile player; and the second poster reuses the memory of the"
-  echo "first. What is left above the floor is mostly the process and the toolkit starting up"
-  echo "(Qt's platform plugin and font database, some 25 ms here, which the floor leaves out and"
-  echo "every Qt program pays) and the page bitmaps, which the floor does not draw."
+  echo "Two progressive encodes of the page are the bulk of the job and all of the floor's:"
+  echo "libjpeg-turbo codes every scan of a progressive image in passes of its own, on one core,"
+  echo "about five times a baseline encode. qdposter codes its pages on every core: libjpeg sets"
+  echo "the parameters (\`jpeg_set_defaults\`, \`jpeg_set_quality\`, \`jpeg_simple_progression\`),"
+  echo "the page is converted, transformed (the accurate integer DCT, eight blocks' rows at once in"
+  echo "SSE2 lanes) and quantised in strips of MCU rows side by side, and each scan is coded in"
+  echo "pieces side by side, cut where a block starts a new end-of-band run, with Huffman tables"
+  echo "fitted to the whole scan: the datastream libjpeg-turbo writes, in a fraction of the time"
+  echo "the floor gives its encodes (measured on one core). Above the encoder, the job avoids the work it does not need: the photograph is decoded once for both posters"
+  echo "(copies of a JPEG image share its decoded pixels) and only where the page shows it (rows"
+  echo "below and columns beside the 640x480 area are skipped or cropped by libjpeg-turbo); bitmaps"
+  echo "reach the page row by row, without DIB round trips on raster contexts or copies in the"
+  echo "metafile player; glyph advances are looked up when first used; qdposter links no widgets"
+  echo "(its setup dialogs are a module loaded for \`--setup\` only); and the second poster reuses"
+  echo "the memory of the first. What is left is mostly the process and the toolkit starting up"
+  echo "(Qt's platform plugin and fontconfig reading its configuration, which every Qt program"
+  echo "pays and the floor leaves out) and the drawing of the page bitmaps."
   echo
   echo "## Stages"
   echo

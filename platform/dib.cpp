@@ -228,12 +228,23 @@ void DecodeRow(const TDibFormat& F, const Byte* Src, QRgb* Dst) {
         Dst[X] = qRgb(ReadChannel(P, F.Red), ReadChannel(P, F.Green), ReadChannel(P, F.Blue));
       }
       break;
-    case 24:
-      for (int64_t X = 0; X < W; ++X) {
+    case 24: {
+      // Blue, green, red in memory read as one little-endian word are the pixel's 0xRRGGBB;
+      // the last pixel of a row is read byte by byte, as its word could end past the data.
+      int64_t X = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        for (; X + 1 < W; ++X) {
+          uint32_t Word;
+          std::memcpy(&Word, Src + 3 * X, sizeof Word);
+          Dst[X] = 0xFF000000u | (Word & 0x00FFFFFFu);
+        }
+      }
+      for (; X < W; ++X) {
         const Byte* P = Src + 3 * X;
         Dst[X] = qRgb(P[2], P[1], P[0]);
       }
       break;
+    }
     case 32:
       for (int64_t X = 0; X < W; ++X) {
         const uint32_t P = ReadU32(Src + 4 * X);
@@ -487,6 +498,26 @@ TEncodedDib EncodeDib(const QImage& Image, Word BitCount, const std::vector<RGBQ
   for (int Row = 0; Row < H; ++Row) {
     const QRgb* Src = reinterpret_cast<const QRgb*>(Source.constScanLine(H - 1 - Row));
     Byte* Dst = Dib.Bits.data() + Row * Stride;
+    // Direct colours, the common case, in loops of their own: blue, green, red (and a zero).
+    if (BitCount == 24 || BitCount == 32) {
+      const int Step = BitCount / 8;
+      int X = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        // The pixel's 0x??RRGGBB stored as a little-endian word puts blue, green, red in place;
+        // the fourth byte is the next pixel's (written after it) or, with 32 bits, the zero.
+        for (; X + 1 < W; ++X, Dst += Step) {
+          const uint32_t Word = Src[X] & 0x00FFFFFFu;
+          std::memcpy(Dst, &Word, sizeof Word);
+        }
+      }
+      for (; X < W; ++X, Dst += Step) {
+        const QRgb C = Src[X];
+        Dst[0] = static_cast<Byte>(qBlue(C));
+        Dst[1] = static_cast<Byte>(qGreen(C));
+        Dst[2] = static_cast<Byte>(qRed(C));
+      }
+      continue;
+    }
     for (int X = 0; X < W; ++X) {
       const QRgb C = Src[X];
       switch (BitCount) {
@@ -513,16 +544,6 @@ TEncodedDib EncodeDib(const QImage& Image, Word BitCount, const std::vector<RGBQ
           Dst[2 * X + 1] = static_cast<Byte>(V >> 8);
           break;
         }
-        case 24:
-          Dst[3 * X] = static_cast<Byte>(qBlue(C));
-          Dst[3 * X + 1] = static_cast<Byte>(qGreen(C));
-          Dst[3 * X + 2] = static_cast<Byte>(qRed(C));
-          break;
-        case 32:
-          Dst[4 * X] = static_cast<Byte>(qBlue(C));
-          Dst[4 * X + 1] = static_cast<Byte>(qGreen(C));
-          Dst[4 * X + 2] = static_cast<Byte>(qRed(C));
-          break;
       }
     }
   }

@@ -462,12 +462,12 @@ void TResolvedFont::Realise(const LOGFONTW& Log, double Scale) {
 
   QChar Chars[256];
   for (int I = 0; I < 256; ++I) Chars[I] = QChar(static_cast<char16_t>(I));
-  quint32 Indexes[256] = {};
-  QPointF DesignAdvances[256];
   int Found = 256;
-  if (!FRaw.glyphIndexesForChars(Chars, 256, Indexes, &Found) || Found != 256) Found = 0;
-  FRaw.advancesForGlyphIndexes(Indexes, DesignAdvances, Found, QRawFont::UseDesignMetrics);
-  for (int I = 0; I < Found; ++I) FLatin1[I] = {Indexes[I], ScaledAdvance(DesignAdvances[I].x()), true};
+  const bool Mapped =
+      FRaw.glyphIndexesForChars(Chars, 256, FLatin1Index.data(), &Found) && Found == 256;
+  if (!Mapped) FLatin1Index.fill(0);
+  for (std::atomic<int>& Advance : FLatin1Advance)
+    Advance.store(Mapped ? -1 : 0, std::memory_order_relaxed);
 }
 
 double TResolvedFont::ToPixels(double FontUnits) const {
@@ -503,12 +503,21 @@ int TResolvedFont::GlyphAdvance(quint32 Glyph) const {
   return ScaledAdvance(Advance.x());
 }
 
+TResolvedFont::TGlyph TResolvedFont::Latin1Glyph(char16_t C) const {
+  int Advance = FLatin1Advance[C].load(std::memory_order_relaxed);
+  if (Advance < 0) {
+    Advance = GlyphAdvance(FLatin1Index[C]);
+    FLatin1Advance[C].store(Advance, std::memory_order_relaxed);
+  }
+  return {FLatin1Index[C], Advance, true};
+}
+
 std::vector<TResolvedFont::TGlyph> TResolvedFont::Glyphs(const char16_t* Text, int Count) const {
   std::vector<TGlyph> Result(static_cast<size_t>(std::max(Count, 0)));
   for (int I = 0; I < Count; ++I) {
     const char16_t C = Text[I];
     if (C < 256) {
-      Result[I] = FLatin1[C];
+      Result[I] = Latin1Glyph(C);
     } else if (QChar::isHighSurrogate(C) && I + 1 < Count && QChar::isLowSurrogate(Text[I + 1])) {
       Result[I] = GlyphOf(QChar::surrogateToUcs4(C, Text[I + 1]));
       Result[++I] = {0, 0, false};

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTransform>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,7 @@ class TResolvedFont {
   TResolvedFont() = default;
   void Realise(const LOGFONTW& Log, double Scale);
   TGlyph GlyphOf(char32_t CodePoint) const;
+  TGlyph Latin1Glyph(char16_t C) const;
   int ScaledAdvance(double DesignAdvance) const;
   double ToPixels(double FontUnits) const;
 
@@ -101,7 +103,10 @@ class TResolvedFont {
   double FStretch = 1;
   Byte FCharSet = ANSI_CHARSET;
   std::shared_ptr<const TFaceTables> FTables;
-  std::array<TGlyph, 256> FLatin1;  // glyphs of U+0000 .. U+00FF, looked up once
+  // The glyphs of U+0000 .. U+00FF, looked up once; their advances on first use (each costs a
+  // glyph load, and a text uses few of them), -1 until then.
+  std::array<quint32, 256> FLatin1Index = {};
+  mutable std::array<std::atomic<int>, 256> FLatin1Advance;
 };
 
 // The character sets (lfCharSet values) in which the installed family FaceName can be used,

@@ -62,6 +62,7 @@ bool WholePixelShift(const QTransform& M, QPoint& Shift) {
 // the general transfer.
 void CopyRows(QImage& Target, const QRegion& Clip, const QRect& Dest, const QImage& Source, QPoint From) {
   const QRect Covered = Dest & Source.rect().translated(Dest.topLeft() - From);
+  const bool Opaque = Source.format() == QImage::Format_RGB32;
   for (const QRect& Part : Clip) {
     const QRect R = Part & Covered;
     if (R.isEmpty()) continue;
@@ -69,7 +70,11 @@ void CopyRows(QImage& Target, const QRegion& Clip, const QRect& Dest, const QIma
     for (int PY = R.top(); PY <= R.bottom(); ++PY) {
       const QRgb* Src = reinterpret_cast<const QRgb*>(Source.constScanLine(PY - Dest.top() + From.y())) + SX;
       QRgb* Dst = reinterpret_cast<QRgb*>(Target.scanLine(PY)) + R.left();
-      for (int I = 0; I < R.width(); ++I) Dst[I] = Src[I] | 0xFF000000u;
+      // Opaque pixels are copied as they are; others are made opaque one by one.
+      if (Opaque)
+        std::memcpy(Dst, Src, sizeof(QRgb) * static_cast<size_t>(R.width()));
+      else
+        for (int I = 0; I < R.width(); ++I) Dst[I] = Src[I] | 0xFF000000u;
     }
   }
 }

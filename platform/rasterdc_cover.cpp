@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "rasterdc_p.h"
 
@@ -30,8 +31,12 @@ void TPixels::Fill(int X, int Y, int Count, QRgb C) {
     for (int I = 0; I < Count; ++I) Set(X + I, Y, C);
     return;
   }
+  if (Count <= 0) return;
   QRgb* Row = reinterpret_cast<QRgb*>(FBits + FStride * Y) + X;
-  std::fill(Row, Row + Count, C | 0xFF000000u);
+  // The C library's wide fill stores many pixels at a time (a page background is millions).
+  static_assert(sizeof(wchar_t) == sizeof(QRgb));
+  std::wmemset(reinterpret_cast<wchar_t*>(Row), static_cast<wchar_t>(C | 0xFF000000u),
+               static_cast<size_t>(Count));
 }
 
 void PaintCoverage(TPixels& Pixels, const QRegion& Clip, const TCoverage& C, const TRasterPaint& Paint, Byte Rop) {

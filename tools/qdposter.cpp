@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Posters.h"
-#include "qdDialogs.h"
+#include "setupmodule.h"
 #include "sysutils.h"
 #include "types.h"
 
@@ -100,15 +100,14 @@ int main(int argc, char** argv) {
       return Fail("the folder '" + WideToUtf8(Job.OutputFolder) + "' does not exist");
     if (Job.OutputFolder.back() != u'/') Job.OutputFolder += u'/';
   }
-  if (Job.ShowSetupDialog) {
-    if (!HasDisplay()) return Fail("--setup shows a dialog and needs a display");
-    qdInstallSetupDialogs();
-  }
+  if (Job.ShowSetupDialog && !HasDisplay())
+    return Fail("--setup shows a dialog and needs a display");
   Job.OnFileWritten = [](const std::u16string& FileName) {
     std::printf("%s\n", WideToUtf8(FileName).c_str());
     std::fflush(stdout);
   };
   try {
+    if (Job.ShowSetupDialog) LoadSetupDialogs();
     MakeProtestPosters(Job);
   } catch (const Exception& E) {
     return Fail(ForTerminal(E.Message()));

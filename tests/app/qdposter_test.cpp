@@ -6,9 +6,11 @@
 
 #include "apptesting.h"
 #include "programs.h"
+#include "xdisplay.h"
 
 namespace fs = std::filesystem;
 using namespace qdtest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -57,6 +59,32 @@ TEST(qdposter, SetupWithoutADisplayFailsBeforeWritingAnything) {
   EXPECT_EQ(Run.Status, 1);
   EXPECT_NE(Run.Err.find("needs a display"), std::string::npos) << Run.Err;
   EXPECT_FALSE(fs::exists(Dir.Path() / "Protest11.jpg"));
+}
+
+// Under a display the JPEG setup dialog comes up before the first poster is written (the
+// program loads the dialogs for --setup only), and OK lets the job go on.
+TEST(qdposter, SetupUnderADisplayShowsTheJPEGDialogBeforeThePosters) {
+  if (FindTool("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  TTempDir Dir;
+  const TVirtualDisplay X(Dir.Path());
+  if (!X.Started()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  const fs::path Work = Dir.Path() / "work";
+  fs::create_directory(Work);
+  WriteJPEG(QuadrantPhoto(64, 48), Work / "protest.jpg");
+  const fs::path Out = Dir.Path() / "out", Err = Dir.Path() / "err";
+  TChild Program({"/bin/sh", "-c",
+                  std::string("exec '") + QDPOSTER_PATH + "' --setup >'" + Out.string() + "' 2>'" +
+                      Err.string() + "'"},
+                 Work, {{"DISPLAY", X.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+  const std::string Id = X.WindowNamed("JPEG Setup", 20);
+  ASSERT_FALSE(Id.empty()) << "no setup dialog: " << ReadText(Err);
+  EXPECT_FALSE(fs::exists(Work / "Protest11.jpg"));
+  ASSERT_TRUE(X.XDoTool("key --window " + Id + " Return"));
+  ASSERT_TRUE(WaitFor([&] { return !Program.Running(); }, 30s)) << "the program did not end";
+  EXPECT_EQ(Program.Status(), 0) << ReadText(Err);
+  EXPECT_EQ(ReadText(Out), "Protest11.jpg\nProtest21.jpg\n");
+  EXPECT_EQ(DecodeFile(Work / "Protest11.jpg").size(), QSize(64, 48));
+  EXPECT_EQ(DecodeFile(Work / "Protest21.jpg").size(), QSize(64, 48));
 }
 
 TEST(qdposter, FailuresPrintTheErrorExitNonZeroAndWriteNothingFurther) {
