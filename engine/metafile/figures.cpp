@@ -124,12 +124,10 @@ void TqdMetafileProcessor::FillRgn(const TEmfRecord& R) {
     Brush.Assign(FGDIOBJList[F.BrushIndex - 1]->FBrush.get());
   else
     R.Fail("the brush index names no object");
-  // The bounds are device units of the reference screen, taken as they are.
-  auto Item = CreateShapeItem(stRectangle);
-  Item->SetPoints({qdPoint(F.Bounds.Left + FStartX, F.Bounds.Top + FStartY),
-                   qdPoint(F.Bounds.Right + FStartX, F.Bounds.Bottom + FStartY)});
-  Item->GetPen()->SetStyle(psClear);
+  // The bounds are device units of the reference screen, taken as they are; they include
+  // their right and bottom edges.
+  const TqdPoint P0 = qdPoint(F.Bounds.Left + FStartX, F.Bounds.Top + FStartY);
+  const TqdPoint P1 = qdPoint(F.Bounds.Right + 1.0 + FStartX, F.Bounds.Bottom + 1.0 + FStartY);
+  TqdShapeItem* Item = AppendAreaFill(P0, P1, &Brush);
   Item->GetPen()->SetWidth(0);
-  Item->SetBrush(&Brush);
-  AppendItem(std::move(Item));
 }

@@ -238,6 +238,11 @@ class TqdMetafileProcessor {
   void AddScanLineToBitmap(const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader);
   void CreatePatternBrush(const TEmfRecord& R);
   void PatternFill(const TEmrBitBlt& ABlt);
+  // Appends the fill of an area that a block transfer or a region paints: every pixel of the
+  // box from AP0 to AP1 (page points; the right and bottom edges excluded, as a transfer
+  // covers them), with a copy of ABrush and no outline. Drawn as a polygon of the box's
+  // corners, because a rectangle without an outline leaves out its last column and row.
+  TqdShapeItem* AppendAreaFill(const TqdPoint& AP0, const TqdPoint& AP1, TBrush* ABrush);
   // The centre and corner rules of a clipped bitmap.
   void ApplyClipPlacement(TqdImageItem& AItem, const TqdRect& ARect, const TqdPoint& ADest) const;
   bool ClipActive() const;

@@ -38,12 +38,7 @@ void SolidFigure(TCanvas& Canvas, TColor Colour) {
 
 // A 300 x 200 pixel page written as Folder/page1.jpg, without dialog or viewer.
 void SetUpPage(TqdJPEGEngine& Engine, const std::filesystem::path& Folder) {
-  Engine.GetPreferences()->SetShowSetupDialog(false);
-  Engine.GetPreferences()->SetOpenAfterCreate(false);
-  Engine.SetMeasurementUnit(muPixels);
-  Engine.GetPage()->SetPaperSize(Custom);
-  Engine.GetPage()->SetWidth(300);
-  Engine.GetPage()->SetHeight(200);
+  SetUpPixelPage(Engine, 300, 200);
   Engine.SetFileName(Utf8ToWide((Folder / "page").string()));
 }
 
