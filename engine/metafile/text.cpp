@@ -89,19 +89,17 @@ TqdPoint TqdMetafileProcessor::GetTopLeftPosition(double ReferenceX, double Refe
 void TqdMetafileProcessor::TextBackground(const RECT& ARect) {
   const TqdPoint P0 = PagePoint(ARect.Left, ARect.Top);
   const TqdPoint P1 = PagePoint(ARect.Right, ARect.Bottom);
-  auto Item = CreateShapeItem(P0.X != P1.X && P0.Y != P1.Y ? stRectangle : stLine);
+  if (P0.X != P1.X && P0.Y != P1.Y) {
+    // The opaque box covers exactly its pixels, as a block fill does.
+    TqdShapeItem* Item = AppendAreaFill(P0, P1, FCurrentBrush.get());
+    if (FCurrentBrush->GetStyle() != bsClear) Item->GetBrush()->SetColor(FBKColor);
+    return;
+  }
+  auto Item = CreateShapeItem(stLine);
   Item->SetPoints({P0, P1});
   Item->SetPen(FCurrentPen.get());
   Item->SetBrush(FCurrentBrush.get());
-  if (Item->GetShapeType() == stRectangle) {
-    if (FCurrentBrush->GetStyle() == bsClear)
-      Item->GetBrush()->SetStyle(bsClear);
-    else
-      Item->GetBrush()->SetColor(FBKColor);
-    Item->GetPen()->SetStyle(psClear);
-  } else {
-    Item->GetPen()->SetColor(FCurrentBrush->GetColor());
-  }
+  Item->GetPen()->SetColor(FCurrentBrush->GetColor());
   AppendItem(std::move(Item));
 }
 

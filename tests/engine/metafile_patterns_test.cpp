@@ -61,6 +61,13 @@ TEST(MetafilePatterns, BlockFillsCoverEveryPixelOfTheirBoxAndNoOther) {
        Rect(4, 2, 20, 14), Rect(5, 3, 19, 13)},
       {"pattern blit", 1, [](TCanvas* C) { PatBlt(C->GetHandle(), 3, 4, 6, 5, PATCOPY); },
        Rect(3, 4, 9, 9), NoHole},
+      {"opaque text box", 1,
+       [](TCanvas* C) {
+         const RECT Box{2, 5, 14, 12};
+         SetBkColor(C->GetHandle(), clBlack);
+         ExtTextOutW(C->GetHandle(), 2, 5, ETO_OPAQUE, &Box, u"", 0, nullptr);
+       },
+       Rect(2, 5, 14, 12), NoHole},
       {"whole page at twice the size", 2, [](TCanvas* C) { C->FillRect(Rect(0, 0, 24, 16)); },
        Rect(0, 0, 48, 32), NoHole},
       {"inner rectangle at twice the size", 2, [](TCanvas* C) { C->FillRect(Rect(5, 3, 17, 11)); },
