@@ -61,6 +61,13 @@ TEST(MetafilePatterns, BlockFillsCoverEveryPixelOfTheirBoxAndNoOther) {
        Rect(4, 2, 20, 14), Rect(5, 3, 19, 13)},
       {"pattern blit", 1, [](TCanvas* C) { PatBlt(C->GetHandle(), 3, 4, 6, 5, PATCOPY); },
        Rect(3, 4, 9, 9), NoHole},
+      {"region fill", 1,
+       [](TCanvas* C) {
+         HRGN Region = CreateRectRgn(6, 4, 18, 12);
+         FillRgn(C->GetHandle(), Region, C->GetBrush()->GetHandle());
+         DeleteObject(Region);
+       },
+       Rect(6, 4, 18, 12), NoHole},
       {"opaque text box", 1,
        [](TCanvas* C) {
          const RECT Box{2, 5, 14, 12};
