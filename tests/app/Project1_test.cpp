@@ -3,8 +3,8 @@
 // artefact. Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
