@@ -359,6 +359,24 @@ constexpr double DefaultEmHeight = 12;
 
 int RoundPixels(double Value) { return static_cast<int>(std::floor(Value + 0.5)); }
 
+// The glyph of a character in a face, 0 when the face has none. The glyph array is as long as
+// the character's code units, which is what the face asks for even when it gives one glyph.
+quint32 GlyphIndexIn(const QRawFont& Raw, char32_t CodePoint) {
+  QChar Units[2];
+  int Length = 1;
+  if (QChar::requiresSurrogates(CodePoint)) {
+    Units[0] = QChar(QChar::highSurrogate(CodePoint));
+    Units[1] = QChar(QChar::lowSurrogate(CodePoint));
+    Length = 2;
+  } else {
+    Units[0] = QChar(static_cast<char16_t>(CodePoint));
+  }
+  quint32 Indexes[2] = {0, 0};
+  int Found = Length;
+  if (!Raw.glyphIndexesForChars(Units, Length, Indexes, &Found) || Found != 1) return 0;
+  return Indexes[0];
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -487,18 +505,7 @@ const QRawFont& TResolvedFont::RawFont(int Face) const {
 }
 
 TResolvedFont::TGlyph TResolvedFont::GlyphOf(char32_t CodePoint) const {
-  QChar Units[2];
-  int Length = 1;
-  if (QChar::requiresSurrogates(CodePoint)) {
-    Units[0] = QChar(QChar::highSurrogate(CodePoint));
-    Units[1] = QChar(QChar::lowSurrogate(CodePoint));
-    Length = 2;
-  } else {
-    Units[0] = QChar(static_cast<char16_t>(CodePoint));
-  }
-  quint32 Index = 0;
-  int Found = 1;
-  if (!FRaw.glyphIndexesForChars(Units, Length, &Index, &Found) || Found != 1) Index = 0;
+  const quint32 Index = GlyphIndexIn(FRaw, CodePoint);
   if (Index == 0) return FallbackGlyph(CodePoint);
   return {Index, GlyphAdvance(Index), true};
 }
@@ -515,12 +522,8 @@ TResolvedFont::TGlyph TResolvedFont::FallbackGlyph(char32_t CodePoint) const {
   if (Family.isEmpty()) return Box;
   const int Face = FallbackFace(Family);
   const QRawFont& Raw = FFallbackFaces[static_cast<size_t>(Face) - 1].Raw;
-  const QString Units = QString::fromUcs4(&CodePoint, 1);
-  quint32 Index = 0;
-  int Found = 1;
-  if (!Raw.glyphIndexesForChars(Units.constData(), static_cast<int>(Units.size()), &Index, &Found) ||
-      Found != 1 || Index == 0)
-    return Box;
+  const quint32 Index = GlyphIndexIn(Raw, CodePoint);
+  if (Index == 0) return Box;
   const TGlyph Glyph{Index, AdvanceIn(Raw, Index), true, Face};
   FFallbackGlyphs.emplace(CodePoint, Glyph);
   return Glyph;
