@@ -36,8 +36,7 @@ std::unique_ptr<FcFontSet, TFontSetDeleter> SortedFaces(const QFont& Style) {
   if (!Pattern) return nullptr;
   const QByteArray Family = Style.family().toUtf8();
   FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.constData()));
-  FcPatternAddDouble(Pattern.get(), FC_WEIGHT,
-                     FcWeightFromOpenTypeDouble(std::clamp<int>(Style.weight(), 1, 1000)));
+  FcPatternAddDouble(Pattern.get(), FC_WEIGHT, FcWeightFromOpenTypeDouble(Style.weight()));
   FcPatternAddInteger(Pattern.get(), FC_SLANT, Style.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(Pattern.get(), FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, Pattern.get(), FcMatchPattern);
@@ -156,9 +155,14 @@ bool MayFallBack(char32_t CodePoint) {
 
 QString FallbackFamily(const QFont& Style, char32_t CodePoint) {
   if (!MayFallBack(CodePoint)) return {};
+  // Weights go by hundreds, as faces come: the faces to fall back on are sorted once for each
+  // family, weight class and slant, however many weights the logical fonts ask for.
+  QFont Face = Style;
+  const int WeightClass = std::clamp((Style.weight() + 50) / 100 * 100, 100, 900);
+  Face.setWeight(static_cast<QFont::Weight>(WeightClass));
   TFallbackCache& Cache = FallbackCache();
   std::lock_guard<std::mutex> Guard(Cache.Lock);
-  TFacePicks& Picks = Cache.Faces[{Style.family(), Style.weight(), Style.italic()}];
+  TFacePicks& Picks = Cache.Faces[{Face.family(), Face.weight(), Face.italic()}];
   std::unique_ptr<TFacePicks::TBlock>& Block = Picks.Blocks[CodePoint / TFacePicks::BlockSize];
   if (!Block) {
     Block = std::make_unique<TFacePicks::TBlock>();
@@ -166,7 +170,7 @@ QString FallbackFamily(const QFont& Style, char32_t CodePoint) {
   }
   int16_t& Pick = (*Block)[CodePoint % TFacePicks::BlockSize];
   if (Pick == TFacePicks::NotLookedUp) {
-    const QString Family = Picks.Pick(Style, CodePoint);
+    const QString Family = Picks.Pick(Face, CodePoint);
     Pick = Family.isEmpty() ? TFacePicks::NoFallback : Cache.FamilyIndex(Family);
   }
   return Pick == TFacePicks::NoFallback ? QString() : Cache.Families[static_cast<size_t>(Pick)];
