@@ -13,6 +13,11 @@
 
 struct HANDLETABLE;
 
+// The window and viewport extents of the fixed metric mapping mode Mode (lometric, himetric,
+// loenglish, hienglish, twips) on File's reference device; y grows upwards, so the viewport
+// height is negative. False, extents untouched, for the other modes.
+bool MetricModeExtents(const TEnhMetaFile& File, int Mode, SIZE& Window, SIZE& Viewport);
+
 class TEmfPlayer {
  public:
   // Starts a playback of File onto DC (not owned; must outlive the player) with the frame

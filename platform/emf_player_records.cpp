@@ -77,8 +77,8 @@ int ClampToInt(double V) {
 QRect SourceRect(LONG X, LONG Y, LONG W, LONG H, const XFORM& Xform) {
   const QTransform T = ToQTransform(Xform);
   const QPointF A = T.map(QPointF(X, Y)), B = T.map(QPointF(double(X) + W, double(Y) + H));
-  return QRect(ClampToInt(A.x()), ClampToInt(A.y()), ClampToInt(B.x() - A.x()),
-               ClampToInt(B.y() - A.y()));
+  const int64_t Left = ClampToInt(A.x()), Top = ClampToInt(A.y());
+  return ToQRect(Left, Top, Left + ClampToInt(B.x() - A.x()), Top + ClampToInt(B.y() - A.y()));
 }
 
 // The top-down rows of a DIB's source rectangle: bottom-up bitmaps count YSrc from their
@@ -90,8 +90,7 @@ QRect DibSourceRect(const TEmfDib& Dib, int ImageHeight, LONG XSrc, LONG YSrc, L
   LONG Height = 1;
   if (HeaderSize >= 16 && Dib.InfoSize >= 12) std::memcpy(&Height, Dib.Info + 8, 4);
   const int64_t Top = Height > 0 ? int64_t{ImageHeight} - YSrc - CySrc : int64_t{YSrc};
-  return QRect(XSrc, static_cast<int>(std::clamp<int64_t>(Top, -1000000000, 1000000000)), CxSrc,
-               CySrc);
+  return ToQRect(XSrc, Top, int64_t{XSrc} + CxSrc, Top + CySrc);
 }
 
 // The units of a metric mapping mode per millimetre.
@@ -109,6 +108,15 @@ double UnitsPerMillimetre(int Mode) {
 bool ScalesExtents(int Mode) { return Mode == MM_ISOTROPIC || Mode == MM_ANISOTROPIC; }
 
 }  // namespace
+
+bool MetricModeExtents(const TEnhMetaFile& File, int Mode, SIZE& Window, SIZE& Viewport) {
+  const double Units = UnitsPerMillimetre(Mode);
+  if (Units <= 0) return false;
+  Window = SIZE{ClampToInt(File.DeviceMicronsX() * Units / 1000),
+                ClampToInt(File.DeviceMicronsY() * Units / 1000)};
+  Viewport = SIZE{File.DevicePixels().cx, -File.DevicePixels().cy};
+  return true;
+}
 
 // =============================================================================================
 // Objects
@@ -229,13 +237,12 @@ void TEmfPlayer::PlayObject(const TEmfRecord& R) {
 void TEmfPlayer::SetMapMode(int Mode) {
   const int Previous = FMapMode;
   FMapMode = Mode;
-  const double Units = UnitsPerMillimetre(Mode);
-  if (Units > 0) {
+  SIZE Window, Viewport;
+  if (MetricModeExtents(FFile, Mode, Window, Viewport)) {
     // A metric mode measured on the metafile's own reference device, not on the context's.
     FDC->SetMapMode(MM_ANISOTROPIC);
-    FDC->SetWindowExtEx(ClampToInt(FFile.DeviceMicronsX() * Units / 1000),
-                        ClampToInt(FFile.DeviceMicronsY() * Units / 1000), nullptr);
-    FDC->SetViewportExtEx(FFile.DevicePixels().cx, -FFile.DevicePixels().cy, nullptr);
+    FDC->SetWindowExtEx(Window.cx, Window.cy, nullptr);
+    FDC->SetViewportExtEx(Viewport.cx, Viewport.cy, nullptr);
     return;
   }
   FDC->SetMapMode(Mode);
@@ -642,7 +649,7 @@ void TEmfPlayer::PlayBitmap(const TEmfRecord& R) {
       const int64_t DestY = BottomUp ? int64_t{F.YDest} + SrcTop - To : int64_t{F.YDest} + From - SrcBottom;
       const int Rows = static_cast<int>(To - From);
       Blit(F.XDest, static_cast<int>(std::clamp<int64_t>(DestY, -1000000000, 1000000000)), F.CxSrc,
-           Rows, Band, QRect(F.XSrc, static_cast<int>(Row), F.CxSrc, Rows), SRCCOPY);
+           Rows, Band, ToQRect(F.XSrc, Row, int64_t{F.XSrc} + F.CxSrc, Row + Rows), SRCCOPY);
       return;
     }
     default:

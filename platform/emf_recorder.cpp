@@ -469,7 +469,7 @@ BOOL TRecordingDC::FrameRgn(HRGN Rgn, HBRUSH Brush, int Width, int Height) {
   FImpl->SyncMapping();
   const std::vector<Byte> Data = RegionData(R->Region);
   const DWORD BrushRef = FImpl->RefFor(Brush);
-  FImpl->Writer.Append<EMR_FRAMERGN>(TEmrFrameRgn{FImpl->RegionBounds(R->Region),
+  FImpl->Writer.Append<EMR_FRAMERGN>(TEmrFrameRgn{FImpl->RegionBounds(R->Region, true),
                                                   static_cast<DWORD>(Data.size()), BrushRef,
                                                   SIZE{Width, Height}},
                                      {{Data.data(), Data.size()}});

@@ -200,7 +200,8 @@ struct TRecordingDC::TImpl {
 
   // The device pixels (inclusive) that logical points, widened by Margin logical units, reach;
   // also widens the picture's bounds.
-  RECT Bounds(const POINT* Points, size_t Count, double Margin) {
+  // The device box of Points, widened by Margin logical units and Pad pixels on every side.
+  RECT Bounds(const POINT* Points, size_t Count, double Margin, double Pad = 1) {
     if (Count == 0) return RECT{0, 0, -1, -1};
     const QTransform T = DC.LogicalToDevice();
     double X0 = std::numeric_limits<double>::max(), Y0 = X0, X1 = -X0, Y1 = -X0;
@@ -212,7 +213,7 @@ struct TRecordingDC::TImpl {
       Y1 = std::max(Y1, P.y());
     }
     const double Scale = std::sqrt(std::abs(T.determinant()));
-    const double M = Margin * Scale + 1;
+    const double M = Margin * Scale + Pad;
     auto Clamp = [](double V) {
       return static_cast<LONG>(std::clamp(V, -2147483000.0, 2147483000.0));
     };
@@ -299,10 +300,17 @@ struct TRecordingDC::TImpl {
     Select(Selected.Brush, Previous);
   }
 
-  // Region records: Fixed's RgnDataSize is filled in here.
-  RECT RegionBounds(const QRegion& Region) {
+  // Region records: the device box of the region's pixels, right and bottom edges included
+  // (a frame widens it by the pen's half width and a pixel, as figures do).
+  RECT RegionBounds(const QRegion& Region, bool Framed = false) {
     const QRect B = Region.boundingRect();
-    return BoxBounds(B.left(), B.top(), B.left() + B.width() - 1, B.top() + B.height() - 1);
+    if (Framed) return BoxBounds(B.left(), B.top(), B.left() + B.width() - 1, B.top() + B.height() - 1);
+    const POINT P[4] = {{B.left(), B.top()}, {B.left() + B.width(), B.top()},
+                        {B.left() + B.width(), B.top() + B.height()}, {B.left(), B.top() + B.height()}};
+    RECT R = Bounds(P, 4, 0, 0);
+    R.Right = std::max(R.Left, R.Right - 1);
+    R.Bottom = std::max(R.Top, R.Bottom - 1);
+    return R;
   }
 
   void Finish() {

@@ -561,10 +561,47 @@ struct TScanJob {
   }
 };
 
+// The datastream of the planes: the scans coded in pieces side by side, then joined.
+std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes) {
+  std::vector<TScanJob> Jobs;
+  Jobs.reserve(Plan.Scans.size());
+  int64_t Total = 0;
+  for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
+  // Pieces of about a third of a core's share, the costliest first, so that no long one
+  // starts last.
+  const int64_t PieceCost = std::max<int64_t>(Total / int64_t(3 * ParallelThreadCount()), 1);
+  std::vector<std::pair<TScanJob*, TPiece*>> Work;
+  for (TScanJob& Job : Jobs) {
+    Job.Cut(std::clamp<int64_t>(Job.Cost / PieceCost, 1, Job.Layout.Units()));
+    for (TPiece& Piece : Job.Pieces) Work.emplace_back(&Job, &Piece);
+  }
+  auto CostOf = [](const std::pair<TScanJob*, TPiece*>& W) {
+    return W.first->Cost * (W.second->Last - W.second->First) / std::max<int64_t>(W.first->Layout.Units(), 1);
+  };
+  std::stable_sort(Work.begin(), Work.end(), [&](const auto& A, const auto& B) { return CostOf(A) > CostOf(B); });
+  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Code(*Work[I].second); });
+  for (TScanJob& Job : Jobs) Job.MakeTables();
+  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Write(*Work[I].second); });
+  ParallelFor(Jobs.size(), [&](size_t I) { Jobs[I].Join(); });
+
+  std::vector<Byte> Out;
+  PutFileHeader(Out, Plan);
+  size_t Size = Out.size() + 2;
+  for (const TScanJob& Job : Jobs) Size += Job.Out.size();
+  Out.reserve(Size);
+  for (const TScanJob& Job : Jobs) Out.insert(Out.end(), Job.Out.begin(), Job.Out.end());
+  Out.push_back(0xFF);
+  Out.push_back(0xD9);
+  return Out;
+}
+
 }  // namespace
 
 bool CanEncodeInParallel(const TJPEGEncodePlan& Plan) {
-  if (Plan.Width <= 0 || Plan.Height <= 0 || Plan.Width > 65535 || Plan.Height > 65535) return false;
+  // Larger images are libjpeg's to refuse, with its message.
+  constexpr int32_t MaxDimension = 65500;
+  if (Plan.Width <= 0 || Plan.Height <= 0 || Plan.Width > MaxDimension || Plan.Height > MaxDimension)
+    return false;
   const size_t Count = Plan.Components.size();
   if (Count != (Plan.Grayscale ? 1u : 3u)) return false;
   const int32_t HMax = MaxH(Plan), VMax = MaxV(Plan);
@@ -598,35 +635,10 @@ bool CanEncodeInParallel(const TJPEGEncodePlan& Plan) {
 }
 
 std::vector<Byte> EncodeJPEGInParallel(const QImage& Image, const TJPEGEncodePlan& Plan) {
-  const std::vector<TCoefficientPlane> Planes = MakeCoefficientPlanes(Image, Plan);
-  std::vector<TScanJob> Jobs;
-  Jobs.reserve(Plan.Scans.size());
-  int64_t Total = 0;
-  for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
-  // Pieces of about a third of a core's share, the costliest first, so that no long one
-  // starts last.
-  const int64_t PieceCost = std::max<int64_t>(Total / int64_t(3 * ParallelThreadCount()), 1);
-  std::vector<std::pair<TScanJob*, TPiece*>> Work;
-  for (TScanJob& Job : Jobs) {
-    Job.Cut(std::clamp<int64_t>(Job.Cost / PieceCost, 1, Job.Layout.Units()));
-    for (TPiece& Piece : Job.Pieces) Work.emplace_back(&Job, &Piece);
+  try {
+    return EncodeScans(Plan, MakeCoefficientPlanes(Image, Plan));
+  } catch (const std::bad_alloc&) {
+    RaiseError(EOutOfResources(u"Not enough memory to encode a JPEG image of " + IntToStr(Plan.Width) +
+                               u" x " + IntToStr(Plan.Height) + u" pixels"));
   }
-  auto CostOf = [](const std::pair<TScanJob*, TPiece*>& W) {
-    return W.first->Cost * (W.second->Last - W.second->First) / std::max<int64_t>(W.first->Layout.Units(), 1);
-  };
-  std::stable_sort(Work.begin(), Work.end(), [&](const auto& A, const auto& B) { return CostOf(A) > CostOf(B); });
-  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Code(*Work[I].second); });
-  for (TScanJob& Job : Jobs) Job.MakeTables();
-  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Write(*Work[I].second); });
-  ParallelFor(Jobs.size(), [&](size_t I) { Jobs[I].Join(); });
-
-  std::vector<Byte> Out;
-  PutFileHeader(Out, Plan);
-  size_t Size = Out.size() + 2;
-  for (const TScanJob& Job : Jobs) Size += Job.Out.size();
-  Out.reserve(Size);
-  for (const TScanJob& Job : Jobs) Out.insert(Out.end(), Job.Out.begin(), Job.Out.end());
-  Out.push_back(0xFF);
-  Out.push_back(0xD9);
-  return Out;
 }

@@ -108,7 +108,8 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
   // the sampling loop below, which maps every pixel to itself there.
   QPoint Shift;
   if (Mask == nullptr && Width > 0 && Height > 0 && WholePixelShift(M, Shift)) {
-    const QRect Dest(QPoint(X, Y) + Shift, QSize(Width, Height));
+    const int64_t Left = static_cast<int64_t>(X) + Shift.x(), Top = static_cast<int64_t>(Y) + Shift.y();
+    const QRect Dest = ToQRect(Left, Top, Left + static_cast<int64_t>(Width), Top + static_cast<int64_t>(Height));
     if (Source != nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
         SourceRect.width() == Width && SourceRect.height() == Height && IsWhole(SourceRect.left()) &&
         IsWhole(SourceRect.top()) && IsDirectFormat(Source->format()) && IsDirectFormat(FTarget->format())) {

@@ -1,5 +1,7 @@
 // Figure records into shape, poly-shape, poly-polygon and poly-draw items: the points mapped
 // to the page, the current pen and brush copied.
+#include <cmath>
+
 #include "qdMetafileProcessor.h"
 
 namespace {
@@ -85,9 +87,11 @@ void TqdMetafileProcessor::BoxFigure(const TEmfRecord& R, TqdShapeType AShapeTyp
 
 void TqdMetafileProcessor::RoundRect(const TEmfRecord& R) {
   const TEmrRoundRect F = R.Fixed<EMR_ROUNDRECT>();
-  // The corner is a size: scaled, but neither transformed nor moved.
+  // The corner is a size: scaled, but neither transformed nor moved, and never negative
+  // where the mapping turns an axis round.
   AppendShape(stRoundRect, {PagePoint(F.Box.Left, F.Box.Top), PagePoint(F.Box.Right, F.Box.Bottom),
-                            qdPoint(F.Corner.cx * FMapMXmul, F.Corner.cy * FMapMYmul)});
+                            qdPoint(F.Corner.cx * std::abs(FMapMXmul),
+                                    F.Corner.cy * std::abs(FMapMYmul))});
 }
 
 void TqdMetafileProcessor::ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType) {
@@ -120,12 +124,10 @@ void TqdMetafileProcessor::FillRgn(const TEmfRecord& R) {
     Brush.Assign(FGDIOBJList[F.BrushIndex - 1]->FBrush.get());
   else
     R.Fail("the brush index names no object");
-  // The bounds are device units of the reference screen, taken as they are.
-  auto Item = CreateShapeItem(stRectangle);
-  Item->SetPoints({qdPoint(F.Bounds.Left + FStartX, F.Bounds.Top + FStartY),
-                   qdPoint(F.Bounds.Right + FStartX, F.Bounds.Bottom + FStartY)});
-  Item->GetPen()->SetStyle(psClear);
+  // The bounds are device units of the reference screen, taken as they are; they include
+  // their right and bottom edges.
+  const TqdPoint P0 = qdPoint(F.Bounds.Left + FStartX, F.Bounds.Top + FStartY);
+  const TqdPoint P1 = qdPoint(F.Bounds.Right + 1.0 + FStartX, F.Bounds.Bottom + 1.0 + FStartY);
+  TqdShapeItem* Item = AppendAreaFill(P0, P1, &Brush);
   Item->GetPen()->SetWidth(0);
-  Item->SetBrush(&Brush);
-  AppendItem(std::move(Item));
 }

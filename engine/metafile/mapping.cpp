@@ -6,12 +6,11 @@
 #include <limits>
 
 #include "devicecontext.h"
+#include "emf_player.h"
 #include "qdConsts3.h"
 #include "qdMetafileProcessor.h"
 
 namespace {
-
-bool IsScaledMode(Cardinal AMapMode) { return AMapMode == MM_ISOTROPIC || AMapMode == MM_ANISOTROPIC; }
 
 LONG ClampToLong(int64_t Value) {
   return static_cast<LONG>(std::clamp<int64_t>(Value, std::numeric_limits<LONG>::min(),
@@ -24,16 +23,47 @@ LONG ClampToLong(int64_t Value) {
 // Window, viewport and transform
 // ---------------------------------------------------------------------------------------------
 
+bool TqdMetafileProcessor::IsScaledMode() const {
+  return FMapMode == MM_ISOTROPIC || FMapMode == MM_ANISOTROPIC;
+}
+
+bool TqdMetafileProcessor::IsMetricMode() const {
+  return FMapMode >= MM_LOMETRIC && FMapMode <= MM_TWIPS;
+}
+
+void TqdMetafileProcessor::SetMapMode(Cardinal AMode) {
+  FMapMode = AMode;
+  if (FMapMode == MM_TEXT) {
+    FWindowOrigin = POINT();
+    FViewPortOrigin = POINT();
+    FWindowExtent = SIZE{1, 1};
+    FViewPortExtent = SIZE{1, 1};
+    FMapMXmul = FMapMYmul = 1.0;
+  } else if (FMetafile != nullptr &&
+             MetricModeExtents(*FMetafile, static_cast<int>(AMode), FWindowExtent, FViewPortExtent)) {
+    // Measured on the reference device the metafile was made for, as a player measures them:
+    // y grows upwards, so the vertical multiplier is negative.
+    SetMapModeMultiplier();
+  }
+}
+
+void TqdMetafileProcessor::SetMappingExtent(SIZE& AExtent, const SIZE& AValue) {
+  if (IsMetricMode()) return;
+  AExtent = AValue;
+  SetMapModeMultiplier();
+}
+
 void TqdMetafileProcessor::SetMapModeMultiplier() {
-  if (!IsScaledMode(FMapMode)) return;
+  if (!ScalesByExtents()) return;
   // A zero window extent defines no scale; the multipliers keep their values.
   if (FWindowExtent.cx != 0) FMapMXmul = static_cast<double>(FViewPortExtent.cx) / FWindowExtent.cx;
   if (FWindowExtent.cy != 0) FMapMYmul = static_cast<double>(FViewPortExtent.cy) / FWindowExtent.cy;
 }
 
 void TqdMetafileProcessor::ScaleExtent(SIZE& AExtent, const TEmrScaleExtent& AScale) {
-  // A zero divisor scales to nothing meaningful; such a record leaves the extent alone.
-  if (AScale.XDenom == 0 || AScale.YDenom == 0) return;
+  // A zero divisor scales to nothing meaningful; such a record leaves the extent alone, as
+  // the fixed metric modes leave theirs.
+  if (AScale.XDenom == 0 || AScale.YDenom == 0 || IsMetricMode()) return;
   AExtent.cx = ClampToLong(int64_t{AExtent.cx} * AScale.XNum / AScale.XDenom);
   AExtent.cy = ClampToLong(int64_t{AExtent.cy} * AScale.YNum / AScale.YDenom);
   SetMapModeMultiplier();
@@ -153,9 +183,8 @@ TqdPoint TqdMetafileProcessor::ApplyMM(double AX, double AY) const {
   const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
   const double Ry = static_cast<double>(CPixelsPerInch) / FEngine->FInputYRes;
   const TqdPoint P = WorldTransform(AX, AY);
-  // The fixed metric modes get no metric scaling: their logical units count as pixels.
-  const double Mx = IsScaledMode(FMapMode) ? FMapMXmul : 1.0;
-  const double My = IsScaledMode(FMapMode) ? FMapMYmul : 1.0;
+  const double Mx = ScalesByExtents() ? FMapMXmul : 1.0;
+  const double My = ScalesByExtents() ? FMapMYmul : 1.0;
   return qdPoint((P.X - FWindowOrigin.X) * Mx * Rx, (P.Y - FWindowOrigin.Y) * My * Ry);
 }
 
@@ -172,7 +201,7 @@ TqdRect TqdMetafileProcessor::ApplyMMToRect(const TqdRect& ARect) const {
 
 double TqdMetafileProcessor::ApplyMMToPenWidth(double AX) const {
   double W = AX;
-  if (IsScaledMode(FMapMode)) {
+  if (ScalesByExtents()) {
     const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
     const int32_t V = qdRound(FViewPortExtent.cx / Rx);
     // Without a viewport or window width there is no scale to apply.

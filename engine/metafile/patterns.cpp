@@ -1,5 +1,6 @@
-// Pattern brushes from their DIBs, and block transfers without a source that fill a rectangle:
-// a rectangle shape and, for a pattern brush, the pattern tiled over it inside a clip.
+// Pattern brushes from their DIBs, and block transfers without a source that fill a box: an
+// area fill over every pixel of the box and, for a pattern brush, the pattern tiled over it
+// inside a clip.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,23 +50,27 @@ void TqdMetafileProcessor::CreatePatternBrush(const TEmfRecord& R) {
   StoreObject(std::move(Entry), F.Index);
 }
 
+TqdShapeItem* TqdMetafileProcessor::AppendAreaFill(const TqdPoint& AP0, const TqdPoint& AP1,
+                                                   TBrush* ABrush) {
+  TqdShapeItem* Item = AppendShape(
+      stPolygon, {AP0, qdPoint(AP1.X, AP0.Y), AP1, qdPoint(AP0.X, AP1.Y)});
+  Item->SetBrush(ABrush);
+  Item->GetPen()->SetStyle(psClear);
+  return Item;
+}
+
 void TqdMetafileProcessor::PatternFill(const TEmrBitBlt& ABlt) {
   if (!IsNamedRop(ABlt.Rop)) return;
   const TqdPoint P0 = PagePoint(ABlt.XDest, ABlt.YDest);
   const TqdPoint P1 = PagePoint(double(ABlt.XDest) + ABlt.CxDest, double(ABlt.YDest) + ABlt.CyDest);
-  auto Shape = CreateShapeItem(stRectangle);
-  Shape->SetPoints({P0, P1});
-  Shape->SetBrush(FCurrentBrush.get());
-  Shape->SetPen(FCurrentPen.get());
-  Shape->GetPen()->SetStyle(psClear);
+  TqdShapeItem* Shape = AppendAreaFill(P0, P1, FCurrentBrush.get());
   TBitmap* Pattern = Shape->GetBrush()->GetBitmap();
   if (FBKMode == TRANSPARENT && Pattern != nullptr) Shape->GetBrush()->SetColor(FTextColor);
   const bool Tiled = Pattern != nullptr && Pattern->GetWidth() > 0 && Pattern->GetHeight() > 0;
-  const double TileW = Tiled ? Pattern->GetWidth() : 0, TileH = Tiled ? Pattern->GetHeight() : 0;
-  auto PatternCopy = Tiled ? std::make_unique<TBitmap>() : nullptr;
-  if (Tiled) PatternCopy->Assign(Pattern);
-  AppendItem(std::move(Shape));
   if (!Tiled) return;
+  const double TileW = Pattern->GetWidth(), TileH = Pattern->GetHeight();
+  auto PatternCopy = std::make_unique<TBitmap>();
+  PatternCopy->Assign(Pattern);
 
   auto Clip = std::make_unique<TqdClipItem>();
   Clip->SetRects(1);

@@ -56,6 +56,7 @@ void TqdMetafileProcessor::Execute(HENHMETAFILE AMetafileHandle, double AStartX,
   FStartX = AStartX;
   FStartY = AStartY;
   if (AMetafileHandle == nullptr || FEngine->FCurrentDocumentItemList == nullptr) return;
+  FMetafile = AMetafileHandle;
   EnumEnhMetaFile(nullptr, AMetafileHandle, EnhMetaFileProc, reinterpret_cast<intptr_t>(this),
                   nullptr);
 }
@@ -104,16 +105,13 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
       if (FProcessShape) PolyPolygon(R);
       break;
     case EMR_SETWINDOWEXTEX:
-      FWindowExtent = R.Fixed<EMR_SETWINDOWEXTEX>().Size;
-      SetMapModeMultiplier();
-      FIsWindowsExt = true;
+      SetMappingExtent(FWindowExtent, R.Fixed<EMR_SETWINDOWEXTEX>().Size);
       break;
     case EMR_SETWINDOWORGEX:
       FWindowOrigin = R.Fixed<EMR_SETWINDOWORGEX>().Point;
       break;
     case EMR_SETVIEWPORTEXTEX:
-      FViewPortExtent = R.Fixed<EMR_SETVIEWPORTEXTEX>().Size;
-      SetMapModeMultiplier();
+      SetMappingExtent(FViewPortExtent, R.Fixed<EMR_SETVIEWPORTEXTEX>().Size);
       break;
     case EMR_SETVIEWPORTORGEX:
       FViewPortOrigin = R.Fixed<EMR_SETVIEWPORTORGEX>().Point;
@@ -126,14 +124,7 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
       break;
     }
     case EMR_SETMAPMODE:
-      FMapMode = R.Fixed<EMR_SETMAPMODE>().Value;
-      if (FMapMode == MM_TEXT) {
-        FWindowOrigin = POINT();
-        FViewPortOrigin = POINT();
-        FWindowExtent = SIZE{1, 1};
-        FViewPortExtent = SIZE{1, 1};
-        FMapMXmul = FMapMYmul = 1.0;
-      }
+      SetMapMode(R.Fixed<EMR_SETMAPMODE>().Value);
       break;
     case EMR_SETBKMODE:
       FBKMode = static_cast<Byte>(R.Fixed<EMR_SETBKMODE>().Value & 0xFF);

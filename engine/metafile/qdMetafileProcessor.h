@@ -171,6 +171,15 @@ class TqdMetafileProcessor {
   void SelectPalette(Cardinal AIndex);
 
   // --- State records (mapping.cpp) ----------------------------------------------------------
+  // The isotropic and anisotropic modes, whose extents the metafile sets.
+  bool IsScaledMode() const;
+  // The fixed metric modes, whose extents are those of their unit on the reference device.
+  bool IsMetricMode() const;
+  // Whether logical units are scaled by the window and viewport extents: in either kind.
+  bool ScalesByExtents() const { return IsScaledMode() || IsMetricMode(); }
+  void SetMapMode(Cardinal AMode);
+  // A window or viewport extent from a record; the fixed metric modes keep theirs.
+  void SetMappingExtent(SIZE& AExtent, const SIZE& AValue);
   void ScaleExtent(SIZE& AExtent, const TEmrScaleExtent& AScale);
   // Whether figures fill by the alternate rule (winding only when the metafile asked for it).
   bool FillAlternate() const;
@@ -229,11 +238,18 @@ class TqdMetafileProcessor {
   void AddScanLineToBitmap(const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader);
   void CreatePatternBrush(const TEmfRecord& R);
   void PatternFill(const TEmrBitBlt& ABlt);
+  // Appends the fill of an area that a block transfer or a region paints: every pixel of the
+  // box from AP0 to AP1 (page points; the right and bottom edges excluded, as a transfer
+  // covers them), with a copy of ABrush and no outline. Drawn as a polygon of the box's
+  // corners, because a rectangle without an outline leaves out its last column and row.
+  TqdShapeItem* AppendAreaFill(const TqdPoint& AP0, const TqdPoint& AP1, TBrush* ABrush);
   // The centre and corner rules of a clipped bitmap.
   void ApplyClipPlacement(TqdImageItem& AItem, const TqdRect& ARect, const TqdPoint& ADest) const;
   bool ClipActive() const;
 
   TqdCustomDocumentEngine* FEngine;
+  // The metafile Execute walks: its reference device measures the metric modes.
+  const TEnhMetaFile* FMetafile = nullptr;
   double FStartX = 0;
   double FStartY = 0;
   Cardinal FROP2 = 0;
@@ -261,7 +277,6 @@ class TqdMetafileProcessor {
   bool FProcessShape = false;
   bool FIsClipRect = false;
   TqdItemList* FPTextList = nullptr;
-  bool FIsWindowsExt = false;
   XFORM FXForm;
   std::vector<std::unique_ptr<TqdMetaState>> FMetaState;
   POINT FViewPortOrigin;

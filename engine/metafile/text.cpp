@@ -6,12 +6,6 @@
 #include "qdConsts3.h"
 #include "qdMetafileProcessor.h"
 
-namespace {
-
-bool IsScaledMode(Cardinal AMapMode) { return AMapMode == MM_ISOTROPIC || AMapMode == MM_ANISOTROPIC; }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Fonts
 // ---------------------------------------------------------------------------------------------
@@ -45,11 +39,11 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   Font->SetStyle(Style);
 
   const double H = Log.Height;
-  if (FMapMode != 0 && !IsScaledMode(FMapMode))
+  if (FMapMode != 0 && !IsScaledMode())
     Font->SetHeight(Log.Height);
   else
     Font->SetSize(qdRound(GetSizeFromHeight(H)));
-  if (IsScaledMode(FMapMode)) {
+  if (ScalesByExtents()) {
     const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
     const int32_t V = qdRound(FViewPortExtent.cx / Rx);
     // Without a viewport or window width there is no scale to apply.
@@ -61,7 +55,6 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   } else {
     Font->SetSize(qdRound(GetSizeFromHeight(H * FXForm.eM22)));
   }
-  if (Font->GetSize() > 100 && FIsWindowsExt) Font->SetSize(qdRound(Font->GetSize() / 100.0));
   Font->SetRotateFont(Log.Escapement);
   StoreObject(std::move(Entry), F.Index);
 }
@@ -96,19 +89,17 @@ TqdPoint TqdMetafileProcessor::GetTopLeftPosition(double ReferenceX, double Refe
 void TqdMetafileProcessor::TextBackground(const RECT& ARect) {
   const TqdPoint P0 = PagePoint(ARect.Left, ARect.Top);
   const TqdPoint P1 = PagePoint(ARect.Right, ARect.Bottom);
-  auto Item = CreateShapeItem(P0.X != P1.X && P0.Y != P1.Y ? stRectangle : stLine);
+  if (P0.X != P1.X && P0.Y != P1.Y) {
+    // The opaque box covers exactly its pixels, as a block fill does.
+    TqdShapeItem* Item = AppendAreaFill(P0, P1, FCurrentBrush.get());
+    if (FCurrentBrush->GetStyle() != bsClear) Item->GetBrush()->SetColor(FBKColor);
+    return;
+  }
+  auto Item = CreateShapeItem(stLine);
   Item->SetPoints({P0, P1});
   Item->SetPen(FCurrentPen.get());
   Item->SetBrush(FCurrentBrush.get());
-  if (Item->GetShapeType() == stRectangle) {
-    if (FCurrentBrush->GetStyle() == bsClear)
-      Item->GetBrush()->SetStyle(bsClear);
-    else
-      Item->GetBrush()->SetColor(FBKColor);
-    Item->GetPen()->SetStyle(psClear);
-  } else {
-    Item->GetPen()->SetColor(FCurrentBrush->GetColor());
-  }
+  Item->GetPen()->SetColor(FCurrentBrush->GetColor());
   AppendItem(std::move(Item));
 }
 
@@ -151,7 +142,7 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   // One advance per character; with ETO_PDY the record holds x and y pairs.
   const std::vector<int>& Dx = Record.Run.Dx;
   const size_t Step = (Fixed.Options & ETO_PDY) != 0 ? 2 : 1;
-  const double Scale = FXForm.eM11 * (IsScaledMode(FMapMode) ? FMapMXmul : 1.0);
+  const double Scale = FXForm.eM11 * (ScalesByExtents() ? FMapMXmul : 1.0);
   double TextWidth = 0;
   if (!Dx.empty()) {
     std::vector<double>& Advances = Item->GetCharSpaceArray();

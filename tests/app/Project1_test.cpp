@@ -3,6 +3,7 @@
 // artefact. Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,10 +61,15 @@ TEST(Project1, ButtonClickInARealWindowWritesBothPosters) {
                     .c_str());
     EXPECT_TRUE(fs::exists(Shot));
   }
-  // Each poster was handed to the viewer once.
-  WaitFor([&] { return fs::exists(Log) && fs::file_size(Log) > 0; }, 5s);
-  std::ifstream In(Log);
-  std::vector<std::string> Opened;
-  for (std::string Line; std::getline(In, Line);) Opened.push_back(fs::path(Line).filename());
-  EXPECT_EQ(Opened, (std::vector<std::string>{"Protest11.jpg", "Protest21.jpg"}));
+  // Each poster was handed to the viewer once. The viewers run on their own, in either order,
+  // so the log is read once both have written to it (or after a while, to report what came).
+  auto Opened = [&Log] {
+    std::ifstream In(Log);
+    std::vector<std::string> Names;
+    for (std::string Line; std::getline(In, Line);) Names.push_back(fs::path(Line).filename());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  };
+  WaitFor([&] { return Opened().size() >= 2; }, 10s);
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"Protest11.jpg", "Protest21.jpg"}));
 }

@@ -79,8 +79,20 @@ TEST(qdposter, SetupUnderADisplayShowsTheJPEGDialogBeforeThePosters) {
   const std::string Id = X.WindowNamed("JPEG Setup", 20);
   ASSERT_FALSE(Id.empty()) << "no setup dialog: " << ReadText(Err);
   EXPECT_FALSE(fs::exists(Work / "Protest11.jpg"));
-  ASSERT_TRUE(X.XDoTool("key --window " + Id + " Return"));
-  ASSERT_TRUE(WaitFor([&] { return !Program.Running(); }, 30s)) << "the program did not end";
+  // A key can be lost while the dialog is still being shown (and the window first found can be
+  // replaced by the one shown): while a dialog of that name is up, Return is pressed on it again
+  // every few seconds.
+  bool Ended = false;
+  for (int Try = 0; Try < 10 && !Ended; ++Try) {
+    const std::string Shown = Try == 0 ? Id : X.WindowNamed("JPEG Setup", 1);
+    if (Shown.empty()) {
+      Ended = WaitFor([&] { return !Program.Running(); }, 30s);
+      break;
+    }
+    X.XDoTool("key --window " + Shown + " Return");
+    Ended = WaitFor([&] { return !Program.Running(); }, 3s);
+  }
+  ASSERT_TRUE(Ended) << "the program did not end";
   EXPECT_EQ(Program.Status(), 0) << ReadText(Err);
   EXPECT_EQ(ReadText(Out), "Protest11.jpg\nProtest21.jpg\n");
   EXPECT_EQ(DecodeFile(Work / "Protest11.jpg").size(), QSize(64, 48));

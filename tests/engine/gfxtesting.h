@@ -10,16 +10,21 @@
 
 #include "qdCstGfxEng.h"
 
+// Gives Engine a Custom page of Width x Height pixels, no setup dialog and no viewer.
+inline void SetUpPixelPage(TqdCustomGraphicsEngine& Engine, double Width, double Height) {
+  Engine.GetPreferences()->SetShowSetupDialog(false);
+  Engine.GetPreferences()->SetOpenAfterCreate(false);
+  Engine.SetMeasurementUnit(muPixels);
+  Engine.GetPage()->SetPaperSize(Custom);
+  Engine.GetPage()->SetWidth(Width);
+  Engine.GetPage()->SetHeight(Height);
+}
+
 class TCapturingEngine : public TqdCustomGraphicsEngine {
  public:
   // A document of Width x Height pixels on a Custom page, no dialog, nothing opened.
   TCapturingEngine(double Width, double Height) : TqdCustomGraphicsEngine(nullptr) {
-    GetPreferences()->SetShowSetupDialog(false);
-    GetPreferences()->SetOpenAfterCreate(false);
-    SetMeasurementUnit(muPixels);
-    GetPage()->SetPaperSize(Custom);
-    GetPage()->SetWidth(Width);
-    GetPage()->SetHeight(Height);
+    SetUpPixelPage(*this, Width, Height);
   }
 
   using TqdCustomDocumentEngine::AddDocumentItem;

@@ -1,7 +1,9 @@
 // Figure, pen, path and clip records of the metafile import.
 #include <gtest/gtest.h>
 
+#include "gfxtesting.h"
 #include "metafile_testing.h"
+#include "pictures.h"
 
 namespace {
 
@@ -192,8 +194,9 @@ TEST(MetafileBrushes, PlainBrushesTakeStyleAndHatch) {
 
 TEST(MetafileBrushes, FillRegionTakesATableOrStockBrush) {
   const TRegionData Region({RECT{2, 3, 12, 13}});
+  // The record's bounds include their right and bottom edges; the fill covers all of them.
   auto Fill = [&Region](DWORD Brush) {
-    return TEmrFillRgn{RECT{2, 3, 12, 13}, Region.Size(), Brush};
+    return TEmrFillRgn{RECT{2, 3, 11, 12}, Region.Size(), Brush};
   };
   auto Metafile = TEmfBuilder()
                       .Add<EMR_CREATEBRUSHINDIRECT>(TEmrCreateBrush{1, TEmrLogBrush{BS_SOLID, 0xFF, 0}})
@@ -204,10 +207,28 @@ TEST(MetafileBrushes, FillRegionTakesATableOrStockBrush) {
   Engine.ProcessMetafile(10, 0, Metafile.get());
   auto Shapes = Engine.ItemsOf<TqdShapeItem>();
   ASSERT_EQ(Shapes.size(), 2u);
-  EXPECT_EQ(Shapes[0]->GetPoints(), (TqdPoints{{12, 3}, {22, 13}}));
+  EXPECT_EQ(Shapes[0]->GetPoints(), (TqdPoints{{12, 3}, {22, 3}, {22, 13}, {12, 13}}));
   EXPECT_EQ(Shapes[0]->GetBrush()->GetColor(), 0xFF);
   EXPECT_EQ(Shapes[0]->GetPen()->GetStyle(), psClear);
   EXPECT_EQ(Shapes[1]->GetBrush()->GetColor(), clBlack);
+}
+
+TEST(MetafileBrushes, FillRegionCoversItsBoundsToTheLastPixel) {
+  const TRegionData Region({RECT{2, 3, 12, 13}});
+  auto Metafile = TEmfBuilder()
+                      .Add<EMR_FILLRGN>(TEmrFillRgn{RECT{2, 3, 11, 12}, Region.Size(),
+                                                    0x80000000u | BLACK_BRUSH},
+                                        {Region.Part()})
+                      .Finish();
+  TCapturingEngine Engine(20, 20);
+  const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+  const qdtest::TMismatches Wrong = qdtest::Mismatches(
+      Page,
+      [](int X, int Y) {
+        return X >= 2 && X < 12 && Y >= 3 && Y < 13 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+      },
+      0);
+  EXPECT_EQ(Wrong.Count, 0) << Wrong.First;
 }
 
 TEST(MetafileClip, RegionsBecomeClipItems) {

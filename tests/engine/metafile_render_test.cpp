@@ -2,6 +2,7 @@
 // page, and the graphics engine draws the poly-figures, clips and paths of played metafiles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -16,12 +17,12 @@ namespace {
 
 constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), White = qRgb(255, 255, 255);
 
-// A metafile of 200 x 200 pixels drawn by DrawOn on a recording canvas.
+// A metafile of Width x Height pixels drawn by DrawOn on a recording canvas.
 template <typename Draw>
-std::unique_ptr<TMetafile> Record(Draw&& DrawOn) {
+std::unique_ptr<TMetafile> Record(Draw&& DrawOn, int32_t Width = 200, int32_t Height = 200) {
   auto Metafile = std::make_unique<TMetafile>();
-  Metafile->SetWidth(200);
-  Metafile->SetHeight(200);
+  Metafile->SetWidth(Width);
+  Metafile->SetHeight(Height);
   {
     TMetafileCanvas Canvas(Metafile.get(), nullptr);
     DrawOn(Canvas);
@@ -37,12 +38,7 @@ void SolidFigure(TCanvas& Canvas, TColor Colour) {
 
 // A 300 x 200 pixel page written as Folder/page1.jpg, without dialog or viewer.
 void SetUpPage(TqdJPEGEngine& Engine, const std::filesystem::path& Folder) {
-  Engine.GetPreferences()->SetShowSetupDialog(false);
-  Engine.GetPreferences()->SetOpenAfterCreate(false);
-  Engine.SetMeasurementUnit(muPixels);
-  Engine.GetPage()->SetPaperSize(Custom);
-  Engine.GetPage()->SetWidth(300);
-  Engine.GetPage()->SetHeight(200);
+  SetUpPixelPage(Engine, 300, 200);
   Engine.SetFileName(Utf8ToWide((Folder / "page").string()));
 }
 
@@ -189,5 +185,78 @@ TEST(MetafileRender, PathsAreFilled) {
     EXPECT_TRUE(Near(Page.pixel(80, 20), Blue, 0));
     EXPECT_TRUE(Near(Page.pixel(60, 40), Blue, 0));
     EXPECT_TRUE(Near(Page.pixel(20, 80), White, 0));
+  }
+}
+
+// Mappings in which y grows upwards: the drawing must land where the mapping puts it, and its
+// text (a large one, over 100 points) stand upright at its size, both through the import and
+// through the player.
+TEST(MetafileRender, DrawingUnderAMappingWithYUpwardsStandsUpright) {
+  struct TCase {
+    const char* Name;
+    std::function<void(HDC)> Map;
+    double UnitsPerPixel;  // logical units to a pixel of the 96-dpi reference
+  };
+  const TCase Cases[] = {
+      {"himetric", [](HDC DC) { SetMapMode(DC, MM_HIMETRIC); }, 2540.0 / 96},
+      {"anisotropic with a negative window height",
+       [](HDC DC) {
+         SetMapMode(DC, MM_ANISOTROPIC);
+         SetWindowExtEx(DC, 3000, -2000, nullptr);
+         SetViewportExtEx(DC, 300, 200, nullptr);
+       },
+       10},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto U = [&C](int Pixels) { return static_cast<int>(std::lround(Pixels * C.UnitsPerPixel)); };
+    auto Metafile = Record(
+        [&](TCanvas& Canvas) {
+          HDC DC = Canvas.GetHandle();
+          C.Map(DC);
+          // The logical origin at the bottom-left corner of the picture.
+          SetViewportOrgEx(DC, 0, 200, nullptr);
+          SolidFigure(Canvas, clRed);
+          Canvas.Rectangle(U(24), U(168), U(96), U(96));
+          Canvas.GetFont()->SetName(u"Liberation Sans");
+          Canvas.GetFont()->SetHeight(-U(140));
+          Canvas.GetFont()->SetColor(clBlack);
+          Canvas.GetBrush()->SetStyle(bsClear);
+          SetTextAlign(DC, TA_TOP | TA_LEFT);
+          Canvas.TextOut(U(144), U(168), u"T");
+        },
+        300, 200);
+    TCapturingEngine Engine(300, 200);
+    const QImage Imported = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+    TBitmap Played(300, 200);
+    Played.SetPixelFormat(pf24bit);
+    Played.GetCanvas()->StretchDraw(Rect(0, 0, 300, 200), Metafile.get());
+    // A lambda, so that a failed assertion ends the check of one page only.
+    auto Check = [](const QImage& Page) {
+      ASSERT_EQ(Page.width(), 300);
+      EXPECT_GT(ShareNear(Page, 27, 35, 93, 101, Red, 0), 0.95);
+      EXPECT_GT(ShareNear(Page, 0, 110, 130, 200, White, 0), 0.99);
+      EXPECT_GT(ShareNear(Page, 0, 0, 300, 30, White, 0), 0.99);
+      // The T's ink (dark, not red) hangs from its reference point at (144, 32): its bar on top.
+      auto IsInk = [](QRgb P) { return qRed(P) < 100 && qGreen(P) < 100; };
+      const TBox Ink = FindPixels(Page, [&IsInk](int, int, QRgb P) { return IsInk(P); });
+      ASSERT_FALSE(Ink.Empty());
+      EXPECT_NEAR(Ink.Left, 146, 6);
+      EXPECT_GE(Ink.Top, 32);
+      EXPECT_GT(Ink.Bottom, 32 + 90);
+      EXPECT_LT(Ink.Bottom, 32 + 140);
+      auto RowInk = [&](int Y) {
+        int Count = 0;
+        for (int X = Ink.Left; X <= Ink.Right; ++X) Count += IsInk(Page.pixel(X, Y));
+        return Count;
+      };
+      EXPECT_GT(RowInk(Ink.Top + 2), 2 * RowInk(Ink.Bottom - 2));
+    };
+    {
+      SCOPED_TRACE("imported");
+      Check(Imported);
+    }
+    SCOPED_TRACE("played");
+    Check(Played.Image());
   }
 }

@@ -86,6 +86,42 @@ TEST(MetafileMapping, AnisotropicModeScalesByViewportOverWindow) {
   EXPECT_EQ(Shape->GetPoints()[1], qdPoint(507, 509));
 }
 
+TEST(MetafileMapping, FixedMetricModesMeasureTheirUnitOnTheReferenceDevice) {
+  // One inch of each mode is 96 pixels of the 96-dpi reference, y upwards; the extent records
+  // a metric mode ignores, and the pen width and round corner are sizes of the same scale.
+  const struct {
+    DWORD Mode;
+    LONG Inch;
+  } Cases[] = {{MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100},
+               {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Mode);
+    const TEmrLogPen Pen{PS_SOLID, POINT{C.Inch / 8, 0}, 0};
+    const TEmrRoundRect Figure{RECT{0, 0, C.Inch, C.Inch}, SIZE{C.Inch / 4, C.Inch / 4}};
+    TImportEngine Engine;
+    auto Metafile = TEmfBuilder()
+                        .Add<EMR_SETMAPMODE>(TEmrDword{C.Mode})
+                        .Add<EMR_SETWINDOWEXTEX>(TEmrSize{SIZE{7, 7}})
+                        .Add<EMR_SETVIEWPORTEXTEX>(TEmrSize{SIZE{5, 5}})
+                        .Add<EMR_SETVIEWPORTORGEX>(TEmrPoint{POINT{10, 200}})
+                        .Add<EMR_CREATEPEN>(TEmrCreatePen{1, Pen})
+                        .Add<EMR_SELECTOBJECT>(TEmrObject{1})
+                        .Add<EMR_ROUNDRECT>(Figure)
+                        .Finish();
+    Engine.PlayMetafile(Metafile.get());
+    auto* Shape = Engine.ItemsOf<TqdShapeItem>().at(0);
+    const TqdPoints& P = Shape->GetPoints();
+    ASSERT_EQ(P.size(), 3u);
+    EXPECT_NEAR(P[0].X, 10, 0.5);
+    EXPECT_NEAR(P[0].Y, 200, 0.5);
+    EXPECT_NEAR(P[1].X, 106, 0.5);
+    EXPECT_NEAR(P[1].Y, 104, 0.5);
+    EXPECT_NEAR(P[2].X, 24, 0.5);
+    EXPECT_NEAR(P[2].Y, 24, 0.5);
+    EXPECT_EQ(Shape->GetPen()->GetWidth(), 12);
+  }
+}
+
 TEST(MetafileMapping, WorldTransformsCombineInRecordOrder) {
   XFORM Scale;
   Scale.eM11 = 2;

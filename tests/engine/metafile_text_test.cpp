@@ -183,7 +183,7 @@ TEST(MetafileText, OpaqueRecordWithoutCharactersGivesOnlyItsBackground) {
   ASSERT_EQ(Engine.Items().size(), 2u);  // the background and the end-of-file item
   auto* Background = Engine.Item<TqdShapeItem>(0);
   ASSERT_NE(Background, nullptr);
-  EXPECT_EQ(Background->GetShapeType(), stRectangle);
+  EXPECT_EQ(Background->GetShapeType(), stPolygon);
   EXPECT_EQ(Background->GetBrush()->GetColor(), 0x00FFFF);
   EXPECT_EQ(Background->GetPen()->GetStyle(), psClear);
 }

@@ -22,12 +22,7 @@ namespace {
 // An engine for Width x Height pixel pages that shows no dialog and opens nothing.
 std::unique_ptr<TqdJPEGEngine> MakeEngine(double Width, double Height) {
   auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
-  Engine->GetPreferences()->SetShowSetupDialog(false);
-  Engine->GetPreferences()->SetOpenAfterCreate(false);
-  Engine->SetMeasurementUnit(muPixels);
-  Engine->GetPage()->SetPaperSize(Custom);
-  Engine->GetPage()->SetWidth(Width);
-  Engine->GetPage()->SetHeight(Height);
+  SetUpPixelPage(*Engine, Width, Height);
   return Engine;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gfxtesting.h"
 #include "pictures.h"
 #include "qdJPEGEng.h"
 
@@ -38,12 +39,7 @@ enum TEnding { enFinished, enAborted, enLastPageFails };
 void WriteDocument(const fs::path& Folder, const std::vector<std::string>& Names,
                    TEnding Ending) {
   TqdJPEGEngine Engine(nullptr);
-  Engine.GetPreferences()->SetShowSetupDialog(false);
-  Engine.GetPreferences()->SetOpenAfterCreate(false);
-  Engine.SetMeasurementUnit(muPixels);
-  Engine.GetPage()->SetPaperSize(Custom);
-  Engine.GetPage()->SetWidth(24);
-  Engine.GetPage()->SetHeight(16);
+  SetUpPixelPage(Engine, 24, 16);
   Engine.SetOnNeedFileName([&](TqdCustomDocumentEngine*, std::u16string& Name, int32_t Page) {
     Name = (Folder / Names.at(Page - 1)).u16string();
   });

@@ -12,6 +12,7 @@
 
 #include "jpegtesting.h"
 #include "parallel.h"
+#include "sysutils.h"
 
 using namespace jpegtesting;
 
@@ -157,6 +158,20 @@ TEST(JPEGEncoder, PhotographsCodeAsLibjpegCodesThem) {
   if (!std::filesystem::exists(Photo)) GTEST_SKIP() << "photograph missing";
   const std::vector<uint8_t> Data = ReadBytes(Photo);
   ExpectSameAsLibjpeg(DecodeJPEG(Data.data(), Data.size(), false), 80, false);
+}
+
+// Beyond the largest image libjpeg writes, progressive encoding fails as baseline encoding does.
+TEST(JPEGEncoder, RefusesImagesLibjpegRefuses) {
+  const QImage Wide(65501, 1, QImage::Format_RGB32);
+  for (bool Progressive : {false, true}) {
+    SCOPED_TRACE(Progressive ? "progressive" : "baseline");
+    try {
+      EncodeJPEG(Wide, TJPEGEncodeOptions{80, Progressive, false});
+      ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_NE(std::string(E.what()).find("65500"), std::string::npos) << E.what();
+    }
+  }
 }
 
 TEST(ParallelFor, RunsEveryTaskOnceAndPassesOnTheFirstFailure) {

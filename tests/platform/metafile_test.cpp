@@ -357,3 +357,42 @@ TEST(MetafilePlayback, BlockTransfersFarAwayArePlacedByTheMapping) {
   EXPECT_EQ(B.Image().pixel(25, 25) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(B.Image().pixel(2, 47) & 0xFFFFFF, 0xFF0000u);
 }
+
+// Transfers whose source rectangle reaches past the end of the integers (a start and a width
+// near the largest integer): the source's edges stop at the device limit, nothing of the
+// picture is drawn, and the arithmetic never overflows.
+TEST(MetafilePlayback, TransfersWhoseSourceEndsPastTheIntegersDrawNothing) {
+  const DWORD Far = DWORD(INT32_MAX - 1);
+  // A 1 x 1 bottom-up 24-bit DIB of one red pixel: info header, then the pixel.
+  const std::vector<DWORD> Dib = {40, 1, 1, TEmfTestFile::Pair(1, 24), 0, 4, 0, 0, 0, 0, 0x00FF0000};
+  const DWORD Identity[] = {TEmfTestFile::Float(1), 0, 0, TEmfTestFile::Float(1), 0, 0};
+  std::vector<DWORD> Blt = {10, 10, 29, 29, 10, 10, Far, Far, SRCCOPY, Far, Far};
+  Blt.insert(Blt.end(), std::begin(Identity), std::end(Identity));
+  Blt.insert(Blt.end(), {0xFFFFFF, DIB_RGB_COLORS, 100, 40, 140, 4});
+  const struct {
+    const char* Name;
+    DWORD Type;
+    std::vector<DWORD> Fixed;
+  } Cases[] = {
+      {"bit block transfer", EMR_BITBLT, Blt},
+      {"stretched DIB",
+       EMR_STRETCHDIBITS,
+       {10, 10, 29, 29, 10, 10, Far, 0, Far, 1, 80, 40, 120, 4, DIB_RGB_COLORS, SRCCOPY, 20, 20}},
+      {"DIB scan lines to the device",
+       EMR_SETDIBITSTODEVICE,
+       {10, 10, 29, 29, 10, 10, Far, 0, Far, 1, 76, 40, 116, 4, DIB_RGB_COLORS, 0, 1}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<DWORD> Params = C.Fixed;
+    Params.insert(Params.end(), Dib.begin(), Dib.end());
+    TMetafile M;
+    Load(M, TEmfTestFile(100, 100).Add(C.Type, Params).Bytes());
+    TBitmap Target(100, 100);
+    Target.GetCanvas()->StretchDraw(Rect(0, 0, 100, 100), &M);
+    int Drawn = 0;
+    for (int Y = 0; Y < 100; ++Y)
+      for (int X = 0; X < 100; ++X) Drawn += (Target.Image().pixel(X, Y) & 0xFFFFFF) != 0xFFFFFFu;
+    EXPECT_EQ(Drawn, 0);
+  }
+}

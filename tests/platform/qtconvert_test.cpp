@@ -15,4 +15,10 @@ TEST(QtConvert, RectanglesKeepTheirPixelsAndStopAtTheDeviceLimit) {
   EXPECT_EQ(Far.top(), -(1 << 29));
   EXPECT_EQ(Far.right(), (1 << 29) - 1);
   EXPECT_EQ(Far.bottom(), (1 << 29) - 1);
+  // A start and a length near the largest integer, added in 64 bits.
+  const QRect Long = ToQRect(10, INT_MAX - 1, 10 + int64_t{INT_MAX}, int64_t{INT_MAX} * 2);
+  EXPECT_EQ(Long.left(), 10);
+  EXPECT_EQ(Long.width(), (1 << 29) - 10);
+  EXPECT_EQ(Long.top(), 1 << 29);
+  EXPECT_EQ(Long.height(), 0);
 }

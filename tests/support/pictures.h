@@ -144,6 +144,23 @@ inline double ShareNear(const QImage& Image, int Left, int Top, int Right, int B
   return All == 0 ? 0.0 : double(Hits) / double(All);
 }
 
+// The pixels of Image that are not within Tolerance of Expected(X, Y), and where the first of
+// them is, for a check of every pixel of a picture.
+struct TMismatches {
+  int64_t Count = 0;
+  std::string First;
+};
+
+inline TMismatches Mismatches(const QImage& Image,
+                              const std::function<QRgb(int X, int Y)>& Expected, int Tolerance) {
+  TMismatches Result;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (!Near(Image.pixel(X, Y), Expected(X, Y), Tolerance) && Result.Count++ == 0)
+        Result.First = "first at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
+  return Result;
+}
+
 // Least-squares slope of Y over X of the pixels that pass a test (screen coordinates: a line
 // rising to the right has a negative slope).
 inline double Slope(const QImage& Image, const TPixelTest& Test) {

@@ -103,30 +103,25 @@ TEST(QdRender, SamplesEndWithAPageOrAMessage) {
   }
 }
 
-// These samples hold a page-wide opaque text cell many times larger than the page; the page must
-// still come out, with the drawing of the first two on it.
+// The first two samples hold a page-wide opaque text cell many times larger than the page, the
+// third draws under himetric mapping (y upwards) far from the origin; each page must still come
+// out, with the drawing on it.
 TEST(QdRender, SamplesWithFiguresFarLargerThanThePageRender) {
   const char* Shared = std::getenv("QD_SHARED");
   const fs::path Samples = Shared ? fs::path(Shared) / "emf-samples" : fs::path();
   if (Samples.empty() || !fs::is_directory(Samples)) GTEST_SKIP() << "no shared samples here";
-  struct TRow {
-    std::string Name;
-    bool ShowsDrawing;
-  };
-  const TRow Rows[] = {{"libemf2svg__tests__resources__emf__test-165", true},
-                       {"libemf2svg__tests__resources__emf__test-166", true},
-                       {"libemf2svg__vendor__libuemf__test_mm_himetric_ref", false}};
-  for (const TRow& Row : Rows) {
-    const fs::path Sample = Samples / (Row.Name + ".emf");
+  for (const std::string Name : {"libemf2svg__tests__resources__emf__test-165",
+                                 "libemf2svg__tests__resources__emf__test-166",
+                                 "libemf2svg__vendor__libuemf__test_mm_himetric_ref"}) {
+    const fs::path Sample = Samples / (Name + ".emf");
     if (!fs::exists(Sample)) continue;
     TTempDir Temp;
     const TRun Run = RunRender(Quoted(Sample) + " -o " + Quoted(Temp.Path()));
-    ASSERT_EQ(Run.Status, 0) << Row.Name << "\n" << Run.Err;
-    const QImage Page = DecodeFile(Temp.Path() / (Row.Name + ".jpg"));
-    ASSERT_FALSE(Page.isNull()) << Row.Name;
-    if (!Row.ShowsDrawing) continue;
+    ASSERT_EQ(Run.Status, 0) << Name << "\n" << Run.Err;
+    const QImage Page = DecodeFile(Temp.Path() / (Name + ".jpg"));
+    ASSERT_FALSE(Page.isNull()) << Name;
     const TBox Drawn =
         FindPixels(Page, [](int, int, QRgb P) { return !Near(P, qRgb(255, 255, 255), 60); });
-    EXPECT_GT(Drawn.Count, 0) << Row.Name << ": the page is blank";
+    EXPECT_GT(Drawn.Count, 0) << Name << ": the page is blank";
   }
 }
