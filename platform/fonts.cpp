@@ -306,7 +306,7 @@ QString ResolveFamily(const QString& FaceName, Byte PitchAndFamily) {
 // The font as the font database would give it for a family name, at a working size.
 QRawFont RawFontOfFamily(const QString& Family) {
   QFont Font(Family);
-  Font.setPixelSize(32);
+  Font.setPixelSize(WorkingPixelSize);
   Font.setHintingPreference(QFont::PreferNoHinting);
   return QRawFont::fromFont(Font);
 }
@@ -444,7 +444,6 @@ void TResolvedFont::Realise(const LOGFONTW& Log, double Scale) {
   FFont.setItalic(Log.lfItalic != 0);
   FFont.setUnderline(Log.lfUnderline != 0);
   FFont.setStrikeOut(Log.lfStrikeOut != 0);
-  FFont.setPixelSize(32);
   FRaw = QRawFont::fromFont(FFont);
   auto Tables = std::make_shared<TFaceTables>(ReadFaceTables(FRaw));
   FTables = Tables;
@@ -534,9 +533,7 @@ TResolvedFont::TGlyph TResolvedFont::FallbackGlyph(char32_t CodePoint) const {
 int TResolvedFont::FallbackFace(const QString& Family) const {
   for (size_t I = 0; I < FFallbackFaces.size(); ++I)
     if (FFallbackFaces[I].Family == Family) return static_cast<int>(I) + 1;
-  QFont Font = FaceFont(FFont, Family);
-  Font.setPixelSize(32);
-  QRawFont Raw = QRawFont::fromFont(Font);
+  QRawFont Raw = QRawFont::fromFont(FaceFont(FFont, Family));
   Raw.setPixelSize(FEmHeight);
   FFallbackFaces.push_back({Family, Raw});
   return static_cast<int>(FFallbackFaces.size());

@@ -14,9 +14,6 @@
 
 namespace {
 
-// The size at which candidate faces are checked for a glyph.
-constexpr int WorkingPixelSize = 32;
-
 // ---------------------------------------------------------------------------------------------
 // fontconfig
 // ---------------------------------------------------------------------------------------------
@@ -88,9 +85,7 @@ struct TFacePicks {
   const QRawFont& QtFace(const QFont& Style, const QString& Family) {
     const auto It = QtFaces.find(Family);
     if (It != QtFaces.end()) return It->second;
-    QFont Font = FaceFont(Style, Family);
-    Font.setPixelSize(WorkingPixelSize);
-    QRawFont Raw = QRawFont::fromFont(Font);
+    QRawFont Raw = QRawFont::fromFont(FaceFont(Style, Family));
     if (Raw.familyName().compare(Family, Qt::CaseInsensitive) != 0) Raw = QRawFont();
     return QtFaces.emplace(Family, Raw).first->second;
   }
@@ -144,6 +139,7 @@ QFont FaceFont(const QFont& Style, const QString& Family) {
   Font.setStyleStrategy(QFont::PreferOutline);
   Font.setHintingPreference(QFont::PreferNoHinting);
   Font.setKerning(false);
+  Font.setPixelSize(WorkingPixelSize);
   return Font;
 }
 

@@ -7,7 +7,10 @@
 #include <QRawFont>
 #include <QString>
 
-// The font that draws with the installed family Family at the weight and slant of Style, at a
+// The pixel size faces are loaded at before they are scaled to a font's em height.
+constexpr int WorkingPixelSize = 32;
+
+// The font that draws with the installed family Family at the weight and slant of Style, at the
 // working size; outlines preferred, no hinting and no kerning, as all text is drawn.
 QFont FaceFont(const QFont& Style, const QString& Family);
 

@@ -260,25 +260,30 @@ QPainterPath TextOutline(const TPlacedText& T) {
 
 // The glyphs of the text as one run per face, the selected face's first.
 std::vector<QGlyphRun> GlyphRuns(const TPlacedText& T) {
-  const QVector<int>& Faces = T.Layout.Faces;
-  std::vector<int> Used(Faces.begin(), Faces.end());
-  std::sort(Used.begin(), Used.end());
-  Used.erase(std::unique(Used.begin(), Used.end()), Used.end());
-  std::vector<QGlyphRun> Runs;
-  for (int Face : Used) {
-    // Text in one face, the usual case, is drawn from the layout's own vectors.
-    QVector<quint32> Indexes = Used.size() == 1 ? T.Layout.Glyphs : QVector<quint32>();
-    QVector<QPointF> Positions = Used.size() == 1 ? T.Positions : QVector<QPointF>();
-    for (qsizetype I = 0; Used.size() > 1 && I < Faces.size(); ++I) {
-      if (Faces[I] != Face) continue;
-      Indexes.push_back(T.Layout.Glyphs[I]);
-      Positions.push_back(T.Positions[I]);
-    }
+  const auto RunOf = [&T](int Face, const QVector<quint32>& Indexes,
+                          const QVector<QPointF>& Positions) {
     QGlyphRun Run;
     Run.setRawFont(T.Font.RawFont(Face));
     Run.setGlyphIndexes(Indexes);
     Run.setPositions(Positions);
-    Runs.push_back(std::move(Run));
+    return Run;
+  };
+  const QVector<int>& Faces = T.Layout.Faces;
+  std::vector<int> Used(Faces.begin(), Faces.end());
+  std::sort(Used.begin(), Used.end());
+  Used.erase(std::unique(Used.begin(), Used.end()), Used.end());
+  // Text in one face, the usual case, is drawn from the layout's own vectors.
+  if (Used.size() == 1) return {RunOf(Used[0], T.Layout.Glyphs, T.Positions)};
+  std::vector<QGlyphRun> Runs;
+  for (int Face : Used) {
+    QVector<quint32> Indexes;
+    QVector<QPointF> Positions;
+    for (qsizetype I = 0; I < Faces.size(); ++I) {
+      if (Faces[I] != Face) continue;
+      Indexes.push_back(T.Layout.Glyphs[I]);
+      Positions.push_back(T.Positions[I]);
+    }
+    Runs.push_back(RunOf(Face, Indexes, Positions));
   }
   return Runs;
 }
