@@ -8,6 +8,7 @@
 #include <list>
 #include <mutex>
 
+#include "fonts_fallback.h"
 #include "screen.h"
 
 struct TFaceTables {
@@ -305,7 +306,7 @@ QString ResolveFamily(const QString& FaceName, Byte PitchAndFamily) {
 // The font as the font database would give it for a family name, at a working size.
 QRawFont RawFontOfFamily(const QString& Family) {
   QFont Font(Family);
-  Font.setPixelSize(32);
+  Font.setPixelSize(WorkingPixelSize);
   Font.setHintingPreference(QFont::PreferNoHinting);
   return QRawFont::fromFont(Font);
 }
@@ -357,6 +358,24 @@ constexpr double MinEmHeight = 0.25;
 constexpr double DefaultEmHeight = 12;
 
 int RoundPixels(double Value) { return static_cast<int>(std::floor(Value + 0.5)); }
+
+// The glyph of a character in a face, 0 when the face has none. The glyph array is as long as
+// the character's code units, which is what the face asks for even when it gives one glyph.
+quint32 GlyphIndexIn(const QRawFont& Raw, char32_t CodePoint) {
+  QChar Units[2];
+  int Length = 1;
+  if (QChar::requiresSurrogates(CodePoint)) {
+    Units[0] = QChar(QChar::highSurrogate(CodePoint));
+    Units[1] = QChar(QChar::lowSurrogate(CodePoint));
+    Length = 2;
+  } else {
+    Units[0] = QChar(static_cast<char16_t>(CodePoint));
+  }
+  quint32 Indexes[2] = {0, 0};
+  int Found = Length;
+  if (!Raw.glyphIndexesForChars(Units, Length, Indexes, &Found) || Found != 1) return 0;
+  return Indexes[0];
+}
 
 }  // namespace
 
@@ -419,16 +438,12 @@ void TResolvedFont::Realise(const LOGFONTW& Log, double Scale) {
   EnsureGuiApplication();
   FLog = Log;
   const QString Family = ResolveFamily(FaceNameOf(Log), Log.lfPitchAndFamily);
-  FFont = QFont(Family);
-  FFont.setStyleStrategy(QFont::PreferOutline);
-  FFont.setHintingPreference(QFont::PreferNoHinting);
-  FFont.setKerning(false);
+  FFont = FaceFont(QFont(), Family);
   const LONG Weight = Log.lfWeight == FW_DONTCARE ? FW_NORMAL : Log.lfWeight;
   FFont.setWeight(static_cast<QFont::Weight>(std::clamp<LONG>(Weight, 1, 1000)));
   FFont.setItalic(Log.lfItalic != 0);
   FFont.setUnderline(Log.lfUnderline != 0);
   FFont.setStrikeOut(Log.lfStrikeOut != 0);
-  FFont.setPixelSize(32);
   FRaw = QRawFont::fromFont(FFont);
   auto Tables = std::make_shared<TFaceTables>(ReadFaceTables(FRaw));
   FTables = Tables;
@@ -481,29 +496,59 @@ int TResolvedFont::ScaledAdvance(double DesignAdvance) const {
 int TResolvedFont::RoundedAscent() const { return RoundPixels(FAscent); }
 int TResolvedFont::RoundedDescent() const { return RoundPixels(FDescent); }
 
+const QRawFont& TResolvedFont::RawFont(int Face) const {
+  if (Face <= 0) return FRaw;
+  std::lock_guard<std::mutex> Guard(FFallbackLock);
+  if (static_cast<size_t>(Face) > FFallbackFaces.size()) return FRaw;
+  return FFallbackFaces[static_cast<size_t>(Face) - 1].Raw;
+}
+
 TResolvedFont::TGlyph TResolvedFont::GlyphOf(char32_t CodePoint) const {
-  QChar Units[2];
-  int Length = 1;
-  if (QChar::requiresSurrogates(CodePoint)) {
-    Units[0] = QChar(QChar::highSurrogate(CodePoint));
-    Units[1] = QChar(QChar::lowSurrogate(CodePoint));
-    Length = 2;
-  } else {
-    Units[0] = QChar(static_cast<char16_t>(CodePoint));
-  }
-  quint32 Index = 0;
-  int Found = 1;
-  if (!FRaw.glyphIndexesForChars(Units, Length, &Index, &Found) || Found != 1) Index = 0;
+  const quint32 Index = GlyphIndexIn(FRaw, CodePoint);
+  if (Index == 0) return FallbackGlyph(CodePoint);
   return {Index, GlyphAdvance(Index), true};
 }
 
-int TResolvedFont::GlyphAdvance(quint32 Glyph) const {
+// A character the selected face lacks: the glyph of the fallback face that has it, looked up
+// once per character, or the selected face's missing-glyph box when no installed face has it.
+TResolvedFont::TGlyph TResolvedFont::FallbackGlyph(char32_t CodePoint) const {
+  const TGlyph Box{0, GlyphAdvance(0), true, 0};
+  if (!MayFallBack(CodePoint)) return Box;
+  std::lock_guard<std::mutex> Guard(FFallbackLock);
+  if (const auto It = FFallbackGlyphs.find(CodePoint); It != FFallbackGlyphs.end())
+    return It->second;
+  const QString Family = FallbackFamily(FFont, CodePoint);
+  if (Family.isEmpty()) return Box;
+  const int Face = FallbackFace(Family);
+  const QRawFont& Raw = FFallbackFaces[static_cast<size_t>(Face) - 1].Raw;
+  const quint32 Index = GlyphIndexIn(Raw, CodePoint);
+  if (Index == 0) return Box;
+  const TGlyph Glyph{Index, AdvanceIn(Raw, Index), true, Face};
+  FFallbackGlyphs.emplace(CodePoint, Glyph);
+  return Glyph;
+}
+
+// The number of the fallback face of Family, realised at the selected face's em height on first
+// use. Called with the fallback lock held.
+int TResolvedFont::FallbackFace(const QString& Family) const {
+  for (size_t I = 0; I < FFallbackFaces.size(); ++I)
+    if (FFallbackFaces[I].Family == Family) return static_cast<int>(I) + 1;
+  QRawFont Raw = QRawFont::fromFont(FaceFont(FFont, Family));
+  Raw.setPixelSize(FEmHeight);
+  FFallbackFaces.push_back({Family, Raw});
+  return static_cast<int>(FFallbackFaces.size());
+}
+
+int TResolvedFont::GlyphAdvance(quint32 Glyph) const { return AdvanceIn(FRaw, Glyph); }
+
+int TResolvedFont::AdvanceIn(const QRawFont& Raw, quint32 Glyph) const {
   QPointF Advance;
-  if (!FRaw.advancesForGlyphIndexes(&Glyph, &Advance, 1, QRawFont::UseDesignMetrics)) return 0;
+  if (!Raw.advancesForGlyphIndexes(&Glyph, &Advance, 1, QRawFont::UseDesignMetrics)) return 0;
   return ScaledAdvance(Advance.x());
 }
 
 TResolvedFont::TGlyph TResolvedFont::Latin1Glyph(char16_t C) const {
+  if (FLatin1Index[C] == 0) return FallbackGlyph(C);
   int Advance = FLatin1Advance[C].load(std::memory_order_relaxed);
   if (Advance < 0) {
     Advance = GlyphAdvance(FLatin1Index[C]);

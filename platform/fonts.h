@@ -2,7 +2,8 @@
 // table and fontconfig, at the size the platform gives it, with the platform's metrics
 // (ascent and descent from the OS/2 table's usWinAscent and usWinDescent, cell height their
 // sum, internal leading the cell height less the em height), string extents that match what
-// is drawn, and the character sets of installed faces. Internal to the platform layer.
+// is drawn, characters the face lacks drawn with a fallback face that has them, and the
+// character sets of installed faces. Internal to the platform layer.
 #pragma once
 
 #include <QFont>
@@ -11,7 +12,10 @@
 #include <QTransform>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "gdi.h"
@@ -35,6 +39,11 @@ struct TFaceTables;
 // baseline at the start of the text), before any rotation or stretch of the drawing. Every
 // measurement and every drawing use the same unhinted glyph advances, each rounded to a whole
 // pixel, so extents match the drawn text at any resolution.
+//
+// Faces: a character the selected face has no glyph for is drawn and measured with a fallback
+// face that has it, at the same em height and on the same baseline (the line's ascent and
+// descent stay the selected face's). Face 0 is the selected face, 1 and up the fallback faces
+// in the order the text first needed them.
 class TResolvedFont {
  public:
   // Scale: device pixels per logical unit of the context's vertical mapping (1 for MM_TEXT
@@ -43,7 +52,8 @@ class TResolvedFont {
 
   const LOGFONTW& Log() const { return FLog; }
   const QFont& Font() const { return FFont; }
-  const QRawFont& RawFont() const { return FRaw; }
+  // The face a glyph's Face names; the selected face for 0 or an unknown number.
+  const QRawFont& RawFont(int Face = 0) const;
   QString Family() const { return FFont.family(); }
   double EmHeight() const { return FEmHeight; }      // device pixels
   double Ascent() const { return FAscent; }          // device pixels, usWinAscent scaled
@@ -57,15 +67,19 @@ class TResolvedFont {
   // already include it, glyph outlines are drawn stretched by it.
   double HorizontalStretch() const { return FStretch; }
 
-  // One UTF-16 code unit of a text: the glyph that draws it and its advance. The second unit of
-  // a surrogate pair has Drawn false and advance 0 (its glyph belongs to the first unit).
+  // One UTF-16 code unit of a text: the glyph that draws it, the face it belongs to and its
+  // advance. The second unit of a surrogate pair has Drawn false and advance 0 (its glyph
+  // belongs to the first unit). A character no installed face has gets the selected face's
+  // missing-glyph box.
   struct TGlyph {
     quint32 Index = 0;
     int Advance = 0;
     bool Drawn = true;
+    int Face = 0;
   };
   std::vector<TGlyph> Glyphs(const char16_t* Text, int Count) const;
-  // The advance of a glyph given by its index (text drawn with ETO_GLYPH_INDEX).
+  // The advance of a glyph of the selected face given by its index (text drawn with
+  // ETO_GLYPH_INDEX).
   int GlyphAdvance(quint32 Glyph) const;
 
   // The advance of each UTF-16 code unit of Text in device pixels, rounded as the platform
@@ -89,6 +103,9 @@ class TResolvedFont {
   void Realise(const LOGFONTW& Log, double Scale);
   TGlyph GlyphOf(char32_t CodePoint) const;
   TGlyph Latin1Glyph(char16_t C) const;
+  TGlyph FallbackGlyph(char32_t CodePoint) const;
+  int FallbackFace(const QString& Family) const;
+  int AdvanceIn(const QRawFont& Raw, quint32 Glyph) const;
   int ScaledAdvance(double DesignAdvance) const;
   double ToPixels(double FontUnits) const;
 
@@ -107,6 +124,15 @@ class TResolvedFont {
   // glyph load, and a text uses few of them), -1 until then.
   std::array<quint32, 256> FLatin1Index = {};
   mutable std::array<std::atomic<int>, 256> FLatin1Advance;
+  // The fallback faces and the glyphs of the characters the selected face lacks, found on first
+  // use. Faces are only ever added, so references to them stay valid.
+  struct TFallbackFace {
+    QString Family;
+    QRawFont Raw;
+  };
+  mutable std::mutex FFallbackLock;
+  mutable std::deque<TFallbackFace> FFallbackFaces;
+  mutable std::unordered_map<char32_t, TGlyph> FFallbackGlyphs;
 };
 
 // The character sets (lfCharSet values) in which the installed family FaceName can be used,

@@ -111,6 +111,7 @@ std::vector<TCluster> VisualOrder(const char16_t* Text, int Count, bool RightToL
 // text, y down, origin on the baseline at the reference point once aligned).
 struct TTextLayout {
   QVector<quint32> Glyphs;
+  QVector<int> Faces;  // the face of each glyph, as TResolvedFont::RawFont numbers them
   QVector<QPointF> Positions;
   double Width = 0;  // advance from the start to the end of the text
   QPointF EndAdvance;  // where the pen stands after the text, relative to its start
@@ -142,16 +143,22 @@ TTextLayout LayOut(const TResolvedFont& Font, const char16_t* Text, int Count, U
   QPointF Pen;
   for (const TCluster& C : Order) {
     quint32 Index = Glyphs[C.Start].Index;
+    int Face = Glyphs[C.Start].Face;
     if (!GlyphIndexes && (C.Level & 1)) {
       // Brackets and similar pairs face the other way in right-to-left runs.
       const char32_t Code = CodePointOf(Text, C);
       const char32_t Mirrored = QChar::mirroredChar(Code);
       if (Mirrored != Code) {
         const char16_t Unit = static_cast<char16_t>(Mirrored);
-        if (Mirrored <= 0xFFFF) Index = Font.Glyphs(&Unit, 1)[0].Index;
+        if (Mirrored <= 0xFFFF) {
+          const TResolvedFont::TGlyph MirroredGlyph = Font.Glyphs(&Unit, 1)[0];
+          Index = MirroredGlyph.Index;
+          Face = MirroredGlyph.Face;
+        }
       }
     }
     Layout.Glyphs.push_back(Index);
+    Layout.Faces.push_back(Face);
     Layout.Positions.push_back(Pen);
     for (int U = C.Start; U < C.Start + C.Length; ++U) Pen += AdvanceOf(U);
   }
@@ -241,12 +248,44 @@ QPainterPath TextOutline(const TPlacedText& T) {
   const QTransform ToPixels = QTransform::fromTranslate(-0.5, -0.5);
   QPainterPath Glyphs;
   for (qsizetype I = 0; I < T.Layout.Glyphs.size(); ++I)
-    Glyphs.addPath(T.Font.RawFont().pathForGlyph(T.Layout.Glyphs[I]).translated(T.Positions[I]));
+    Glyphs.addPath(T.Font.RawFont(T.Layout.Faces[I])
+                       .pathForGlyph(T.Layout.Glyphs[I])
+                       .translated(T.Positions[I]));
   QPainterPath Outline = (T.OutlineToDevice * ToPixels).map(Glyphs);
   QPainterPath Bars;
   for (const QRectF& Bar : TextBars(T.Font, T.Layout.Width)) Bars.addRect(Bar);
   Outline.addPath((T.GlyphToDevice * ToPixels).map(Bars));
   return Outline;
+}
+
+// The glyphs of the text as one run per face, the selected face's first.
+std::vector<QGlyphRun> GlyphRuns(const TPlacedText& T) {
+  const auto RunOf = [&T](int Face, const QVector<quint32>& Indexes,
+                          const QVector<QPointF>& Positions) {
+    QGlyphRun Run;
+    Run.setRawFont(T.Font.RawFont(Face));
+    Run.setGlyphIndexes(Indexes);
+    Run.setPositions(Positions);
+    return Run;
+  };
+  const QVector<int>& Faces = T.Layout.Faces;
+  std::vector<int> Used(Faces.begin(), Faces.end());
+  std::sort(Used.begin(), Used.end());
+  Used.erase(std::unique(Used.begin(), Used.end()), Used.end());
+  // Text in one face, the usual case, is drawn from the layout's own vectors.
+  if (Used.size() == 1) return {RunOf(Used[0], T.Layout.Glyphs, T.Positions)};
+  std::vector<QGlyphRun> Runs;
+  for (int Face : Used) {
+    QVector<quint32> Indexes;
+    QVector<QPointF> Positions;
+    for (qsizetype I = 0; I < Faces.size(); ++I) {
+      if (Faces[I] != Face) continue;
+      Indexes.push_back(T.Layout.Glyphs[I]);
+      Positions.push_back(T.Positions[I]);
+    }
+    Runs.push_back(RunOf(Face, Indexes, Positions));
+  }
+  return Runs;
 }
 
 // Paints the text on Target with the context's State: the opaque rectangle (Rect, logical,
@@ -273,14 +312,10 @@ bool PaintText(QImage& Target, const TDCState& State, const QTransform& ToDevice
   const QColor TextColor = ToQColor(State.TextColor);
   for (const QRectF& Bar : TextBars(T.Font, T.Layout.Width)) Painter.fillRect(Bar, TextColor);
 
-  QGlyphRun Run;
-  Run.setRawFont(T.Font.RawFont());
-  Run.setGlyphIndexes(T.Layout.Glyphs);
-  Run.setPositions(T.Positions);
   Painter.setTransform(T.OutlineToDevice);
   Painter.setRenderHint(QPainter::TextAntialiasing, true);
   Painter.setPen(TextColor);
-  Painter.drawGlyphRun(QPointF(0, 0), Run);
+  for (const QGlyphRun& Run : GlyphRuns(T)) Painter.drawGlyphRun(QPointF(0, 0), Run);
   return true;
 }
 

@@ -207,6 +207,12 @@ TEST(TResolvedFont, SurrogatePairsAdvanceOnce) {
   EXPECT_EQ(Glyphs[3].Index, Font->Glyphs(u"b", 1)[0].Index);
   // A lone surrogate is measured as one character, not read past the end.
   EXPECT_EQ(Font->Advances(u"\xD834", 1).size(), 1u);
+  // A character beyond the first plane that the face has is its own glyph, not the box.
+  const std::u16string Smile = u"\U0001F600";
+  const auto Own = Font->Glyphs(Smile.data(), 2);
+  EXPECT_EQ(Own[0].Face, 0);
+  EXPECT_NE(Own[0].Index, 0u);
+  EXPECT_GT(Own[0].Advance, 0);
 }
 
 TEST(TResolvedFont, MeasuredExtentMatchesTheDrawnInk) {
@@ -236,6 +242,66 @@ TEST(TResolvedFont, MeasuredExtentMatchesTheDrawnInk) {
     EXPECT_GE(Ink.top(), Origin.y());
     EXPECT_LE(Ink.bottom(), Origin.y() + Extent.cy);
   }
+}
+
+// A character the face lacks takes the glyph and advance of a face that has it, at the weight,
+// slant and em height of the selected font; a character no face has keeps the selected face's
+// missing-glyph box; Latin text never leaves the selected face.
+TEST(TResolvedFont, CharactersTheFaceLacksComeFromAFallbackFace) {
+  const struct {
+    LONG Weight;
+    bool Italic;
+    const char16_t* Text;  // its second character is not in "Comic Neue"
+  } Cases[] = {
+      {FW_NORMAL, false, u"A\u03B2"},
+      {FW_BOLD, false, u"Z\u0434"},
+      {FW_NORMAL, true, u"a\u03A9"},
+      {FW_NORMAL, false, u"x\U0001F600"},  // a surrogate pair
+  };
+  for (const auto& Case : Cases) {
+    const std::u16string Text = Case.Text;
+    SCOPED_TRACE(QString::fromStdU16String(Text).toStdString());
+    LOGFONTW Log = LogFont(u"Comic Sans MS", -29, Case.Weight);
+    Log.lfItalic = Case.Italic;
+    const auto Font = TResolvedFont::Resolve(Log);
+    const auto Glyphs = Font->Glyphs(Text.data(), static_cast<int>(Text.size()));
+    ASSERT_EQ(Glyphs.size(), Text.size());
+    EXPECT_EQ(Glyphs[0].Face, 0);
+    const TResolvedFont::TGlyph& Fallback = Glyphs[1];
+    ASSERT_NE(Fallback.Face, 0);
+    const QRawFont& Face = Font->RawFont(Fallback.Face);
+    EXPECT_NE(Face.familyName(), Font->RawFont().familyName());
+    EXPECT_NE(Fallback.Index, 0u);
+    const QString Character = QString::fromStdU16String(Text.substr(1));
+    EXPECT_EQ(Face.glyphIndexesForString(Character).value(0), Fallback.Index);
+    EXPECT_DOUBLE_EQ(Face.pixelSize(), Font->EmHeight());
+    EXPECT_EQ(Fallback.Advance, std::lround(Face.advancesForGlyphIndexes({Fallback.Index},
+                                                                         QRawFont::UseDesignMetrics)
+                                                 .value(0)
+                                                 .x()));
+    EXPECT_EQ(Face.weight() >= QFont::Bold, Case.Weight >= FW_BOLD);
+    if (Case.Italic) EXPECT_NE(Face.style(), QFont::StyleNormal);
+    if (Text.size() == 3) EXPECT_FALSE(Glyphs[2].Drawn);
+    EXPECT_EQ(Font->Extent(Text.data(), static_cast<int>(Text.size())).cx,
+              Glyphs[0].Advance + Fallback.Advance);
+  }
+
+  // A code point no installed face has.
+  const auto Font = TResolvedFont::Resolve(LogFont(u"Comic Sans MS", -31));
+  const std::u16string Nowhere = u"\U0003FFFD";
+  const auto Box = Font->Glyphs(Nowhere.data(), 2);
+  EXPECT_EQ(Box[0].Face, 0);
+  EXPECT_EQ(Box[0].Index, 0u);
+  EXPECT_EQ(Box[0].Advance, Font->GlyphAdvance(0));
+
+  // Latin text only: every glyph the selected face's, and no fallback face made for it.
+  const auto Latin = TResolvedFont::Resolve(LogFont(u"Comic Sans MS", -33));
+  const std::u16string Text = u"Collect all of them. \u00C0\u00E9\u00FF";
+  for (const TResolvedFont::TGlyph& G : Latin->Glyphs(Text.data(), static_cast<int>(Text.size()))) {
+    EXPECT_EQ(G.Face, 0);
+    EXPECT_NE(G.Index, 0u);
+  }
+  EXPECT_EQ(&Latin->RawFont(1), &Latin->RawFont(0));
 }
 
 TEST(TResolvedFont, CachesByLogicalFontAndScale) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
+#include <QRawFont>
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -352,6 +356,158 @@ TEST(TextOut, TextInsideAPathBracketJoinsThePath) {
       }
     EXPECT_LT(Differ, Dark / 10);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Characters the selected face lacks
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Pixels of Area that are inked in exactly one of A and B.
+int DifferingInk(const QImage& A, const QImage& B, QRect Area) {
+  int N = 0;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X)
+      N += (A.pixel(X, Y) != White) != (B.pixel(X, Y) != White);
+  return N;
+}
+
+int InkCount(const QImage& Image, QRect Area) {
+  int N = 0;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X) N += Image.pixel(X, Y) != White;
+  return N;
+}
+
+bool FaceHas(const QString& Family, char32_t C) {
+  QFont Font(Family);
+  Font.setPixelSize(32);
+  return QRawFont::fromFont(Font).supportsCharacter(static_cast<uint>(C));
+}
+
+}  // namespace
+
+// Greek, Cyrillic and CJK are not in "Comic Neue": they are drawn and measured with a face that
+// has them, beside the Latin letters drawn with the selected face itself.
+TEST(TextOut, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+  const struct {
+    const char16_t* Text;  // a Latin letter, then characters "Comic Neue" lacks
+    QFontDatabase::WritingSystem Needs;
+  } Cases[] = {
+      {u"A\u03B2\u03B3", QFontDatabase::Greek},
+      {u"Z\u0434\u0436", QFontDatabase::Cyrillic},
+      {u"H\u4E2D\u6587", QFontDatabase::SimplifiedChinese},
+  };
+  const LOGFONTW Log = LogFont(u"Comic Sans MS", -40);
+  const QPoint Origin(20, 30);
+  // The face's own missing-glyph box: a noncharacter no face has.
+  TTextPage BoxPage(Log);
+  BoxPage.Draw(Origin.x(), Origin.y(), u"\uFFFF");
+
+  for (const auto& Case : Cases) {
+    const std::u16string Text = Case.Text;
+    SCOPED_TRACE(QString::fromStdU16String(Text).toStdString());
+    if (QFontDatabase::families(Case.Needs).isEmpty()) {
+      std::cout << "no installed face for " << QString::fromStdU16String(Text).toStdString()
+                << ": row skipped\n";
+      continue;
+    }
+    TTextPage Page(Log);
+    // The extent is the sum of the advances, one character at a time.
+    std::vector<int> Starts{Origin.x()};
+    for (char16_t C : Text) {
+      ASSERT_FALSE(FaceHas(QStringLiteral("Comic Neue"), C) && C != Text[0]);
+      Starts.push_back(Starts.back() + Page.Extent(std::u16string(1, C)).cx);
+    }
+    const SIZE Extent = Page.Extent(Text);
+    EXPECT_EQ(Starts.back() - Origin.x(), Extent.cx);
+    EXPECT_EQ(Extent.cy, Page.Metrics().tmHeight);
+
+    Page.Draw(Origin.x(), Origin.y(), Text);
+    const QRect Ink = Page.Ink();
+    ASSERT_FALSE(Ink.isEmpty());
+    EXPECT_NEAR(Ink.width(), Extent.cx, 2 + 40 / 10);
+    EXPECT_GE(Ink.left(), Origin.x() - 1);
+    EXPECT_LE(Ink.right(), Origin.x() + Extent.cx + 1);
+    EXPECT_GE(Ink.top(), Origin.y());
+    EXPECT_LE(Ink.bottom(), Origin.y() + Extent.cy);
+    const QRect Cell(0, Origin.y(), Page.Image().width(), Extent.cy);
+    for (size_t I = 1; I < Text.size(); ++I) {
+      // Each fallback character inks its own advance, and not with the box.
+      const QRect Span(QPoint(Starts[I] + 1, Cell.top()), QPoint(Starts[I + 1] - 2, Cell.bottom()));
+      EXPECT_GT(InkCount(Page.Image(), Span), Span.height()) << I;
+      TTextPage Alone(Log);
+      Alone.Draw(Origin.x(), Origin.y(), Text.substr(I, 1));
+      const int Inked = InkCount(Alone.Image(), Cell);
+      EXPECT_GT(Inked, 40) << I;
+      EXPECT_GT(DifferingInk(Alone.Image(), BoxPage.Image(), Cell), Inked / 3) << I;
+    }
+    // The Latin letter is drawn as it is alone.
+    TTextPage Latin(Log);
+    Latin.Draw(Origin.x(), Origin.y(), Text.substr(0, 1));
+    EXPECT_EQ(DifferingInk(Latin.Image(), Page.Image(),
+                           QRect(QPoint(0, 0), QPoint(Starts[1] - 3, Cell.bottom()))),
+              0);
+  }
+}
+
+// Everything that works from the advances works for text in two faces: the caller's advances,
+// escapement, underline and the glyph outlines of a path bracket.
+TEST(TextOut, MixedFacesKeepAdvancesEscapementUnderlineAndPaths) {
+  const std::u16string Text = u"A\u03B2\u0434";
+  const UINT Count = static_cast<UINT>(Text.size());
+  LOGFONTW Log = LogFont(u"Comic Sans MS", -30);
+  {
+    TTextPage Page(Log);
+    const int Dx[] = {80, 80, 80};
+    ASSERT_TRUE(ExtTextOutW(Page.DC(), 20, 20, 0, nullptr, Text.data(), Count, Dx));
+    for (int I = 0; I < 3; ++I) {
+      const QRect Ink = Page.Ink(QRect(20 + 80 * I - 4, 0, 80, 100));
+      ASSERT_FALSE(Ink.isEmpty()) << I;
+      EXPECT_LT(Ink.left(), 20 + 80 * I + 12) << I;
+      EXPECT_LT(Ink.right(), 20 + 80 * I + 40) << I;
+    }
+  }
+  {
+    LOGFONTW Turned = Log;
+    Turned.lfEscapement = 900;
+    TTextPage Page(Turned);
+    const SIZE Extent = Page.Extent(Text);
+    Page.Draw(100, 250, Text);
+    const QRect Ink = Page.Ink();
+    ASSERT_FALSE(Ink.isEmpty());
+    EXPECT_NEAR(Ink.height(), Extent.cx, 6);
+    EXPECT_LE(Ink.bottom(), 250 + 1);
+    EXPECT_LE(Ink.right(), 100 + Extent.cy);
+  }
+  Log.lfUnderline = 1;
+  TTextPage Painted(Log);
+  const SIZE Extent = Painted.Extent(Text);
+  const TEXTMETRICW M = Painted.Metrics();
+  Painted.Draw(20, 30, Text);
+  const QRect Bar = Painted.Ink(QRect(0, 30 + M.tmAscent + 2, 400, M.tmDescent - 2));
+  EXPECT_NEAR(Bar.left(), 20, 1);
+  EXPECT_NEAR(Bar.width(), Extent.cx, 1);
+
+  // Filled, the path of the text covers what the text paints.
+  TTextPage Filled(Log);
+  ASSERT_TRUE(BeginPath(Filled.DC()));
+  Filled.Draw(20, 30, Text);
+  ASSERT_TRUE(EndPath(Filled.DC()));
+  SelectObject(Filled.DC(), GetStockObject(NULL_PEN));
+  SelectObject(Filled.DC(), GetStockObject(BLACK_BRUSH));
+  ASSERT_TRUE(FillPath(Filled.DC()));
+  int Dark = 0, Differ = 0;
+  const QRect Ink = Painted.Ink();
+  for (int Y = Ink.top(); Y <= Ink.bottom(); ++Y)
+    for (int X = Ink.left(); X <= Ink.right(); ++X) {
+      const bool Text = qGray(Painted.Image().pixel(X, Y)) < 128;
+      Dark += Text;
+      Differ += Text != (qGray(Filled.Image().pixel(X, Y)) < 128);
+    }
+  EXPECT_GT(Dark, 200);
+  EXPECT_LT(Differ, Dark / 10);
 }
 
 TEST(TextMeasurement, AnsiTextMeasuresAsItsUnicode) {
