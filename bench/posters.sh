@@ -20,7 +20,7 @@ runs=${RUNS:-10}
 shared=$(cd "$root/.." && pwd)/shared
 sizes=(640x480 1920x1280 2560x1440)
 
-bash scripts/setup
+bash scripts/setup --bench
 cmake -S . -B build -G Ninja -DQD_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "${QD_JOBS:-8}" --target qdposter qdmakephoto qdbench_stages >/dev/null
 
