@@ -1,7 +1,8 @@
 // The block maker of the progressive JPEG encoder: RGB to YCbCr (or grey), chroma averaged over
-// 2x2 pixels, the integer forward DCT and quantisation, done as libjpeg-turbo does them (the
-// same fixed-point constants and rounding, the same replication of edge pixels into partial
-// blocks and the same dummy blocks), so the coefficients are the ones libjpeg-turbo would code.
+// 2x2 pixels, and every block handed to the DCT and quantisation (jpegencoder_dct.cpp), done as
+// libjpeg-turbo does them (the same fixed-point constants and rounding, the same replication of
+// edge pixels into partial blocks and the same dummy blocks), so the coefficients are the ones
+// libjpeg-turbo would code. Strips of MCU rows are made side by side.
 #include <algorithm>
 #include <cstring>
 
