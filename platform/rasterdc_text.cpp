@@ -212,15 +212,21 @@ bool KeepsAxes(const QTransform& T) {
 }
 
 // Whether glyph outlines drawn through OutlineToDevice have a size the glyph rasteriser can
-// draw: an em from half a pixel to 8192 pixels along both of its axes. It fails or takes
-// minutes beyond that, and hostile mappings reach any size.
+// draw: the em square, on the device, at least half a pixel across in its narrowest direction
+// and at most 8192 pixels in its widest. It fails (and Qt then reads a null bitmap) or takes
+// minutes beyond that, and hostile mappings reach any size and any shear: an em whose two axes
+// are each hundreds of pixels long can still be squeezed into a sliver a fraction of a pixel
+// thick. The widest and narrowest extents are the singular values of the em's linear map.
 bool DrawableGlyphs(const TResolvedFont& Font, const QTransform& OutlineToDevice) {
   const QTransform L = LinearPart(OutlineToDevice);
   const double Em = Font.EmHeight();
-  const QPointF Across = L.map(QPointF(Em, 0)), Up = L.map(QPointF(0, Em));
-  const double A = std::hypot(Across.x(), Across.y()), U = std::hypot(Up.x(), Up.y());
+  const double A = L.m11() * Em, B = L.m21() * Em, C = L.m12() * Em, D = L.m22() * Em;
+  const double Sum = A * A + B * B + C * C + D * D, Determinant = std::abs(A * D - B * C);
+  const double Root = std::sqrt(std::max(Sum * Sum - 4 * Determinant * Determinant, 0.0));
+  const double Widest = std::sqrt((Sum + Root) / 2);
+  const double Narrowest = Widest > 0 ? Determinant / Widest : 0;
   constexpr double Smallest = 0.5, Largest = 8192;
-  return std::isfinite(A) && std::isfinite(U) && std::min(A, U) >= Smallest && std::max(A, U) <= Largest;
+  return std::isfinite(Widest) && std::isfinite(Narrowest) && Narrowest >= Smallest && Widest <= Largest;
 }
 
 // The underline and strike-out bars of the font, in glyph space, for text Width long.
