@@ -145,9 +145,13 @@ HENHMETAFILE TMetafile::GetHandle() const { return FData.get(); }
 void TMetafile::SetHandle(std::shared_ptr<const TEnhMetaFile> Value) {
   FData = std::move(Value);
   if (FData) {
+    // A hostile frame's edges may lie further apart than an int reaches.
     const RECT F = FData->FramePixels();
-    FWidth = F.Right - F.Left;
-    FHeight = F.Bottom - F.Top;
+    auto Span = [](LONG From, LONG To) {
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t(To) - From, INT32_MIN, INT32_MAX));
+    };
+    FWidth = Span(F.Left, F.Right);
+    FHeight = Span(F.Top, F.Bottom);
   } else {
     FWidth = FHeight = 0;
   }
