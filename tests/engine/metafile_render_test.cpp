@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "gfxtesting.h"
+#include "metafile_testing.h"
 #include "pictures.h"
 #include "qdJPEGEng.h"
 #include "qdMetafileProcessor.h"
@@ -16,19 +17,6 @@ using namespace qdtest;
 namespace {
 
 constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), White = qRgb(255, 255, 255);
-
-// A metafile of Width x Height pixels drawn by DrawOn on a recording canvas.
-template <typename Draw>
-std::unique_ptr<TMetafile> Record(Draw&& DrawOn, int32_t Width = 200, int32_t Height = 200) {
-  auto Metafile = std::make_unique<TMetafile>();
-  Metafile->SetWidth(Width);
-  Metafile->SetHeight(Height);
-  {
-    TMetafileCanvas Canvas(Metafile.get(), nullptr);
-    DrawOn(Canvas);
-  }
-  return Metafile;
-}
 
 void SolidFigure(TCanvas& Canvas, TColor Colour) {
   Canvas.GetBrush()->SetColor(Colour);
@@ -115,7 +103,7 @@ TEST(MetafileRender, PolyPolygonsFollowTheirFillRule) {
   const POINT Points[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {30, 30}, {70, 30}, {70, 70}, {30, 70}};
   const int Counts[] = {4, 4};
   for (int Mode : {ALTERNATE, WINDING}) {
-    auto Metafile = Record([&](TCanvas& Canvas) {
+    auto Metafile = RecordMetafile(200, 200, [&](TCanvas& Canvas) {
       SolidFigure(Canvas, clRed);
       SetPolyFillMode(Canvas.GetHandle(), Mode);
       PolyPolygon(Canvas.GetHandle(), Points, Counts, 2);
@@ -128,14 +116,14 @@ TEST(MetafileRender, PolyPolygonsFollowTheirFillRule) {
 }
 
 TEST(MetafileRender, ClipRegionsHoldUntilTheMetafileEnds) {
-  auto Clipped = Record([](TCanvas& Canvas) {
+  auto Clipped = RecordMetafile(200, 200, [](TCanvas& Canvas) {
     HRGN Region = CreateRectRgn(20, 20, 60, 60);
     SelectClipRgn(Canvas.GetHandle(), Region);
     DeleteObject(Region);
     SolidFigure(Canvas, clRed);
     Canvas.Rectangle(0, 0, 100, 100);
   });
-  auto Later = Record([](TCanvas& Canvas) {
+  auto Later = RecordMetafile(200, 200, [](TCanvas& Canvas) {
     SolidFigure(Canvas, clBlue);
     Canvas.Rectangle(100, 100, 150, 150);
   });
@@ -172,7 +160,7 @@ TEST(MetafileRender, PathsAreFilled) {
   };
   for (size_t Case = 0; Case < std::size(Outlines); ++Case) {
     SCOPED_TRACE(Case);
-    auto Metafile = Record([&](TCanvas& Canvas) {
+    auto Metafile = RecordMetafile(200, 200, [&](TCanvas& Canvas) {
       SolidFigure(Canvas, clBlue);
       HDC DC = Canvas.GetHandle();
       BeginPath(DC);
@@ -210,8 +198,8 @@ TEST(MetafileRender, DrawingUnderAMappingWithYUpwardsStandsUpright) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto U = [&C](int Pixels) { return static_cast<int>(std::lround(Pixels * C.UnitsPerPixel)); };
-    auto Metafile = Record(
-        [&](TCanvas& Canvas) {
+    auto Metafile = RecordMetafile(
+        300, 200, [&](TCanvas& Canvas) {
           HDC DC = Canvas.GetHandle();
           C.Map(DC);
           // The logical origin at the bottom-left corner of the picture.
@@ -224,8 +212,7 @@ TEST(MetafileRender, DrawingUnderAMappingWithYUpwardsStandsUpright) {
           Canvas.GetBrush()->SetStyle(bsClear);
           SetTextAlign(DC, TA_TOP | TA_LEFT);
           Canvas.TextOut(U(144), U(168), u"T");
-        },
-        300, 200);
+        });
     TCapturingEngine Engine(300, 200);
     const QImage Imported = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
     TBitmap Played(300, 200);
