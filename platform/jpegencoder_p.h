@@ -1,5 +1,6 @@
 // Inside the progressive JPEG encoder: the quantised DCT blocks of one image, shared by the
-// block maker (jpegencoder_blocks.cpp) and the scan coder (jpegencoder_scans.cpp).
+// block maker (jpegencoder_blocks.cpp), the DCT (jpegencoder_dct.cpp) and the scan coder
+// (jpegencoder_scans.cpp).
 #pragma once
 
 #include <array>

@@ -1,7 +1,7 @@
-// The scan coder of the progressive JPEG encoder: every scan of the script gets Huffman tables
-// fitted to its own symbols (the procedure of the JPEG standard's annex K.2, as libjpeg runs it)
-// and is coded into its own buffer, the scans spread over the cores; the markers and the
-// buffers then make the datastream.
+// The scan coder of the progressive JPEG encoder: every scan of the script is cut into pieces
+// that are coded side by side on the cores, gets Huffman tables fitted to its own symbols (the
+// procedure of the JPEG standard's annex K.2, as libjpeg runs it), and its pieces are joined into
+// its bytes; the markers and the scans then make the datastream.
 #include <algorithm>
 #include <array>
 #include <bit>
