@@ -1,6 +1,8 @@
-// Rich text on pages: a text longer than its rectangle continues on a second page in the same
-// rectangle with the rest of the text (read from the JPEG pages), the background colour, the
-// end of the range, no page begun for nothing, and the file and stream exports.
+// Rich text on pages with margins: the rectangle in page coordinates (in pixels or millimetres,
+// at the JPEG engine's scale), held to the page; a text longer than its rectangle continues on
+// following pages in the same rectangle with the rest of the text, every paragraph once and in
+// order (read from the JPEG pages); the background colour, the end of the range, no page begun
+// for nothing, and the file and stream exports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -352,6 +354,10 @@ TEST(DrawRichText, NoPageIsBegunWhenAPageTakesNothing) {
   Engine.BeginDoc();
   // Half a line high: not one line fits.
   Engine.DrawRichText(&Edit, 50, 40, 350, 40 + LineHeight() / 2.0, 0, -1, clWhite);
+  // Below the page and right of it, each room for two lines and a half: none on the page.
+  const double Room = 2.5 * LineHeight();
+  Engine.DrawRichText(&Edit, 50, PageHeight + 10, 350, PageHeight + 10 + Room, 0, -1, clYellow);
+  Engine.DrawRichText(&Edit, PageWidth, 40, PageWidth + 300, 40 + Room, 0, -1, clYellow);
   Engine.DrawRichText(nullptr, 50, 40, 350, 200, 0, -1, clWhite);
   EXPECT_EQ(Engine.GetPageCount(), 1);
   Engine.EndDoc();
