@@ -4,10 +4,13 @@
 #include "qdMetafileProcessor.h"
 
 void TqdCustomDocumentEngine::ProcessMetafile(double AX, double AY, TMetafile* AMetafile) {
+  ImportMetafile(AX + FBandRect.Left, AY + FBandRect.Top, AMetafile);
+}
+
+void TqdCustomDocumentEngine::ImportMetafile(double StartX, double StartY, TMetafile* AMetafile) {
   if (AMetafile == nullptr || !FIsDocumentStarted) return;
   TqdMetafileProcessor Processor(this);
   Processor.SetCombineCharsToSentence(true);
-  const double StartX = AX + FBandRect.Left, StartY = AY + FBandRect.Top;
   const bool Resample = !FCapabilities.Contains(ckInputRes) &&
                         (FInputXRes != CPixelsPerInch || FInputYRes != CPixelsPerInch);
   if (!Resample) {

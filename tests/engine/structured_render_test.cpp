@@ -1,11 +1,14 @@
 // Structured content on real pages of the JPEG engine, read back from the page files: page
 // information in a header box on every page, the page border, a table's grid continued on the
-// next page, and a paragraph flowing onto the following page.
+// next page, a paragraph flowing onto the following page, one pushed there by its space
+// before, and a paragraph in a band one line high.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pictures.h"
 #include "qdJPEGEng.h"
@@ -158,6 +161,80 @@ TEST(StructuredPages, AParagraphFlowsOntoTheNextPage) {
   EXPECT_LE(First.Right, 380);
   EXPECT_LE(Second.Top, 26);
   EXPECT_LT(Second.Bottom, 200);
+}
+
+bool Reddish(QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; }
+bool Bluish(QRgb P) { return qBlue(P) > 180 && qRed(P) < 110 && qGreen(P) < 110; }
+bool Black(QRgb P) { return qRed(P) < 100 && qGreen(P) < 100 && qBlue(P) < 100; }
+
+qdtest::TBox Find(const QImage& Page, bool (*Test)(QRgb)) {
+  return qdtest::FindPixels(Page, [Test](int, int, QRgb P) { return Test(P); });
+}
+
+TEST(StructuredPages, TextAfterAParagraphPushedOnByItsSpaceBeforeLiesBelowIt) {
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  const int H = TextSize(u"W", Engine->GetFont()).cy;
+  const auto Paragraph = [&](TColor Colour, double BeforeSpace, const std::u16string& Text) {
+    Engine->GetFont()->SetColor(Colour);
+    Engine->GetTextFormatting()->SetBeforeSpace(BeforeSpace);
+    Engine->BeginPara();
+    Engine->TextOut(Text);
+    Engine->EndPara();
+  };
+  Engine->BeginDoc();
+  Paragraph(clRed, 0, u"the first paragraph");
+  // Its top would lie 40 + H pixels below the band's bottom (20 + H + 300 - 280): it starts that
+  // far below the top of the next page's band.
+  Paragraph(clBlue, 300, u"pushed to the next page");
+  Paragraph(clBlack, 0, u"after the pushed one");
+  EXPECT_EQ(Engine->GetPageCount(), 2);
+  Engine->EndDoc();
+
+  const QImage First = ReadPage(Dir, 1), Second = ReadPage(Dir, 2);
+  EXPECT_LT(Find(First, Reddish).Top, 20 + H);
+  EXPECT_TRUE(Find(First, Bluish).Empty());
+  EXPECT_TRUE(Find(First, Black).Empty());
+  const qdtest::TBox Pushed = Find(Second, Bluish), After = Find(Second, Black);
+  ASSERT_FALSE(Pushed.Empty());
+  ASSERT_FALSE(After.Empty());
+  EXPECT_GE(Pushed.Top, 20 + 40 + H);
+  EXPECT_LT(Pushed.Top, 20 + 40 + 2 * H);
+  // The next paragraph one line lower, below the pushed one's ink.
+  EXPECT_GT(After.Top, Pushed.Bottom);
+  EXPECT_NEAR(After.Top - Pushed.Top, H, 2);
+}
+
+TEST(StructuredPages, ABandOneLineHighKeepsEveryLineOfAParagraph) {
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  const int H = TextSize(u"W", Engine->GetFont()).cy;
+  Engine->GetPage()->SetBottomMargin(300 - 20 - H);  // the band from 20 to 20 + H
+  Engine->BeginDoc();
+  Engine->BeginPara();
+  // Three words, each a line of its own, each wider than the one before.
+  Engine->TextOut(std::u16string(12, u'W') + u" " + std::u16string(14, u'W') + u" " +
+                  std::u16string(16, u'W'));
+  Engine->EndPara();
+  const int32_t Pages = Engine->GetPageCount();
+  Engine->EndDoc();
+
+  std::vector<qdtest::TBox> Lines;
+  for (int N = 1; N <= Pages; ++N) {
+    const qdtest::TBox Ink = Find(ReadPage(Dir, N), Black);
+    if (Ink.Empty()) continue;
+    SCOPED_TRACE("page " + std::to_string(N));
+    EXPECT_GE(Ink.Top, 20);
+    EXPECT_LT(Ink.Bottom, 20 + H);
+    Lines.push_back(Ink);
+  }
+  ASSERT_EQ(Lines.size(), 3u);
+  for (size_t I = 0; I < 3; ++I) {
+    SCOPED_TRACE("line " + std::to_string(I + 1));
+    EXPECT_NEAR(Lines[I].Left, 20, 3);
+    const double Expected = TextSize(std::u16string(12 + 2 * I, u'W'), Engine->GetFont()).cx;
+    EXPECT_NEAR(Lines[I].Right - Lines[I].Left, Expected, 6);
+  }
 }
 
 }  // namespace
