@@ -2,8 +2,7 @@
 """The picture side of bench/fidelity.sh: the common size of a metafile's renders, the figures
 that compare them, the side-by-side sheets and the generated docs/fidelity.md.
 
-  fidelity.py size FILE.emf LONG         prints the picture frame's size at LONG pixels on its
-                                         long side: WIDTH HEIGHT
+  fidelity.py size FILE.emf FACTOR       prints FACTOR times the common size: WIDTH HEIGHT
   fidelity.py measure WORK OUT JOBS FILE.emf...
                                          compares the renders of WORK (one folder per file),
                                          writes OUT/sheets/NAME.png and OUT/fidelity.csv
@@ -12,8 +11,10 @@ that compare them, the side-by-side sheets and the generated docs/fidelity.md.
                                          every file's figures with the reason kept in REASONS.tsv
 
 Every render is put on the picture frame (the header's rclFrame, in .01 mm; its bounds when the
-frame is empty) at one size, SIZE pixels on the long side, and turned grey. The figure of two
-renders is the share of 8 x 8 blocks whose mean grey differs by more than 24 levels.
+frame is empty) at one size and turned grey: SIZE pixels on the long side, or the frame at the
+screen's resolution (SCREEN_DPI) when that is smaller, so that a small picture is judged at the
+size it is shown at rather than blown up. The figure of two renders is the share of 8 x 8 blocks
+whose mean grey differs by more than 24 levels.
 """
 import csv
 import multiprocessing
@@ -27,7 +28,10 @@ from PIL import Image, ImageChops, ImageDraw
 # they are our own renders, held to qdrender's own limit.
 Image.MAX_IMAGE_PIXELS = 250_000_000
 
-SIZE = 512          # the long side of the common size
+SIZE = 512          # the long side of the common size, at most
+SCREEN_DPI = 96.0   # the resolution a picture's own size is shown at
+MIN_SIZE = 32       # the long side of the common size, at least
+SHEET_SIZE = 256    # a sheet's pictures, at least, on their long side
 BLOCK = 8           # pixels of a block's side
 LEVELS = 24         # a block differs when its mean grey differs by more than this
 CLOSE, FAIR = 5.0, 20.0   # per cent: close up to CLOSE, fair up to FAIR, poor beyond
@@ -63,9 +67,12 @@ def fit(w, h, long_side):
     return max(1, round(w * scale)), max(1, round(h * scale))
 
 
-def common_size(path, long_side=SIZE):
-    mm = frame_mm(path)
-    return fit(*mm, long_side) if mm else None
+def common_long_side(mm):
+    return min(SIZE, max(MIN_SIZE, round(max(mm) * SCREEN_DPI / 25.4)))
+
+
+def common_size(mm, factor=1):
+    return fit(*mm, factor * common_long_side(mm))
 
 
 def on_white(image):
@@ -114,7 +121,7 @@ def load_render(folder, key, path, mm):
         image = on_white(Image.open(picture))
         if key == "lo":
             image = image.crop(libreoffice_frame(image, mm))
-        return image.resize(fit(*mm, SIZE), Image.LANCZOS), None
+        return image.resize(common_size(mm), Image.LANCZOS), None
     except Exception as error:  # a damaged picture counts as a failed render
         return None, "unreadable picture: %s" % error
 
@@ -127,9 +134,11 @@ def differing_share(a, b):
     return 100.0 * sum(histogram[LEVELS + 1:]) / (ga.width * ga.height)
 
 
-def sheet(name, renders, missing, figures):
-    """Ours | player | LibreOffice on one picture, with the figures beneath."""
-    size = next((r.size for r in renders.values() if r is not None), (SIZE, SIZE))
+def sheet(name, renders, missing, figures, size):
+    """Ours | player | LibreOffice on one picture, with the figures beneath; small renders
+    enlarged a whole number of times (each pixel a square) to be seen."""
+    times = max(1, SHEET_SIZE // max(size))
+    size = (size[0] * times, size[1] * times)
     pad, head, foot = 8, 18, 34
     out = Image.new("RGB", (3 * size[0] + 4 * pad, size[1] + head + foot + 2 * pad), (200, 200, 200))
     draw = ImageDraw.Draw(out)
@@ -142,7 +151,7 @@ def sheet(name, renders, missing, figures):
             ImageDraw.Draw(panel).text((6, 6), "no picture:\n" + missing[key][:300],
                                        fill="black")
             image = panel
-        out.paste(image, (x, pad + head))
+        out.paste(image.resize(size, Image.NEAREST), (x, pad + head))
     text = "%s   ours/LibreOffice %s   ours/player %s   player/LibreOffice %s" % (
         name, *(figure_text(figures[p]) for p in PAIRS))
     draw.text((pad, pad + head + size[1] + 8), text, fill="black")
@@ -168,7 +177,8 @@ def measure_one(args):
     for a, b in PAIRS:
         ra, rb = renders.get(a), renders.get(b)
         figures[(a, b)] = differing_share(ra, rb) if ra is not None and rb is not None else None
-    sheet(name, renders, missing, figures).save(os.path.join(out, "sheets", name + ".png"))
+    size = common_size(mm) if mm else (SIZE, SIZE)
+    sheet(name, renders, missing, figures, size).save(os.path.join(out, "sheets", name + ".png"))
     row = {"file": os.path.basename(path)}
     for a, b in PAIRS:
         value = figures[(a, b)]
@@ -214,8 +224,9 @@ It installs what it needs first (`scripts/setup --fidelity`: LibreOffice Draw, P
 builds `qdrender` and `emfplay`. Each file is rendered three ways, each with a time limit
 (`qdrender` and the player 120 s, LibreOffice 120 s, with a private profile, headless); a file
 that fails in one renderer is reported as such. Every render is then put on the picture frame
-at one size ({size} pixels on the long side, the frame's aspect; LibreOffice's picture is cut
-out of the page it places it on) and turned grey. The figure of two renders is the share of
+at one size and turned grey: the frame's aspect, {size} pixels on the long side or the frame at
+{dpi:g} dpi when that is smaller (a small picture is judged at the size it is shown at, not blown
+up); LibreOffice's picture is cut out of the page it places it on. The figure of two renders is the share of
 {block} × {block} blocks whose mean grey differs by more than {levels} levels: close up to {close:g} %,
 fair up to {fair:g} %, poor beyond.
 
@@ -250,7 +261,7 @@ def report(csv_path, reasons_path, doc_path, commit, samples):
     with open(csv_path, newline="") as f:
         rows = list(csv.DictReader(f))
     reasons = read_reasons(reasons_path)
-    lines = [HOW_TO_RUN.format(size=SIZE, block=BLOCK, levels=LEVELS, close=CLOSE, fair=FAIR)]
+    lines = [HOW_TO_RUN.format(size=SIZE, dpi=SCREEN_DPI, block=BLOCK, levels=LEVELS, close=CLOSE, fair=FAIR)]
     lines.append("## Figures\n")
     lines.append("Measured on `%s`: %d files of `%s`.\n" % (commit, len(rows), samples))
     lines.append("| | close | fair | poor | no figure (a render failed) |")
@@ -310,10 +321,10 @@ def cell(text):
 
 def main(argv):
     if len(argv) == 4 and argv[1] == "size":
-        size = common_size(argv[2], int(argv[3]))
-        if size is None:
+        mm = frame_mm(argv[2])
+        if mm is None:
             return 1
-        print(*size)
+        print(*common_size(mm, int(argv[3])))
         return 0
     if len(argv) >= 5 and argv[1] == "measure":
         measure(argv[2], argv[3], int(argv[4]), argv[5:])

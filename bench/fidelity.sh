@@ -83,7 +83,7 @@ render_one() {
   [ -f "$dir/qd/$name.jpg" ] && mv "$dir/qd/$name.jpg" "$dir/qd.jpg"
 
   # The player draws the frame at twice the common size, resampled down like the others.
-  if size=$(/usr/bin/python3 "$root/bench/fidelity.py" size "$file" 1024); then
+  if size=$(/usr/bin/python3 "$root/bench/fidelity.py" size "$file" 2); then
     # shellcheck disable=SC2086
     timeout -k 5 "$timeout" "$player" "$file" "$dir/player.png" $size >"$dir/player.log" 2>&1 || echo "exit status $?" >>"$dir/player.log"
   else
