@@ -21,6 +21,7 @@ import multiprocessing
 import os
 import struct
 import sys
+import textwrap
 
 from PIL import Image, ImageChops, ImageDraw
 
@@ -85,8 +86,8 @@ def libreoffice_frame(page, mm):
     """The box of Draw's page where the picture lies (see LO_DPI and LO_MARGIN_MM)."""
     px_per_mm = LO_DPI / 25.4
     w, h = mm[0] * px_per_mm, mm[1] * px_per_mm
-    room_w = page.width - 2 * LO_MARGIN_MM * px_per_mm
-    room_h = page.height - 2 * LO_MARGIN_MM * px_per_mm
+    room_w = max(1.0, page.width - 2 * LO_MARGIN_MM * px_per_mm)
+    room_h = max(1.0, page.height - 2 * LO_MARGIN_MM * px_per_mm)
     if w > room_w or h > room_h:
         scale = min(room_w / w, room_h / h)
         w, h = w * scale, h * scale
@@ -117,6 +118,8 @@ def load_render(folder, key, path, mm):
     picture = os.path.join(folder, key + (".jpg" if key == "qd" else ".png"))
     if not os.path.exists(picture):
         return None, failure(log, path)
+    if mm is None:
+        return None, "no picture frame in the header"
     try:
         image = on_white(Image.open(picture))
         if key == "lo":
@@ -148,8 +151,8 @@ def sheet(name, renders, missing, figures, size):
         image = renders.get(key)
         if image is None:
             panel = Image.new("RGB", size, (235, 215, 215))
-            ImageDraw.Draw(panel).text((6, 6), "no picture:\n" + missing[key][:300],
-                                       fill="black")
+            why = textwrap.fill(missing[key], width=max(20, size[0] // 7))
+            ImageDraw.Draw(panel).text((6, 6), "no picture:\n" + why, fill="black")
             image = panel
         out.paste(image.resize(size, Image.NEAREST), (x, pad + head))
     text = "%s   ours/LibreOffice %s   ours/player %s   player/LibreOffice %s" % (
@@ -169,10 +172,7 @@ def measure_one(args):
     mm = frame_mm(path)
     renders, missing = {}, {}
     for key, _ in RENDERERS:
-        if mm is None:
-            renders[key], missing[key] = None, "no picture frame"
-        else:
-            renders[key], missing[key] = load_render(folder, key, path, mm)
+        renders[key], missing[key] = load_render(folder, key, path, mm)
     figures = {}
     for a, b in PAIRS:
         ra, rb = renders.get(a), renders.get(b)
@@ -188,13 +188,23 @@ def measure_one(args):
     return row
 
 
+def measure_safely(args):
+    """measure_one, with a failure of the comparison itself reported in the file's row."""
+    try:
+        return measure_one(args)
+    except Exception as error:
+        row = {"file": os.path.basename(args[2])}
+        row.update({key + "_failed": "not compared: %s" % error for key, _ in RENDERERS})
+        return row
+
+
 def measure(work, out, jobs, files):
     os.makedirs(os.path.join(out, "sheets"), exist_ok=True)
     with multiprocessing.Pool(jobs) as pool:
-        rows = pool.map(measure_one, [(work, out, f) for f in files])
+        rows = pool.map(measure_safely, [(work, out, f) for f in files])
     fields = ["file"] + ["%s_%s" % p for p in PAIRS] + [k + "_failed" for k, _ in RENDERERS]
     with open(os.path.join(out, "fidelity.csv"), "w", newline="") as f:
-        writer = csv.DictWriter(f, fieldnames=fields)
+        writer = csv.DictWriter(f, fieldnames=fields, restval="")
         writer.writeheader()
         writer.writerows(sorted(rows, key=lambda r: r["file"]))
 
@@ -274,7 +284,7 @@ def report(csv_path, reasons_path, doc_path, commit, samples):
             label, *(grades.count(g) for g in ("close", "fair", "poor", "failed"))))
     failed = {key: sum(1 for r in rows if r[key + "_failed"]) for key, _ in RENDERERS}
     lines.append("\nFiles a renderer could not draw: ours %d, the player %d, LibreOffice %d "
-                 "(the reasons are in the CSV; most are the damaged `bad_` files).\n" % (
+                 "(what each said is in the CSV).\n" % (
                      failed["qd"], failed["player"], failed["lo"]))
 
     lines.append("## Every file that is not close\n")
