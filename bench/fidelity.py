@@ -143,7 +143,8 @@ def sheet(name, renders, missing, figures, size):
     times = max(1, SHEET_SIZE // max(size))
     size = (size[0] * times, size[1] * times)
     pad, head, foot = 8, 18, 34
-    out = Image.new("RGB", (3 * size[0] + 4 * pad, size[1] + head + foot + 2 * pad), (200, 200, 200))
+    out = Image.new("RGB", (3 * size[0] + 4 * pad, size[1] + head + foot + 2 * pad),
+                    (200, 200, 200))
     draw = ImageDraw.Draw(out)
     for i, (key, label) in enumerate(RENDERERS):
         x = pad + i * (size[0] + pad)
@@ -235,10 +236,10 @@ builds `qdrender` and `emfplay`. Each file is rendered three ways, each with a t
 (`qdrender` and the player 120 s, LibreOffice 120 s, with a private profile, headless); a file
 that fails in one renderer is reported as such. Every render is then put on the picture frame
 at one size and turned grey: the frame's aspect, {size} pixels on the long side or the frame at
-{dpi:g} dpi when that is smaller (a small picture is judged at the size it is shown at, not blown
-up); LibreOffice's picture is cut out of the page it places it on. The figure of two renders is the share of
-{block} × {block} blocks whose mean grey differs by more than {levels} levels: close up to {close:g} %,
-fair up to {fair:g} %, poor beyond.
+{dpi:g} dpi when that is smaller (a small picture is judged at the size it is shown at, not
+blown up); LibreOffice's picture is cut out of the page it places it on. The figure of two
+renders is the share of {block} × {block} blocks whose mean grey differs by more than {levels}
+levels: close up to {close:g} %, fair up to {fair:g} %, poor beyond.
 
 The output folder holds `fidelity.csv` (the figures, and what failed) and `sheets/NAME.png`
 (ours | player | LibreOffice, side by side, the figures beneath). After a change, rerun the
@@ -267,11 +268,18 @@ def number(text):
     return float(text) if text else None
 
 
+def worst(row):
+    """Ours against the farther of LibreOffice and the player; beyond 100 when not measured."""
+    values = [number(row["qd_lo"]), number(row["qd_player"])]
+    return max((v for v in values if v is not None), default=101.0)
+
+
 def report(csv_path, reasons_path, doc_path, commit, samples):
     with open(csv_path, newline="") as f:
         rows = list(csv.DictReader(f))
     reasons = read_reasons(reasons_path)
-    lines = [HOW_TO_RUN.format(size=SIZE, dpi=SCREEN_DPI, block=BLOCK, levels=LEVELS, close=CLOSE, fair=FAIR)]
+    lines = [HOW_TO_RUN.format(size=SIZE, dpi=SCREEN_DPI, block=BLOCK, levels=LEVELS, close=CLOSE,
+                               fair=FAIR)]
     lines.append("## Figures\n")
     lines.append("Measured on `%s`: %d files of `%s`.\n" % (commit, len(rows), samples))
     lines.append("| | close | fair | poor | no figure (a render failed) |")
@@ -287,19 +295,22 @@ def report(csv_path, reasons_path, doc_path, commit, samples):
                  "(what each said is in the CSV).\n" % (
                      failed["qd"], failed["player"], failed["lo"]))
 
+    not_close = [r for r in rows if worst(r) > CLOSE]
     lines.append("## Every file that is not close\n")
-    lines.append("Sorted by how far ours is from LibreOffice. Whose fault: *ours* (qdrender's "
+    lines.append("Ours further than %g %% from LibreOffice or the player, the furthest first. "
+                 "Whose fault: *ours* (qdrender's "
                  "page is wrong), *libreoffice* or *player* (that renderer is wrong), "
                  "*unclaimed* (content the import does not claim to draw), *damaged* (a file "
-                 "damaged on purpose: no renderer is right).\n")
+                 "damaged on purpose: no renderer is right).\n" % CLOSE)
+    whose_counts = {}
+    for r in not_close:
+        whose = reasons.get(r["file"], ("not yet looked at", ""))[0]
+        whose_counts[whose] = whose_counts.get(whose, 0) + 1
+    lines.append("By whose fault: %s.\n" % ", ".join(
+        "%s %d" % item for item in sorted(whose_counts.items(), key=lambda i: -i[1])))
     lines.append("| file | ours/LO | ours/player | player/LO | whose | why |")
     lines.append("|---|---:|---:|---:|---|---|")
 
-    def worst(row):
-        values = [number(row["qd_lo"]), number(row["qd_player"])]
-        return max((v for v in values if v is not None), default=101.0)
-
-    not_close = [r for r in rows if worst(r) > CLOSE]
     without = 0
     for r in sorted(not_close, key=worst, reverse=True):
         whose, why = reasons.get(r["file"], ("", ""))
@@ -311,7 +322,8 @@ def report(csv_path, reasons_path, doc_path, commit, samples):
             short_name(r["file"]), cell(r["qd_lo"]), cell(r["qd_player"]), cell(r["player_lo"]),
             whose, why.replace("|", "\\|")))
     if without:
-        lines.append("\nFiles without a reason yet in `bench/fidelity-reasons.tsv`: %d.\n" % without)
+        lines.append("\nFiles without a reason yet in `bench/fidelity-reasons.tsv`: %d.\n"
+                     % without)
 
     close = sorted(short_name(r["file"]) for r in rows if worst(r) <= CLOSE)
     lines.append("\n## Close files\n")

@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '9,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '8,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 samples=$root/../shared/emf-samples
 build=$root/build
@@ -35,6 +35,7 @@ while [ $# -gt 0 ]; do
     *) samples=$1; shift ;;
   esac
 done
+[ -d "$samples" ] || { echo "fidelity: no folder $samples" >&2; exit 1; }
 samples=$(realpath "$samples")
 out=${out:-$build/fidelity}
 jobs=${QD_JOBS:-5}
@@ -52,11 +53,15 @@ for program in "$qdrender" "$player"; do
 done
 
 # The commit the measured qdrender was built from (marked when its tree had changes).
-source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$(dirname "$(dirname "$qdrender")")/CMakeCache.txt" 2>/dev/null || true)
+cache=$(dirname "$(dirname "$qdrender")")/CMakeCache.txt
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache" 2>/dev/null || true)
 commit="an unknown commit"
 if [ -n "$source_dir" ] && git -C "$source_dir" rev-parse HEAD >/dev/null 2>&1; then
-  commit="$(git -C "$source_dir" rev-parse --short=10 HEAD) ($(git -C "$source_dir" log -1 --format=%s | cut -c1-60)...)"
-  [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ] || commit="$commit with uncommitted changes"
+  subject=$(git -C "$source_dir" log -1 --format=%s | cut -c1-60)
+  commit="$(git -C "$source_dir" rev-parse --short=10 HEAD) ($subject...)"
+  if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
+    commit="$commit with uncommitted changes"
+  fi
 fi
 
 mapfile -t files < <(find "$samples" -maxdepth 1 -type f -iname '*.emf' | sort)
@@ -79,31 +84,35 @@ render_one() {
   mkdir -p "$dir/qd" "$dir/lo"
 
   # qdrender writes the page even when it reports a bad record (exit status 1).
-  timeout -k 5 "$timeout" "$qdrender" --quality 95 "$file" -o "$dir/qd" >"$dir/qd.log" 2>&1 || echo "exit status $?" >>"$dir/qd.log"
+  timeout -k 5 "$timeout" "$qdrender" --quality 95 "$file" -o "$dir/qd" >"$dir/qd.log" 2>&1 ||
+    echo "exit status $?" >>"$dir/qd.log"
   [ -f "$dir/qd/$name.jpg" ] && mv "$dir/qd/$name.jpg" "$dir/qd.jpg"
 
   # The player draws the frame at twice the common size, resampled down like the others.
   if size=$(/usr/bin/python3 "$root/bench/fidelity.py" size "$file" 2); then
     # shellcheck disable=SC2086
-    timeout -k 5 "$timeout" "$player" "$file" "$dir/player.png" $size >"$dir/player.log" 2>&1 || echo "exit status $?" >>"$dir/player.log"
+    timeout -k 5 "$timeout" "$player" "$file" "$dir/player.png" $size >"$dir/player.log" 2>&1 ||
+      echo "exit status $?" >>"$dir/player.log"
   else
     echo "no picture frame in the header" >"$dir/player.log"
   fi
 
   # Each parallel slot has a LibreOffice profile of its own, outside the user's.
-  timeout -k 5 "$timeout" soffice "-env:UserInstallation=file://$work/lo-profile-${QD_FIDELITY_SLOT:-0}" \
-    --headless --norestore --convert-to png --outdir "$dir/lo" "$file" >"$dir/lo.log" 2>&1 || echo "exit status $?" >>"$dir/lo.log"
+  timeout -k 5 "$timeout" soffice "-env:UserInstallation=file://$work/lo-${QD_FIDELITY_SLOT:-0}" \
+    --headless --norestore --convert-to png --outdir "$dir/lo" "$file" >"$dir/lo.log" 2>&1 ||
+    echo "exit status $?" >>"$dir/lo.log"
   [ -f "$dir/lo/$name.png" ] && mv "$dir/lo/$name.png" "$dir/lo.png"
   echo "$name" >&2
   return 0
 }
 export -f render_one
 
-echo "fidelity: rendering ${#files[@]} files of $samples with $qdrender, $player and LibreOffice ($jobs at once)" >&2
+echo "fidelity: rendering ${#files[@]} files of $samples with $qdrender, $player and" \
+  "LibreOffice ($jobs at once)" >&2
 printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" --process-slot-var=QD_FIDELITY_SLOT \
   bash -c 'render_one "$1"' _ 2>"$work/progress.log"
 
 /usr/bin/python3 bench/fidelity.py measure "$work" "$out" "$jobs" "${files[@]}"
 /usr/bin/python3 bench/fidelity.py report "$out/fidelity.csv" bench/fidelity-reasons.tsv "$doc" \
-  "$commit" "$(realpath --relative-to="$root" "$samples")"
+  "$commit" "$(realpath --relative-to="$root" --relative-base="$(dirname "$root")" "$samples")"
 echo "fidelity: $out/fidelity.csv, $out/sheets/, $doc" >&2
