@@ -14,10 +14,9 @@
 #   QD_JOBS=N                               files rendered at once (default 5)
 #   TIMEOUT=S                               seconds each renderer gets per file (default 120)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '8,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '8,15p' "$root/bench/fidelity.sh" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 samples=$root/../shared/emf-samples
 build=$root/build
@@ -37,6 +36,7 @@ while [ $# -gt 0 ]; do
 done
 [ -d "$samples" ] || { echo "fidelity: no folder $samples" >&2; exit 1; }
 samples=$(realpath "$samples")
+cd "$root"
 out=${out:-$build/fidelity}
 jobs=${QD_JOBS:-5}
 timeout=${TIMEOUT:-120}
