@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr const char* Usage =
+// The help text; the page pixel limit's default is filled in where %1 stands.
+constexpr const char* UsageTemplate =
     "Usage: qdrender [options] FILE.emf... -o OUT\n"
     "\n"
     "Renders each enhanced metafile on a page the size of its picture frame and writes the page\n"
@@ -39,14 +40,15 @@ constexpr const char* Usage =
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
     "  --help                show this text\n"
     "\n"
-    "A page larger than the limit on pixels of a page (200000000 unless the environment variable\n"
+    "A page larger than the limit on pixels of a page (%1 unless the environment variable\n"
     "QD_LIMIT_PAGE_PIXELS or --max-pixels sets another) is refused and nothing is written for\n"
     "its file. A file with a bad record gets a page of what the records before the bad one draw;\n"
     "the record (its number, type and byte offset) is reported. A file cut short (its header\n"
     "counts more bytes than it has) is rendered as far as its records are whole, with a warning.\n"
     "\n"
     "The exit status is 0 when every file was rendered (warnings included), 1 when a file could\n"
-    "not be rendered, was refused or held a bad record, 2 for a usage error.\n"
+    "not be rendered, was refused or held a bad record, 2 for a usage error (a bad option, or\n"
+    "a QD_LIMIT_ variable that holds no whole number).\n"
     "\n"
     "Examples:\n"
     "  qdrender drawing.emf -o pages\n"
@@ -64,8 +66,14 @@ struct TOptions {
   TColor Background = clWhite;
 };
 
+std::string Usage() {
+  std::string Text = UsageTemplate;
+  Text.replace(Text.find("%1"), 2, std::to_string(ResourceLimitInfo(rlPagePixels).Default));
+  return Text;
+}
+
 int UsageError(const std::string& Message) {
-  std::fprintf(stderr, "qdrender: %s\n\n%s", Message.c_str(), Usage);
+  std::fprintf(stderr, "qdrender: %s\n\n%s", Message.c_str(), Usage().c_str());
   return 2;
 }
 
@@ -89,7 +97,7 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
     const std::string Arg = argv[I];
     const bool HasValue = I + 1 < argc;
     if (Arg == "--help" || Arg == "-h") {
-      std::fputs(Usage, stdout);
+      std::fputs(Usage().c_str(), stdout);
       return 0;
     } else if (Arg == "--progressive") {
       Options.Progressive = true;
