@@ -92,6 +92,9 @@ void TqdCustomGraphicsEngine::EncodeImage(TqdImageItem* AObject) {
     LX -= LOffsetX;
     LY -= LOffsetY;
   }
+  // Drawn at another size when the page is scaled: smoothly, as the picture itself was.
+  const TqdPictureStretchMode Mode(FMetafileCanvas.get(), GetGraphicResource(AObject->GetIndexNo()),
+                                   AObject->GetStretchMode());
   const int32_t Inclination = AObject->GetSettings()->GetInclination();
   if (Inclination % 360 != 0) {
     // Turned about the bitmap's top-left corner (the frame's outer corner when framed), which

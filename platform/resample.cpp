@@ -1,0 +1,199 @@
+#include "resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "parallel.h"
+
+namespace {
+
+// Weights are fractions of 1 << WeightBits; each pixel's weights add up to exactly that, so a
+// flat colour stays itself and channels never exceed 255.
+constexpr int WeightBits = 14;
+constexpr uint32_t WeightHalf = 1u << (WeightBits - 1);
+
+// The source pixels and weights of every destination pixel along one axis, for the destination
+// pixels from First to End - 1.
+struct TTaps {
+  int First = 0, End = 0;
+  int Stride = 0;               // weights kept per destination pixel
+  std::vector<int> Start;       // the first source pixel of each destination pixel
+  std::vector<int> Count;       // how many source pixels from Start it reads
+  std::vector<int32_t> Weights; // Stride per destination pixel, Count of them used
+
+  int Size() const { return End - First; }
+  const int32_t* WeightsOf(int I) const { return Weights.data() + static_cast<size_t>(I) * Stride; }
+};
+
+// The weights of the destination pixels D0 .. D1 - 1 along an axis. Shrinking, a pixel's
+// footprint spans |Scale| source pixels and each source pixel weighs what of it lies inside;
+// enlarging, the two source pixels nearest its centre weigh by their nearness. Pixels at the
+// ends that meet no source pixel are left out.
+TTaps TapsOf(const TResampleAxis& A, int D0, int D1) {
+  const double Span = std::abs(A.Scale);
+  const bool Shrink = Span > 1;
+  const double Half = Shrink ? Span / 2 : 1;  // how far from its centre a pixel reads
+  TTaps T;
+  T.Stride = static_cast<int>(std::ceil(2 * Half)) + 2;
+  const int N = std::max(D1 - D0, 0);
+  T.Start.assign(N, 0);
+  T.Count.assign(N, 0);
+  T.Weights.assign(static_cast<size_t>(N) * T.Stride, 0);
+  std::vector<double> Exact(T.Stride);
+  int First = N, Last = -1;
+  for (int I = 0; I < N; ++I) {
+    const double Centre = A.Scale * (D0 + I + 0.5) + A.Offset;
+    const double Low = std::max(Centre - Half, static_cast<double>(A.First));
+    const double High = std::min(Centre + Half, static_cast<double>(A.End));
+    if (!(Low < High)) continue;
+    const int J0 = static_cast<int>(std::floor(Low));
+    const int J1 = std::min(static_cast<int>(std::ceil(High)), J0 + T.Stride);
+    double Total = 0;
+    int Count = 0;
+    for (int J = J0; J < J1; ++J) {
+      const double W = Shrink ? std::min(J + 1.0, High) - std::max(static_cast<double>(J), Low)
+                              : 1 - std::abs(J + 0.5 - Centre);
+      Exact[Count++] = std::max(W, 0.0);
+      Total += std::max(W, 0.0);
+    }
+    if (!(Total > 0)) continue;
+    int32_t* W = T.Weights.data() + static_cast<size_t>(I) * T.Stride;
+    int32_t Sum = 0;
+    int Largest = 0;
+    for (int K = 0; K < Count; ++K) {
+      W[K] = static_cast<int32_t>(std::lround(Exact[K] / Total * (1 << WeightBits)));
+      Sum += W[K];
+      if (W[K] > W[Largest]) Largest = K;
+    }
+    W[Largest] += (1 << WeightBits) - Sum;
+    T.Start[I] = J0;
+    T.Count[I] = Count;
+    First = std::min(First, I);
+    Last = std::max(Last, I);
+  }
+  if (Last < First) return TTaps{D0, D0, T.Stride, {}, {}, {}};
+  // Keep only the destination pixels from First to Last.
+  T.Start.erase(T.Start.begin() + Last + 1, T.Start.end());
+  T.Start.erase(T.Start.begin(), T.Start.begin() + First);
+  T.Count.erase(T.Count.begin() + Last + 1, T.Count.end());
+  T.Count.erase(T.Count.begin(), T.Count.begin() + First);
+  T.Weights.erase(T.Weights.begin() + static_cast<ptrdiff_t>(Last + 1) * T.Stride, T.Weights.end());
+  T.Weights.erase(T.Weights.begin(), T.Weights.begin() + static_cast<ptrdiff_t>(First) * T.Stride);
+  T.First = D0 + First;
+  T.End = D0 + Last + 1;
+  return T;
+}
+
+// One filtered pixel from four channel sums of weighted bytes.
+inline QRgb Pack(uint32_t B, uint32_t G, uint32_t R, uint32_t A) {
+  return ((A >> WeightBits) << 24) | ((R >> WeightBits) << 16) | ((G >> WeightBits) << 8) | (B >> WeightBits);
+}
+
+// Filters one row along its length: Out[I] takes the weighted source pixels of pixel I.
+void FilterRow(const QRgb* Row, const TTaps& T, QRgb* Out) {
+  for (int I = 0; I < T.Size(); ++I) {
+    const QRgb* S = Row + T.Start[I];
+    const int32_t* W = T.WeightsOf(I);
+    uint32_t B = WeightHalf, G = WeightHalf, R = WeightHalf, A = WeightHalf;
+    for (int K = 0; K < T.Count[I]; ++K) {
+      const QRgb P = S[K];
+      const uint32_t Wk = static_cast<uint32_t>(W[K]);
+      B += (P & 0xFF) * Wk;
+      G += ((P >> 8) & 0xFF) * Wk;
+      R += ((P >> 16) & 0xFF) * Wk;
+      A += (P >> 24) * Wk;
+    }
+    Out[I] = Pack(B, G, R, A);
+  }
+}
+
+// Filters across rows: Out takes, column by column, the weighted rows Rows[0 .. Count - 1].
+void FilterColumns(const QRgb* const* Rows, const int32_t* W, int Count, int Width, std::vector<uint32_t>& Sums,
+                   QRgb* Out) {
+  Sums.assign(static_cast<size_t>(Width) * 4, WeightHalf);
+  for (int K = 0; K < Count; ++K) {
+    const QRgb* Row = Rows[K];
+    const uint32_t Wk = static_cast<uint32_t>(W[K]);
+    uint32_t* S = Sums.data();
+    for (int X = 0; X < Width; ++X, S += 4) {
+      const QRgb P = Row[X];
+      S[0] += (P & 0xFF) * Wk;
+      S[1] += ((P >> 8) & 0xFF) * Wk;
+      S[2] += ((P >> 16) & 0xFF) * Wk;
+      S[3] += (P >> 24) * Wk;
+    }
+  }
+  const uint32_t* S = Sums.data();
+  for (int X = 0; X < Width; ++X, S += 4) Out[X] = Pack(S[0], S[1], S[2], S[3]);
+}
+
+// Runs Task over Count rows in pieces, spread over the cores when there is enough work.
+template <typename TTask>
+void ForRows(int Count, int64_t WorkPerRow, const TTask& Task) {
+  constexpr int64_t WorthSpreading = 1 << 18;  // multiply-adds below which one core is faster
+  const int Piece = 16;
+  if (Count <= Piece || int64_t{Count} * WorkPerRow < WorthSpreading) {
+    Task(0, Count);
+    return;
+  }
+  const int Pieces = (Count + Piece - 1) / Piece;
+  ParallelFor(static_cast<size_t>(Pieces), [&](size_t P) {
+    const int From = static_cast<int>(P) * Piece;
+    Task(From, std::min(From + Piece, Count));
+  });
+}
+
+}  // namespace
+
+TResampled Resample(const QImage& Source, const TResampleAxis& X, const TResampleAxis& Y, const QRect& Wanted) {
+  const TTaps Columns = TapsOf(X, Wanted.left(), Wanted.right() + 1);
+  const TTaps Rows = TapsOf(Y, Wanted.top(), Wanted.bottom() + 1);
+  if (Columns.Size() == 0 || Rows.Size() == 0) return {};
+
+  // The source pixels read, premultiplied when they carry straight alpha.
+  const int SourceTop = *std::min_element(Rows.Start.begin(), Rows.Start.end());
+  int SourceBottom = SourceTop;
+  for (int I = 0; I < Rows.Size(); ++I) SourceBottom = std::max(SourceBottom, Rows.Start[I] + Rows.Count[I]);
+  const bool Straight = Source.format() == QImage::Format_ARGB32;
+  QImage Premultiplied;
+  if (Straight) {
+    const int Left = *std::min_element(Columns.Start.begin(), Columns.Start.end());
+    int Right = Left;
+    for (int I = 0; I < Columns.Size(); ++I) Right = std::max(Right, Columns.Start[I] + Columns.Count[I]);
+    Premultiplied = Source.copy(0, SourceTop, Right, SourceBottom - SourceTop)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  const auto SourceRow = [&](int SY) {
+    return Straight ? reinterpret_cast<const QRgb*>(Premultiplied.constScanLine(SY - SourceTop))
+                    : reinterpret_cast<const QRgb*>(Source.constScanLine(SY));
+  };
+
+  // Along the rows first, for every source row some destination row reads.
+  const int Width = Columns.Size();
+  const int Between = SourceBottom - SourceTop;
+  std::vector<QRgb> Across(static_cast<size_t>(Width) * Between);
+  ForRows(Between, int64_t{Width} * Columns.Stride, [&](int From, int To) {
+    for (int R = From; R < To; ++R)
+      FilterRow(SourceRow(SourceTop + R), Columns, Across.data() + static_cast<size_t>(R) * Width);
+  });
+
+  // Then across them.
+  TResampled Result;
+  Result.Area = QRect(Columns.First, Rows.First, Width, Rows.Size());
+  Result.Pixels = QImage(Result.Area.size(), Straight ? QImage::Format_ARGB32_Premultiplied : Source.format());
+  if (Result.Pixels.isNull()) return {};
+  ForRows(Rows.Size(), int64_t{Width} * Rows.Stride, [&](int From, int To) {
+    std::vector<uint32_t> Sums;
+    std::vector<const QRgb*> Taps(static_cast<size_t>(Rows.Stride));
+    for (int I = From; I < To; ++I) {
+      for (int K = 0; K < Rows.Count[I]; ++K)
+        Taps[K] = Across.data() + static_cast<size_t>(Rows.Start[I] + K - SourceTop) * Width;
+      FilterColumns(Taps.data(), Rows.WeightsOf(I), Rows.Count[I], Width, Sums,
+                    reinterpret_cast<QRgb*>(Result.Pixels.scanLine(I)));
+    }
+  });
+  if (Straight) Result.Pixels = std::move(Result.Pixels).convertToFormat(QImage::Format_ARGB32);
+  return Result;
+}
