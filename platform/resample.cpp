@@ -7,6 +7,10 @@
 
 #include "parallel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Weights are fractions of 1 << WeightBits; each pixel's weights add up to exactly that, so a
@@ -86,6 +90,82 @@ TTaps TapsOf(const TResampleAxis& A, int D0, int D1) {
   return T;
 }
 
+#if defined(__SSE2__)
+
+// The four channels of a pixel's sums (32 bits each) as the pixel.
+inline QRgb PackSums(__m128i Sums) {
+  Sums = _mm_srli_epi32(Sums, WeightBits);
+  Sums = _mm_packs_epi32(Sums, Sums);
+  return static_cast<QRgb>(_mm_cvtsi128_si32(_mm_packus_epi16(Sums, Sums)));
+}
+
+// Two weights as the 16-bit pairs of every 32-bit lane, for multiplying interleaved channels.
+inline __m128i WeightPair(int32_t W0, int32_t W1) {
+  return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(W1) << 16) | static_cast<uint32_t>(W0)));
+}
+
+// Filters one row along its length: Out[I] takes the weighted source pixels of pixel I. Two
+// source pixels at a time: their channels interleaved as 16-bit pairs, multiplied by the two
+// weights and added in one step.
+void FilterRow(const QRgb* Row, const TTaps& T, QRgb* Out) {
+  const __m128i Zero = _mm_setzero_si128();
+  for (int I = 0; I < T.Size(); ++I) {
+    const QRgb* S = Row + T.Start[I];
+    const int32_t* W = T.WeightsOf(I);
+    const int Count = T.Count[I];
+    __m128i Sums = _mm_set1_epi32(static_cast<int32_t>(WeightHalf));
+    int K = 0;
+    for (; K + 1 < Count; K += 2) {
+      const __m128i Two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(S + K)), Zero);
+      const __m128i Pairs = _mm_unpacklo_epi16(Two, _mm_unpackhi_epi64(Two, Two));
+      Sums = _mm_add_epi32(Sums, _mm_madd_epi16(Pairs, WeightPair(W[K], W[K + 1])));
+    }
+    if (K < Count) {
+      const __m128i One = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(S[K])), Zero);
+      Sums = _mm_add_epi32(Sums, _mm_madd_epi16(_mm_unpacklo_epi16(One, Zero), WeightPair(W[K], 0)));
+    }
+    Out[I] = PackSums(Sums);
+  }
+}
+
+// Filters across rows: Out takes, column by column, the weighted rows Rows[0 .. Count - 1];
+// four columns at a time, two rows at a time as in FilterRow.
+void FilterColumns(const QRgb* const* Rows, const int32_t* W, int Count, int Width, QRgb* Out) {
+  const __m128i Zero = _mm_setzero_si128();
+  const __m128i Half = _mm_set1_epi32(static_cast<int32_t>(WeightHalf));
+  int X = 0;
+  for (; X + 4 <= Width; X += 4) {
+    __m128i S0 = Half, S1 = Half, S2 = Half, S3 = Half;
+    int K = 0;
+    const auto Add = [&](__m128i A, __m128i B, __m128i Weights) {
+      const __m128i Lo = _mm_unpacklo_epi8(A, Zero), Hi = _mm_unpackhi_epi8(A, Zero);
+      const __m128i BLo = _mm_unpacklo_epi8(B, Zero), BHi = _mm_unpackhi_epi8(B, Zero);
+      S0 = _mm_add_epi32(S0, _mm_madd_epi16(_mm_unpacklo_epi16(Lo, BLo), Weights));
+      S1 = _mm_add_epi32(S1, _mm_madd_epi16(_mm_unpackhi_epi16(Lo, BLo), Weights));
+      S2 = _mm_add_epi32(S2, _mm_madd_epi16(_mm_unpacklo_epi16(Hi, BHi), Weights));
+      S3 = _mm_add_epi32(S3, _mm_madd_epi16(_mm_unpackhi_epi16(Hi, BHi), Weights));
+    };
+    for (; K + 1 < Count; K += 2)
+      Add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[K] + X)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[K + 1] + X)), WeightPair(W[K], W[K + 1]));
+    if (K < Count) Add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[K] + X)), Zero, WeightPair(W[K], 0));
+    Out[X] = PackSums(S0);
+    Out[X + 1] = PackSums(S1);
+    Out[X + 2] = PackSums(S2);
+    Out[X + 3] = PackSums(S3);
+  }
+  for (; X < Width; ++X) {
+    __m128i Sums = Half;
+    for (int K = 0; K < Count; ++K) {
+      const __m128i One = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(Rows[K][X])), Zero);
+      Sums = _mm_add_epi32(Sums, _mm_madd_epi16(_mm_unpacklo_epi16(One, Zero), WeightPair(W[K], 0)));
+    }
+    Out[X] = PackSums(Sums);
+  }
+}
+
+#else
+
 // One filtered pixel from four channel sums of weighted bytes.
 inline QRgb Pack(uint32_t B, uint32_t G, uint32_t R, uint32_t A) {
   return ((A >> WeightBits) << 24) | ((R >> WeightBits) << 16) | ((G >> WeightBits) << 8) | (B >> WeightBits);
@@ -110,29 +190,27 @@ void FilterRow(const QRgb* Row, const TTaps& T, QRgb* Out) {
 }
 
 // Filters across rows: Out takes, column by column, the weighted rows Rows[0 .. Count - 1].
-void FilterColumns(const QRgb* const* Rows, const int32_t* W, int Count, int Width, std::vector<uint32_t>& Sums,
-                   QRgb* Out) {
-  Sums.assign(static_cast<size_t>(Width) * 4, WeightHalf);
-  for (int K = 0; K < Count; ++K) {
-    const QRgb* Row = Rows[K];
-    const uint32_t Wk = static_cast<uint32_t>(W[K]);
-    uint32_t* S = Sums.data();
-    for (int X = 0; X < Width; ++X, S += 4) {
-      const QRgb P = Row[X];
-      S[0] += (P & 0xFF) * Wk;
-      S[1] += ((P >> 8) & 0xFF) * Wk;
-      S[2] += ((P >> 16) & 0xFF) * Wk;
-      S[3] += (P >> 24) * Wk;
+void FilterColumns(const QRgb* const* Rows, const int32_t* W, int Count, int Width, QRgb* Out) {
+  for (int X = 0; X < Width; ++X) {
+    uint32_t B = WeightHalf, G = WeightHalf, R = WeightHalf, A = WeightHalf;
+    for (int K = 0; K < Count; ++K) {
+      const QRgb P = Rows[K][X];
+      const uint32_t Wk = static_cast<uint32_t>(W[K]);
+      B += (P & 0xFF) * Wk;
+      G += ((P >> 8) & 0xFF) * Wk;
+      R += ((P >> 16) & 0xFF) * Wk;
+      A += (P >> 24) * Wk;
     }
+    Out[X] = Pack(B, G, R, A);
   }
-  const uint32_t* S = Sums.data();
-  for (int X = 0; X < Width; ++X, S += 4) Out[X] = Pack(S[0], S[1], S[2], S[3]);
 }
+
+#endif
 
 // Runs Task over Count rows in pieces, spread over the cores when there is enough work.
 template <typename TTask>
 void ForRows(int Count, int64_t WorkPerRow, const TTask& Task) {
-  constexpr int64_t WorthSpreading = 1 << 18;  // multiply-adds below which one core is faster
+  constexpr int64_t WorthSpreading = 1 << 21;  // weighted pixels below which one core is faster
   const int Piece = 16;
   if (Count <= Piece || int64_t{Count} * WorkPerRow < WorthSpreading) {
     Task(0, Count);
@@ -185,12 +263,11 @@ TResampled Resample(const QImage& Source, const TResampleAxis& X, const TResampl
   Result.Pixels = QImage(Result.Area.size(), Straight ? QImage::Format_ARGB32_Premultiplied : Source.format());
   if (Result.Pixels.isNull()) return {};
   ForRows(Rows.Size(), int64_t{Width} * Rows.Stride, [&](int From, int To) {
-    std::vector<uint32_t> Sums;
     std::vector<const QRgb*> Taps(static_cast<size_t>(Rows.Stride));
     for (int I = From; I < To; ++I) {
       for (int K = 0; K < Rows.Count[I]; ++K)
         Taps[K] = Across.data() + static_cast<size_t>(Rows.Start[I] + K - SourceTop) * Width;
-      FilterColumns(Taps.data(), Rows.WeightsOf(I), Rows.Count[I], Width, Sums,
+      FilterColumns(Taps.data(), Rows.WeightsOf(I), Rows.Count[I], Width,
                     reinterpret_cast<QRgb*>(Result.Pixels.scanLine(I)));
     }
   });
