@@ -179,7 +179,8 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
        std::abs(DeviceExtent.height() - std::abs(SourceRect.height())) >= 0.5)) {
     TResampled R = ResampleForDestination(*Src, SourceRect, ToUnit, Area);
     if (R.Area.isEmpty()) return TRUE;
-    if (Mask == nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome && IsDirectFormat(FTarget->format())) {
+    if (Mask == nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
+        IsDirectFormat(FTarget->format())) {
       CopyRows(*FTarget, Clip, R.Area, R.Pixels, QPoint(0, 0));
       return TRUE;
     }

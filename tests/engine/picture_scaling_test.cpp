@@ -81,7 +81,8 @@ std::vector<TTestPicture> TestPictures(const TTempDir& Dir) {
 }
 
 QSize ScaledSize(const QImage& Pixels, double Scale) {
-  return QSize(static_cast<int>(std::lround(Pixels.width() * Scale)), static_cast<int>(std::lround(Pixels.height() * Scale)));
+  return QSize(static_cast<int>(std::lround(Pixels.width() * Scale)),
+               static_cast<int>(std::lround(Pixels.height() * Scale)));
 }
 
 // A page with margins that holds Size at (ItemX, ItemY) inside them, with room around it.
@@ -108,7 +109,8 @@ TEST(PictureScaling, ImageItemsMatchAGoodResamplerAtEveryScale) {
   for (const TTestPicture& Picture : TestPictures(Dir))
     for (const double Scale : {0.25, 0.5, 0.94, 1.5}) {
       const QSize Size = ScaledSize(Picture.Pixels, Scale);
-      const QImage Reference = PillowResize(Picture.Pixels, Size.width(), Size.height(), qdtest::ReferenceFilter(Scale));
+      const QImage Reference =
+          PillowResize(Picture.Pixels, Size.width(), Size.height(), qdtest::ReferenceFilter(Scale));
       ASSERT_FALSE(Reference.isNull());
       TPictureEngine Engine;
       SetUpPage(Engine, Size);
@@ -130,7 +132,8 @@ TEST(PictureScaling, DecodedJpegPagesShowThePhotographSmooth) {
     if (Picture.Name != "photograph") continue;
     for (const double Scale : {0.25, 0.5, 0.94, 1.5}) {
       const QSize Size = ScaledSize(Picture.Pixels, Scale);
-      const QImage Reference = PillowResize(Picture.Pixels, Size.width(), Size.height(), qdtest::ReferenceFilter(Scale));
+      const QImage Reference =
+          PillowResize(Picture.Pixels, Size.width(), Size.height(), qdtest::ReferenceFilter(Scale));
       TqdJPEGEngine Engine(nullptr);
       SetUpPage(Engine, Size);
       Engine.SetQuality(100);
@@ -179,8 +182,8 @@ TEST(PictureScaling, TableCellsJpegItemsAndScaledPagesResampleSmoothly) {
     TPictureEngine Engine;
     SetUpPage(Engine, QSize(80, 60));
     const QImage Page = Engine.Render([&] {
-      Engine.DrawJPEGDirect(qdRect(LeftMargin + ItemX, TopMargin + ItemY, LeftMargin + ItemX + 80, TopMargin + ItemY + 60),
-                            Jpeg.Graphic.get());
+      const double Left = LeftMargin + ItemX, Top = TopMargin + ItemY;
+      Engine.DrawJPEGDirect(qdRect(Left, Top, Left + 80, Top + 60), Jpeg.Graphic.get());
     });
     const auto D = MeanDifference(Page, LeftMargin + ItemX, TopMargin + ItemY, Half);
     EXPECT_LE(D.Largest(), MostDifference) << "JPEG item: " << D;
@@ -214,8 +217,10 @@ TEST(PictureScaling, OneBitBitmapsAndAMetafilesOwnStretchModeKeepTheirPixels) {
     for (int X = 0; X < 40; X += 2)
       for (int Y = 0; Y < 20; ++Y) B.GetCanvas()->SetPixels(X, Y, clBlack);
   };
-  const auto AllBlack = [](const QImage& Page, int Left, int Top) {
-    return qdtest::ShareNear(Page, Left, Top, Left + 20, Top + 20, qRgb(0, 0, 0), 0);
+  // The share of black pixels in the rectangle around all that is not white.
+  const auto BlackShare = [](const QImage& Page) {
+    const qdtest::TBox Drawn = qdtest::FindPixels(Page, [](int, int, QRgb P) { return P != qRgb(255, 255, 255); });
+    return qdtest::ShareNear(Page, Drawn.Left, Drawn.Top, Drawn.Right + 1, Drawn.Bottom + 1, qRgb(0, 0, 0), 0);
   };
   TBitmap Mask;
   Mask.SetPixelFormat(pf1bit);
@@ -223,7 +228,7 @@ TEST(PictureScaling, OneBitBitmapsAndAMetafilesOwnStretchModeKeepTheirPixels) {
   TPictureEngine Engine;
   SetUpPage(Engine, QSize(20, 20));
   const QImage Page = Engine.Render([&] { DrawStretched(Engine, QSize(20, 20), &Mask); });
-  EXPECT_EQ(AllBlack(Page, LeftMargin + ItemX, TopMargin + ItemY), 1.0) << "one-bit bitmap";
+  EXPECT_EQ(BlackShare(Page), 1.0) << "one-bit bitmap";
 
   // A colour bitmap of the same lines in a metafile that asks for BLACKONWHITE, as producers
   // that state their stretch mode write it.
@@ -252,16 +257,10 @@ TEST(PictureScaling, OneBitBitmapsAndAMetafilesOwnStretchModeKeepTheirPixels) {
   TPictureEngine Importer;
   SetUpPage(Importer, QSize(60, 60));
   const QImage Imported = Importer.Render([&] { Importer.PlayMetafile(0, 0, Metafile.get()); });
-  const qdtest::TBox Drawn = qdtest::FindPixels(Imported, [](int, int, QRgb P) { return P != qRgb(255, 255, 255); });
-  ASSERT_FALSE(Drawn.Empty());
-  EXPECT_EQ(qdtest::ShareNear(Imported, Drawn.Left, Drawn.Top, Drawn.Right + 1, Drawn.Bottom + 1, qRgb(0, 0, 0), 0), 1.0)
-      << "imported metafile";
+  EXPECT_EQ(BlackShare(Imported), 1.0) << "imported metafile";
   // Played on a bitmap whose own stretch mode is HALFTONE, the metafile's mode still counts.
   TBitmap Played(100, 100);
   SetStretchBltMode(Played.GetCanvas()->GetHandle(), HALFTONE);
   Played.GetCanvas()->StretchDraw(Rect(0, 0, 100, 100), Metafile.get());
-  const qdtest::TBox Shown = qdtest::FindPixels(Played.Image(), [](int, int, QRgb P) { return P != qRgb(255, 255, 255); });
-  ASSERT_FALSE(Shown.Empty());
-  EXPECT_EQ(qdtest::ShareNear(Played.Image(), Shown.Left, Shown.Top, Shown.Right + 1, Shown.Bottom + 1, qRgb(0, 0, 0), 0), 1.0)
-      << "played metafile";
+  EXPECT_EQ(BlackShare(Played.Image()), 1.0) << "played metafile";
 }

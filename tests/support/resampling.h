@@ -47,7 +47,8 @@ inline QImage DetailedPhoto(int Width, int Height) {
 inline std::string PillowPython() {
   static const std::string Python = [] {
     for (const char* Candidate : {"/usr/bin/python3", "python3"})
-      if (std::system((std::string(Candidate) + " -c 'import PIL' >/dev/null 2>&1").c_str()) == 0) return std::string(Candidate);
+      if (std::system((std::string(Candidate) + " -c 'import PIL' >/dev/null 2>&1").c_str()) == 0)
+        return std::string(Candidate);
     return std::string();
   }();
   return Python;
@@ -91,9 +92,15 @@ inline QImage PillowJpegPage(const QImage& Picture, int Width, int Height, int X
                        std::to_string(Y) + " " + std::to_string(Quality));
 }
 
-// The filter of a good resampler for a change of size by Scale: the area average shrinking,
-// bilinear enlarging.
-inline std::string ReferenceFilter(double Scale) { return Scale < 1 && std::abs(1 / Scale - std::round(1 / Scale)) < 1e-9 ? "BOX" : "BILINEAR"; }
+// The Pillow filter nearest to an area average (shrinking) or a bilinear blend (enlarging) for
+// a change of size by Scale. Pillow's BOX weighs the source pixels whose centres fall in a
+// destination pixel, which is the area average where a whole number of source pixels makes one
+// destination pixel; between such sizes (94 % say) its BILINEAR, a tent as wide as the
+// destination pixel's footprint, lies nearer the area average.
+inline std::string ReferenceFilter(double Scale) {
+  const bool Whole = Scale < 1 && std::abs(1 / Scale - std::round(1 / Scale)) < 1e-9;
+  return Whole ? "BOX" : "BILINEAR";
+}
 
 // The mean absolute difference of each colour channel between Image's pixels from (Left, Top)
 // and the whole of Reference.
