@@ -174,7 +174,7 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
   QImage Scaled;
   QRectF From = SourceRect;
   const QImage* Src = Source;
-  if (Src != nullptr && FState.StretchMode == HALFTONE && M.type() <= QTransform::TxScale &&
+  if (Src != nullptr && FState.StretchMode == HALFTONE && IsAxisAligned(M) &&
       (std::abs(DeviceExtent.width() - std::abs(SourceRect.width())) >= 0.5 ||
        std::abs(DeviceExtent.height() - std::abs(SourceRect.height())) >= 0.5)) {
     TResampled R = ResampleForDestination(*Src, SourceRect, ToUnit, Area);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "parallel.h"
@@ -251,10 +252,11 @@ TResampled Resample(const QImage& Source, const TResampleAxis& X, const TResampl
   // Along the rows first, for every source row some destination row reads.
   const int Width = Columns.Size();
   const int Between = SourceBottom - SourceTop;
-  std::vector<QRgb> Across(static_cast<size_t>(Width) * Between);
+  // Every pixel of it is written before it is read.
+  const std::unique_ptr<QRgb[]> Across(new QRgb[static_cast<size_t>(Width) * Between]);
   ForRows(Between, int64_t{Width} * Columns.Stride, [&](int From, int To) {
     for (int R = From; R < To; ++R)
-      FilterRow(SourceRow(SourceTop + R), Columns, Across.data() + static_cast<size_t>(R) * Width);
+      FilterRow(SourceRow(SourceTop + R), Columns, Across.get() + static_cast<size_t>(R) * Width);
   });
 
   // Then across them.
@@ -266,7 +268,7 @@ TResampled Resample(const QImage& Source, const TResampleAxis& X, const TResampl
     std::vector<const QRgb*> Taps(static_cast<size_t>(Rows.Stride));
     for (int I = From; I < To; ++I) {
       for (int K = 0; K < Rows.Count[I]; ++K)
-        Taps[K] = Across.data() + static_cast<size_t>(Rows.Start[I] + K - SourceTop) * Width;
+        Taps[K] = Across.get() + static_cast<size_t>(Rows.Start[I] + K - SourceTop) * Width;
       FilterColumns(Taps.data(), Rows.WeightsOf(I), Rows.Count[I], Width,
                     reinterpret_cast<QRgb*>(Result.Pixels.scanLine(I)));
     }
