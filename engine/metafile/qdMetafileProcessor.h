@@ -127,6 +127,18 @@ class TqdMetafileProcessor {
   double ApplyMMToPenWidth(double AX) const;
   // The page point of a logical point: mapped, with the viewport origin and the start position.
   TqdPoint PagePoint(double AX, double AY) const;
+  // A logical vector (a size or a direction, not a position) on the metafile's device: through
+  // the world transform's linear part and the window-to-viewport scale, without origins.
+  TqdPoint MapVector(double AX, double AY) const;
+  // One logical unit along the baseline of text whose escapement is AEscapement tenths of a
+  // degree (counterclockwise as the text mode shows it, y growing downwards), through
+  // MapVector.
+  TqdPoint BaselineVector(int32_t AEscapement) const;
+  // The direction on the page, in degrees counterclockwise as seen, of text whose escapement
+  // is AEscapement tenths of a degree: the escapement turns the baseline in logical space, so
+  // a rotating world transform turns the text with it and a mapping that flips an axis
+  // mirrors the angle. 0 up to but not including 360.
+  double TextDirection(int32_t AEscapement) const;
 
   // --- Text (text.cpp) ------------------------------------------------------------------------
   static double GetSizeFromHeight(double AHeight);

@@ -38,23 +38,15 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   if (Log.StrikeOut != 0) Style.Include(fsStrikeOut);
   Font->SetStyle(Style);
 
+  // The height follows the whole mapping, world transform included: one logical unit up the
+  // font's vertical axis is this long on the metafile's device.
   const double H = Log.Height;
-  if (FMapMode != 0 && !IsScaledMode())
-    Font->SetHeight(Log.Height);
+  const TqdPoint Up = MapVector(0, 1);
+  const double Scale = std::hypot(Up.X, Up.Y);
+  if (FMapMode == 0)
+    Font->SetSize(qdRound(GetSizeFromHeight(H * Scale)));
   else
-    Font->SetSize(qdRound(GetSizeFromHeight(H)));
-  if (ScalesByExtents()) {
-    const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
-    const int32_t V = qdRound(FViewPortExtent.cx / Rx);
-    // Without a viewport or window width there is no scale to apply.
-    if (V != 0 && FWindowExtent.cx != 0)
-      Font->SetHeight(
-          qdRound(Font->GetHeight() / (static_cast<double>(FWindowExtent.cx) / V) * Rx));
-  } else if (FMapMode != 0) {
-    Font->SetHeight(qdRound(Font->GetHeight() * FXForm.eM22));
-  } else {
-    Font->SetSize(qdRound(GetSizeFromHeight(H * FXForm.eM22)));
-  }
+    Font->SetHeight(qdRound(H * Scale));
   Font->SetRotateFont(Log.Escapement);
   StoreObject(std::move(Entry), F.Index);
 }
@@ -137,12 +129,16 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   Item->SetIsWideString(IsWide);
   Item->GetLines()->Add(Text);
   Item->SetFont(FCurrentFont.get());
-  Item->SetRotationAngle(qdRound(FCurrentFont->GetRotateFont() / 10.0));
+  const int32_t Escapement = FCurrentFont->GetRotateFont();
+  const int32_t Angle = qdRound(TextDirection(Escapement));
+  Item->SetRotationAngle(Angle == 360 ? 0 : Angle);
 
-  // One advance per character; with ETO_PDY the record holds x and y pairs.
+  // One advance per character; with ETO_PDY the record holds x and y pairs. The advances run
+  // along the baseline: a logical unit that way is this long on the page.
   const std::vector<int>& Dx = Record.Run.Dx;
   const size_t Step = (Fixed.Options & ETO_PDY) != 0 ? 2 : 1;
-  const double Scale = FXForm.eM11 * (ScalesByExtents() ? FMapMXmul : 1.0);
+  const TqdPoint Along = BaselineVector(Escapement);
+  const double Scale = std::hypot(Along.X, Along.Y);
   double TextWidth = 0;
   if (!Dx.empty()) {
     std::vector<double>& Advances = Item->GetCharSpaceArray();
