@@ -222,3 +222,44 @@ TEST(MetafileTextRender, GlyphsStandWhereTheAdvancesPutThem) {
         });
   }
 }
+
+// Codes of the Symbol face, in its symbol area or as bytes, show the characters they stand
+// for whatever face draws them here: 0xB9 is the not-equal sign, not a superscript one. The
+// sign is two bars crossed by a slant: two rows of ink across most of its width, and no
+// column inked down most of its height (a one's stem or a missing glyph's box has one).
+TEST(MetafileTextRender, SymbolCodesShowTheCharactersTheyStandFor) {
+  CheckBothWays(
+      [](TCanvas& Canvas, HDC DC) {
+        Canvas.GetFont()->SetName(u"Symbol");
+        Canvas.GetFont()->SetCharset(SYMBOL_CHARSET);
+        Canvas.GetFont()->SetHeight(-40);
+        SetTextAlign(DC, TA_TOP | TA_LEFT);
+        Canvas.TextOut(60, 60, u"\uF0B9");
+        Canvas.TextOut(200, 60, u"\u00B9");
+      },
+      [](const QImage& Page) {
+        for (const int Left : {0, 150}) {
+          SCOPED_TRACE(Left);
+          const TBox Ink = FindPixels(Page, [Left](int X, int, QRgb P) {
+            return X >= Left && X < Left + 150 && IsInk(P);
+          });
+          ASSERT_FALSE(Ink.Empty());
+          const int Width = Ink.Right - Ink.Left + 1, Height = Ink.Bottom - Ink.Top + 1;
+          int Bars = 0;
+          bool InBar = false;
+          for (int Y = Ink.Top; Y <= Ink.Bottom; ++Y) {
+            int Count = 0;
+            for (int X = Ink.Left; X <= Ink.Right; ++X) Count += IsInk(Page.pixel(X, Y));
+            const bool Bar = Count >= 0.6 * Width;
+            Bars += Bar && !InBar;
+            InBar = Bar;
+          }
+          EXPECT_EQ(Bars, 2);
+          for (int X = Ink.Left; X <= Ink.Right; ++X) {
+            int Count = 0;
+            for (int Y = Ink.Top; Y <= Ink.Bottom; ++Y) Count += IsInk(Page.pixel(X, Y));
+            EXPECT_LT(Count, 0.7 * Height) << X;
+          }
+        }
+      });
+}
