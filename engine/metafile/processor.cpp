@@ -10,7 +10,10 @@
 
 void TqdFont::Assign(TPersistent* Source) {
   TFont::Assign(Source);
-  if (auto* Other = dynamic_cast<TqdFont*>(Source)) FRotateFont = Other->FRotateFont;
+  if (auto* Other = dynamic_cast<TqdFont*>(Source)) {
+    FRotateFont = Other->FRotateFont;
+    FLogHeight = Other->FLogHeight;
+  }
 }
 
 TqdGDIOBJ::TqdGDIOBJ(TqdGDIOBJType AGDIOBJType)

@@ -18,18 +18,23 @@
 // The objects of the drawing state
 // ---------------------------------------------------------------------------------------------
 
-// A font with the escapement of the logical font it was made from.
+// A font with the escapement and the height of the logical font it was made from.
 class TqdFont : public TFont {
  public:
   const char* ClassName() const override { return "TqdFont"; }
-  // Copies the font; from a TqdFont also the escapement.
+  // Copies the font; from a TqdFont also the escapement and the logical height.
   void Assign(TPersistent* Source) override;
   // Escapement in tenths of a degree; 0 by default.
   int32_t GetRotateFont() const { return FRotateFont; }
   void SetRotateFont(int32_t Value) { FRotateFont = Value; }
+  // The logical font's height in logical units, which text maps with the mapping in force
+  // when it is drawn; 0 for a font whose height stands as it is (a stock font).
+  int32_t GetLogHeight() const { return FLogHeight; }
+  void SetLogHeight(int32_t Value) { FLogHeight = Value; }
 
  private:
   int32_t FRotateFont = 0;
+  int32_t FLogHeight = 0;
 };
 
 // The header of a logical palette; it is kept and copied, nothing draws with it.
@@ -215,6 +220,8 @@ class TqdMetafileProcessor {
 
   // --- Text (text.cpp) ------------------------------------------------------------------------
   void ExtCreateFontIndirect(const TEmfRecord& R);
+  // Gives AFont the size of a logical font ALogHeight high under the current mapping.
+  void SetMappedHeight(TFont* AFont, int32_t ALogHeight) const;
   void ExtTextOut(const TEmfRecord& R);
   void TextBackground(const RECT& ARect);
   // A block transfer without a source bitmap: the rectangle becomes a shape (decorations of

@@ -17,6 +17,17 @@ double TqdMetafileProcessor::GetSizeFromHeight(double AHeight) {
   return qdRound(AHeight * -1 * 72 / (LogPixelsY > 0 ? LogPixelsY : CPixelsPerInch));
 }
 
+void TqdMetafileProcessor::SetMappedHeight(TFont* AFont, int32_t ALogHeight) const {
+  // The height follows the whole mapping, world transform included: one logical unit up the
+  // font's vertical axis is this long on the metafile's device.
+  const TqdPoint Up = MapVector(0, 1);
+  const double H = ALogHeight * std::hypot(Up.X, Up.Y);
+  if (FMapMode == 0)
+    AFont->SetSize(qdRound(GetSizeFromHeight(H)));
+  else
+    AFont->SetHeight(qdRound(H));
+}
+
 void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   const TEmrExtCreateFont F = R.Fixed<EMR_EXTCREATEFONTINDIRECTW>();
   const TEmrLogFont& Log = F.Font;
@@ -38,15 +49,8 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   if (Log.StrikeOut != 0) Style.Include(fsStrikeOut);
   Font->SetStyle(Style);
 
-  // The height follows the whole mapping, world transform included: one logical unit up the
-  // font's vertical axis is this long on the metafile's device.
-  const double H = Log.Height;
-  const TqdPoint Up = MapVector(0, 1);
-  const double Scale = std::hypot(Up.X, Up.Y);
-  if (FMapMode == 0)
-    Font->SetSize(qdRound(GetSizeFromHeight(H * Scale)));
-  else
-    Font->SetHeight(qdRound(H * Scale));
+  SetMappedHeight(Font, Log.Height);
+  Font->SetLogHeight(Log.Height);
   Font->SetRotateFont(Log.Escapement);
   StoreObject(std::move(Entry), F.Index);
 }
@@ -129,6 +133,9 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   Item->SetIsWideString(IsWide);
   Item->GetLines()->Add(Text);
   Item->SetFont(FCurrentFont.get());
+  // As a device context does, the logical height is mapped with the mapping the text is drawn
+  // under, which may have changed since the font was made.
+  if (FCurrentFont->GetLogHeight() != 0) SetMappedHeight(Item->GetFont(), FCurrentFont->GetLogHeight());
   const int32_t Escapement = FCurrentFont->GetRotateFont();
   const int32_t Angle = qdRound(TextDirection(Escapement));
   Item->SetRotationAngle(Angle == 360 ? 0 : Angle);

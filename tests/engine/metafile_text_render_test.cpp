@@ -55,13 +55,15 @@ void SetWorld(HDC DC, double M11, double M12, double M21, double M22, double Dx,
 // Producers that draw in small logical units under a shrinking world transform: the font's
 // height shrinks with everything else. A capital H of a 40-pixel em hangs from its top-left
 // reference point (100, 50): its bar from the cell's top plus ascent less cap height down to
-// the baseline.
+// the baseline. The font is mapped when the text is drawn, whether the file sets the mapping
+// before the font or after it, as this platform's recording context writes it.
 TEST(MetafileTextRender, FontHeightFollowsTheWorldTransform) {
   struct TCase {
     const char* Name;
     std::function<void(HDC)> Map;
     int Units;  // logical units of the 40-pixel em, and of one pixel at the reference point
     int PerPixel;
+    bool MappingFirst;
   };
   const TCase Cases[] = {
       {"anisotropic, world scale 0.05",
@@ -71,7 +73,7 @@ TEST(MetafileTextRender, FontHeightFollowsTheWorldTransform) {
          SetViewportExtEx(DC, 300, 200, nullptr);
          SetWorld(DC, 0.05, 0, 0, 0.05, 0, 0);
        },
-       800, 20},
+       800, 20, true},
       {"isotropic at a half, world scale 0.1",
        [](HDC DC) {
          SetMapMode(DC, MM_ISOTROPIC);
@@ -79,15 +81,15 @@ TEST(MetafileTextRender, FontHeightFollowsTheWorldTransform) {
          SetViewportExtEx(DC, 300, 200, nullptr);
          SetWorld(DC, 0.1, 0, 0, 0.1, 0, 0);
        },
-       800, 20},
+       800, 20, false},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     CheckBothWays(
         [&](TCanvas& Canvas, HDC DC) {
           C.Map(DC);
-          // The mapping is written out before the font, as producers write their files.
-          MoveToEx(DC, 0, 0, nullptr);
+          // A move writes the mapping out before the text selects its font.
+          if (C.MappingFirst) MoveToEx(DC, 0, 0, nullptr);
           Canvas.GetFont()->SetHeight(-C.Units);
           SetTextAlign(DC, TA_TOP | TA_LEFT);
           Canvas.TextOut(100 * C.PerPixel, 50 * C.PerPixel, u"H");
