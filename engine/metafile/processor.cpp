@@ -13,6 +13,7 @@ void TqdFont::Assign(TPersistent* Source) {
   if (auto* Other = dynamic_cast<TqdFont*>(Source)) {
     FRotateFont = Other->FRotateFont;
     FLogHeight = Other->FLogHeight;
+    FLogWidth = Other->FLogWidth;
   }
 }
 

@@ -27,14 +27,18 @@ class TqdFont : public TFont {
   // Escapement in tenths of a degree; 0 by default.
   int32_t GetRotateFont() const { return FRotateFont; }
   void SetRotateFont(int32_t Value) { FRotateFont = Value; }
-  // The logical font's height in logical units, which text maps with the mapping in force
-  // when it is drawn; 0 for a font whose height stands as it is (a stock font).
+  // The logical font's height and width in logical units, which text maps with the mapping
+  // in force when it is drawn; a height of 0 for a font whose size stands as it is (a stock
+  // font), a width of 0 for glyphs of their natural width.
   int32_t GetLogHeight() const { return FLogHeight; }
   void SetLogHeight(int32_t Value) { FLogHeight = Value; }
+  int32_t GetLogWidth() const { return FLogWidth; }
+  void SetLogWidth(int32_t Value) { FLogWidth = Value; }
 
  private:
   int32_t FRotateFont = 0;
   int32_t FLogHeight = 0;
+  int32_t FLogWidth = 0;
 };
 
 // The header of a logical palette; it is kept and copied, nothing draws with it.
@@ -222,6 +226,9 @@ class TqdMetafileProcessor {
   void ExtCreateFontIndirect(const TEmfRecord& R);
   // Gives AFont the size of a logical font ALogHeight high under the current mapping.
   void SetMappedHeight(TFont* AFont, int32_t ALogHeight) const;
+  // Gives AFont the glyph width of a logical font ALogWidth wide under the current mapping,
+  // measured along the baseline of its escapement AEscapement.
+  void SetMappedWidth(TFont* AFont, int32_t ALogWidth, int32_t AEscapement) const;
   void ExtTextOut(const TEmfRecord& R);
   void TextBackground(const RECT& ARect);
   // A block transfer without a source bitmap: the rectangle becomes a shape (decorations of

@@ -1,5 +1,6 @@
 // Fonts from logical-font records, text records into text items placed at the top-left corner
 // of their run, and the rectangles of block transfers without a source bitmap.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,6 +29,17 @@ void TqdMetafileProcessor::SetMappedHeight(TFont* AFont, int32_t ALogHeight) con
     AFont->SetHeight(qdRound(H));
 }
 
+void TqdMetafileProcessor::SetMappedWidth(TFont* AFont, int32_t ALogWidth,
+                                          int32_t AEscapement) const {
+  const TqdPoint Along = BaselineVector(AEscapement);
+  const double W = std::abs(ALogWidth * std::hypot(Along.X, Along.Y));
+  LOGFONTW Log;
+  if (!std::isfinite(W) || GetObjectW(AFont->GetHandle(), sizeof(Log), &Log) == 0) return;
+  // The font has no width of its own: it takes over a logical font that has one.
+  Log.lfWidth = std::max(qdRound(std::min(W, 1e6)), 1);
+  AFont->SetHandle(CreateFontIndirectW(&Log));
+}
+
 void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   const TEmrExtCreateFont F = R.Fixed<EMR_EXTCREATEFONTINDIRECTW>();
   const TEmrLogFont& Log = F.Font;
@@ -51,6 +63,7 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
 
   SetMappedHeight(Font, Log.Height);
   Font->SetLogHeight(Log.Height);
+  Font->SetLogWidth(Log.Width);
   Font->SetRotateFont(Log.Escapement);
   StoreObject(std::move(Entry), F.Index);
 }
@@ -136,6 +149,8 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   // As a device context does, the logical height is mapped with the mapping the text is drawn
   // under, which may have changed since the font was made.
   if (FCurrentFont->GetLogHeight() != 0) SetMappedHeight(Item->GetFont(), FCurrentFont->GetLogHeight());
+  if (FCurrentFont->GetLogWidth() != 0)
+    SetMappedWidth(Item->GetFont(), FCurrentFont->GetLogWidth(), FCurrentFont->GetRotateFont());
   const int32_t Escapement = FCurrentFont->GetRotateFont();
   const int32_t Angle = qdRound(TextDirection(Escapement));
   Item->SetRotationAngle(Angle == 360 ? 0 : Angle);

@@ -265,3 +265,51 @@ TEST(MetafileTextRender, SymbolCodesShowTheCharactersTheyStandFor) {
         }
       });
 }
+
+// A font's width narrows its glyphs, under a mapping that halves x as on a plain page: a
+// capital H of a 40-pixel em asked for at about a third of its natural average width comes out
+// as narrow through the import as through the player (which another renderer agrees with on
+// real charts), well under the imported H of natural width.
+TEST(MetafileTextRender, GlyphsTakeTheFontsWidth) {
+  struct TCase {
+    const char* Name;
+    std::function<void(HDC)> Map;
+    int PerPixelX;
+  };
+  const TCase Cases[] = {
+      {"text mode", [](HDC) {}, 1},
+      {"x halved",
+       [](HDC DC) {
+         SetMapMode(DC, MM_ANISOTROPIC);
+         SetWindowExtEx(DC, 600, 200, nullptr);
+         SetViewportExtEx(DC, 300, 200, nullptr);
+       },
+       2},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<int> Widths;  // natural, imported then played; narrowed, imported then played
+    for (const int Width : {0, 6}) {
+      CheckBothWays(
+          [&](TCanvas& Canvas, HDC DC) {
+            C.Map(DC);
+            MoveToEx(DC, 0, 0, nullptr);
+            LOGFONTW Log{};
+            Log.lfHeight = -40;
+            Log.lfWidth = Width * C.PerPixelX;
+            std::u16string(u"Liberation Sans").copy(Log.lfFaceName, LF_FACESIZE - 1);
+            Canvas.GetFont()->SetHandle(CreateFontIndirectW(&Log));
+            SetTextAlign(DC, TA_TOP | TA_LEFT);
+            Canvas.TextOut(100 * C.PerPixelX, 50, u"H");
+          },
+          [&Widths](const QImage& Page) {
+            const TBox Ink = FindPixels(Page, [](int, int, QRgb P) { return IsInk(P); });
+            ASSERT_FALSE(Ink.Empty());
+            Widths.push_back(Ink.Right - Ink.Left + 1);
+          });
+    }
+    ASSERT_EQ(Widths.size(), 4u);
+    EXPECT_NEAR(Widths[2], Widths[3], 1);
+    EXPECT_LT(Widths[2], 0.6 * Widths[0]);
+  }
+}
