@@ -44,6 +44,15 @@ void CheckBothWays(const std::function<void(TCanvas&, HDC)>& Draw,
   Check(Played.Image());
 }
 
+void MapByExtents(HDC DC, int Mode, int WindowX, int WindowY, int ViewportX, int ViewportY) {
+  SetMapMode(DC, Mode);
+  SetWindowExtEx(DC, WindowX, WindowY, nullptr);
+  SetViewportExtEx(DC, ViewportX, ViewportY, nullptr);
+}
+
+// Half as many pixels as logical units along x, as many along y.
+void HalveX(HDC DC) { MapByExtents(DC, MM_ANISOTROPIC, 600, 200, 300, 200); }
+
 void SetWorld(HDC DC, double M11, double M12, double M21, double M22, double Dx, double Dy) {
   SetGraphicsMode(DC, GM_ADVANCED);
   const XFORM X{float(M11), float(M12), float(M21), float(M22), float(Dx), float(Dy)};
@@ -60,39 +69,27 @@ void SetWorld(HDC DC, double M11, double M12, double M21, double M22, double Dx,
 TEST(MetafileTextRender, FontHeightFollowsTheWorldTransform) {
   struct TCase {
     const char* Name;
-    std::function<void(HDC)> Map;
-    int Units;  // logical units of the 40-pixel em, and of one pixel at the reference point
-    int PerPixel;
+    int Mode;
+    int WindowX, WindowY;  // the viewport is the 300 x 200 picture
+    double WorldScale;
     bool MappingFirst;
   };
+  // 800 logical units make the 40-pixel em, 20 a pixel.
   const TCase Cases[] = {
-      {"anisotropic, world scale 0.05",
-       [](HDC DC) {
-         SetMapMode(DC, MM_ANISOTROPIC);
-         SetWindowExtEx(DC, 300, 200, nullptr);
-         SetViewportExtEx(DC, 300, 200, nullptr);
-         SetWorld(DC, 0.05, 0, 0, 0.05, 0, 0);
-       },
-       800, 20, true},
-      {"isotropic at a half, world scale 0.1",
-       [](HDC DC) {
-         SetMapMode(DC, MM_ISOTROPIC);
-         SetWindowExtEx(DC, 600, 400, nullptr);
-         SetViewportExtEx(DC, 300, 200, nullptr);
-         SetWorld(DC, 0.1, 0, 0, 0.1, 0, 0);
-       },
-       800, 20, false},
+      {"anisotropic, world scale 0.05", MM_ANISOTROPIC, 300, 200, 0.05, true},
+      {"isotropic at a half, world scale 0.1", MM_ISOTROPIC, 600, 400, 0.1, false},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     CheckBothWays(
         [&](TCanvas& Canvas, HDC DC) {
-          C.Map(DC);
+          MapByExtents(DC, C.Mode, C.WindowX, C.WindowY, 300, 200);
+          SetWorld(DC, C.WorldScale, 0, 0, C.WorldScale, 0, 0);
           // A move writes the mapping out before the text selects its font.
           if (C.MappingFirst) MoveToEx(DC, 0, 0, nullptr);
-          Canvas.GetFont()->SetHeight(-C.Units);
+          Canvas.GetFont()->SetHeight(-800);
           SetTextAlign(DC, TA_TOP | TA_LEFT);
-          Canvas.TextOut(100 * C.PerPixel, 50 * C.PerPixel, u"H");
+          Canvas.TextOut(100 * 20, 50 * 20, u"H");
         },
         [](const QImage& Page) {
           const TBox Ink = FindPixels(Page, [](int, int, QRgb P) { return IsInk(P); });
@@ -120,9 +117,7 @@ TEST(MetafileTextRender, TurnedTextRunsTheWayItsMappingTurnsIt) {
     TWay Way;
   };
   const auto YUp = [](HDC DC) {
-    SetMapMode(DC, MM_ANISOTROPIC);
-    SetWindowExtEx(DC, 3000, -2000, nullptr);
-    SetViewportExtEx(DC, 300, 200, nullptr);
+    MapByExtents(DC, MM_ANISOTROPIC, 3000, -2000, 300, 200);
     SetViewportOrgEx(DC, 0, 200, nullptr);
   };
   // A quarter turn counterclockwise as seen, about the point (150, 100).
@@ -138,8 +133,6 @@ TEST(MetafileTextRender, TurnedTextRunsTheWayItsMappingTurnsIt) {
     CheckBothWays(
         [&](TCanvas& Canvas, HDC DC) {
           C.Map(DC);
-          // The mapping is written out before the font, as producers write their files.
-          MoveToEx(DC, 0, 0, nullptr);
           const int Unit = C.PerPixel != 0 ? C.PerPixel : 1;
           Canvas.GetFont()->SetHeight(-20 * Unit);
           Canvas.GetFont()->SetOrientation(C.Escapement);
@@ -187,21 +180,13 @@ TEST(MetafileTextRender, GlyphsStandWhereTheAdvancesPutThem) {
   };
   const TCase Cases[] = {
       {"text mode", [](HDC) {}, 20, 1},
-      {"x halved",
-       [](HDC DC) {
-         SetMapMode(DC, MM_ANISOTROPIC);
-         SetWindowExtEx(DC, 600, 200, nullptr);
-         SetViewportExtEx(DC, 300, 200, nullptr);
-       },
-       40, 2},
+      {"x halved", HalveX, 40, 2},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     CheckBothWays(
         [&](TCanvas& Canvas, HDC DC) {
           C.Map(DC);
-          // The mapping is written out before the font, as producers write their files.
-          MoveToEx(DC, 0, 0, nullptr);
           Canvas.GetFont()->SetHeight(-20);
           SetTextAlign(DC, TA_TOP | TA_LEFT);
           const std::u16string Text = u"IIIIII";
@@ -278,13 +263,7 @@ TEST(MetafileTextRender, GlyphsTakeTheFontsWidth) {
   };
   const TCase Cases[] = {
       {"text mode", [](HDC) {}, 1},
-      {"x halved",
-       [](HDC DC) {
-         SetMapMode(DC, MM_ANISOTROPIC);
-         SetWindowExtEx(DC, 600, 200, nullptr);
-         SetViewportExtEx(DC, 300, 200, nullptr);
-       },
-       2},
+      {"x halved", HalveX, 2},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -293,7 +272,6 @@ TEST(MetafileTextRender, GlyphsTakeTheFontsWidth) {
       CheckBothWays(
           [&](TCanvas& Canvas, HDC DC) {
             C.Map(DC);
-            MoveToEx(DC, 0, 0, nullptr);
             LOGFONTW Log{};
             Log.lfHeight = -40;
             Log.lfWidth = Width * C.PerPixelX;
