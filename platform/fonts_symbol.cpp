@@ -52,7 +52,8 @@ constexpr char16_t SymbolCharacters[224] = {
 
 char16_t SymbolEncodingCharacter(char16_t Code) {
   // The codes come as bytes or in the private area U+F020 .. U+F0FF that symbol faces use.
-  const char16_t Byte = (Code >= 0xF020 && Code <= 0xF0FF) ? static_cast<char16_t>(Code - 0xF000) : Code;
+  const char16_t Byte =
+      (Code >= 0xF020 && Code <= 0xF0FF) ? static_cast<char16_t>(Code - 0xF000) : Code;
   if (Byte < 0x20 || Byte > 0xFF) return 0;
   return SymbolCharacters[Byte - 0x20];
 }

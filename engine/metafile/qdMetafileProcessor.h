@@ -18,11 +18,11 @@
 // The objects of the drawing state
 // ---------------------------------------------------------------------------------------------
 
-// A font with the escapement and the height of the logical font it was made from.
+// A font with the escapement, height and width of the logical font it was made from.
 class TqdFont : public TFont {
  public:
   const char* ClassName() const override { return "TqdFont"; }
-  // Copies the font; from a TqdFont also the escapement and the logical height.
+  // Copies the font; from a TqdFont also the escapement and the logical height and width.
   void Assign(TPersistent* Source) override;
   // Escapement in tenths of a degree; 0 by default.
   int32_t GetRotateFont() const { return FRotateFont; }

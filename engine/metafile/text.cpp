@@ -148,10 +148,11 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   Item->SetFont(FCurrentFont.get());
   // As a device context does, the logical height is mapped with the mapping the text is drawn
   // under, which may have changed since the font was made.
-  if (FCurrentFont->GetLogHeight() != 0) SetMappedHeight(Item->GetFont(), FCurrentFont->GetLogHeight());
-  if (FCurrentFont->GetLogWidth() != 0)
-    SetMappedWidth(Item->GetFont(), FCurrentFont->GetLogWidth(), FCurrentFont->GetRotateFont());
   const int32_t Escapement = FCurrentFont->GetRotateFont();
+  if (FCurrentFont->GetLogHeight() != 0)
+    SetMappedHeight(Item->GetFont(), FCurrentFont->GetLogHeight());
+  if (FCurrentFont->GetLogWidth() != 0)
+    SetMappedWidth(Item->GetFont(), FCurrentFont->GetLogWidth(), Escapement);
   const int32_t Angle = qdRound(TextDirection(Escapement));
   Item->SetRotationAngle(Angle == 360 ? 0 : Angle);
 

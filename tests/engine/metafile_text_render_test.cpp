@@ -192,7 +192,8 @@ TEST(MetafileTextRender, GlyphsStandWhereTheAdvancesPutThem) {
           const std::u16string Text = u"IIIIII";
           const std::vector<int> Dx(Text.size(), C.Advance);
           SelectObject(DC, Canvas.GetFont()->GetHandle());
-          ExtTextOutW(DC, 40 * C.PerPixelX, 60, 0, nullptr, Text.data(), UINT(Text.size()), Dx.data());
+          ExtTextOutW(DC, 40 * C.PerPixelX, 60, 0, nullptr, Text.data(), UINT(Text.size()),
+                      Dx.data());
         },
         [](const QImage& Page) {
           // The left edges of the inked columns along the middle of the stems.
@@ -204,7 +205,8 @@ TEST(MetafileTextRender, GlyphsStandWhereTheAdvancesPutThem) {
             Previous = Ink;
           }
           ASSERT_EQ(Edges.size(), 6u);
-          for (size_t I = 1; I < Edges.size(); ++I) EXPECT_NEAR(Edges[I] - Edges[0], 20 * int(I), 1) << I;
+          for (size_t I = 1; I < Edges.size(); ++I)
+            EXPECT_NEAR(Edges[I] - Edges[0], 20 * int(I), 1) << I;
           EXPECT_NEAR(Edges[0], 40 + 2, 2);
         });
   }
