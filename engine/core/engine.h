@@ -412,6 +412,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // unfilled shapes) and must not be kept.
   virtual void EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen);
   virtual void EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen, TBrush* Brush);
+  // The background of a text cell, text box or table cell: the pixels from (X1, Y1) up to,
+  // and without, (X2, Y2) painted with Brush and no outline. By default a rectangle drawn with
+  // a clear copy of Pen (of a default pen when Pen is null).
+  virtual void EncodeBackground(double X1, double Y1, double X2, double Y2, TPen* Pen,
+                                TBrush* Brush);
   virtual void EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
                                TPen* Pen, TBrush* Brush);
   virtual void EncodeEllipse(double X1, double Y1, double X2, double Y2, TPen* Pen,

@@ -429,9 +429,6 @@ void TqdCustomDocumentEngine::EncodeTableCell(TqdTableItem* ATable, int32_t ARow
   TqdFrame Frame;
   TqdHAlignment Align = Column->GetAlignment();
   if (FOnCellDraw) FOnCellDraw(this, ARow, AColumn, &Pen, &Brush, &Font, &Frame, Align);
-  TPen ClearPen;
-  ClearPen.Assign(&Pen);
-  ClearPen.SetStyle(psClear);
 
   TqdTableSettings* Settings = ATable->GetSettings();
   const TqdRect Margin = Settings->GetInternalMargin();
@@ -446,7 +443,7 @@ void TqdCustomDocumentEngine::EncodeTableCell(TqdTableItem* ATable, int32_t ARow
     Height = std::max(Height, Lines->Count() * LineHeight(&Font) + Margin.Top + Margin.Bottom);
   }
 
-  EncodeRect(X, Y, X + Width, Y + Height, &ClearPen, &Brush);
+  EncodeBackground(X, Y, X + Width, Y + Height, &Pen, &Brush);
   if (Frame.GetIsLeft()) Lines.push_back({X, Y, X, Y + Height, CellPen});
   if (Frame.GetIsTop()) Lines.push_back({X, Y, X + Width, Y, CellPen});
   if (Frame.GetIsRight()) Lines.push_back({X + Width, Y, X + Width, Y + Height, CellPen});
