@@ -45,8 +45,8 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
  private:
   // The page metafile drawn into a bitmap of the engine's scale and pixel format, compressed.
   void CompressPage(TJPEGImage& AEncoder);
-  // Writes the page's file; returns its name.
-  std::u16string WritePageFile(TJPEGImage& AEncoder);
+  // The name of the current page's file, as the naming handler leaves it, with the extension.
+  std::u16string PageFileName();
 
   bool FProgressiveEncoding = false;
   TJPEGQualityRange FQuality = 100;
