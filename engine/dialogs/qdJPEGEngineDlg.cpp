@@ -12,6 +12,7 @@ TqdJPEGEngineDlg::TqdJPEGEngineDlg(TComponent* AOwner) : TqdGraphicsDlg(AOwner) 
   lblQuality->setBuddy(edQuality);
   chkProgressiveEncoding = new QCheckBox(Caption(SProgressiveEncoding), tsQualityAndScaling);
   chkProgressiveEncoding->setChecked(true);
+  NameControls({QD_NAMED(lblQuality), QD_NAMED(edQuality), QD_NAMED(chkProgressiveEncoding)});
   FQualityLayout->addWidget(lblQuality, 4, 0);
   FQualityLayout->addWidget(edQuality, 4, 1, Qt::AlignLeft);
   FQualityLayout->addWidget(chkProgressiveEncoding, 5, 0, 1, 2);

@@ -3,9 +3,12 @@
 // attached one instead).
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "dialogtesting.h"
 #include "pictures.h"
@@ -90,6 +93,39 @@ TEST(TqdJPEGEngineDlg, AFreshEngineShowsItsDefaults) {
   EXPECT_FALSE(Dialog.btnClear->isEnabled());
   EXPECT_FALSE(Dialog.cbBackgroundDisplayType->isEnabled());
   Dialog.reject();
+}
+
+TEST(TqdJPEGEngineDlg, EveryControlCarriesItsNameInTheForm) {
+  TqdJPEGEngineDlg Dialog(nullptr);
+  // Controls of each of the three dialogs, found by name.
+  const std::vector<std::pair<const char*, QObject*>> Controls = {
+      {"lbDocumentDlg", Dialog.lbDocumentDlg},
+      {"btnOK", Dialog.btnOK},
+      {"rbtnPages", Dialog.rbtnPages},
+      {"edPages", Dialog.edPages},
+      {"chkProcessAfterEachPage", Dialog.chkProcessAfterEachPage},
+      {"cbImagePixelFormat", Dialog.cbImagePixelFormat},
+      {"gbDocInfo", Dialog.gbDocInfo},
+      {"edAuthor", Dialog.edAuthor},
+      {"shpBackgroundColor", Dialog.shpBackgroundColor},
+      {"tsQualityAndScaling", Dialog.tsQualityAndScaling},
+      {"edScaleY", Dialog.edScaleY},
+      {"edQuality", Dialog.edQuality},
+      {"chkProgressiveEncoding", Dialog.chkProgressiveEncoding},
+  };
+  for (const auto& [Name, Control] : Controls)
+    EXPECT_EQ(Dialog.findChild<QObject*>(QString::fromLatin1(Name)), Control) << Name;
+  // No control of the form is left without a name (the inner parts of Qt's own widgets and
+  // of the file and colour dialogs are theirs).
+  for (QWidget* Widget : Dialog.findChildren<QWidget*>()) {
+    bool Inner = false;
+    for (QObject* Up = Widget->parent(); Up != nullptr && Up != &Dialog; Up = Up->parent())
+      Inner = Inner || qobject_cast<QDialog*>(Up) != nullptr ||
+              qobject_cast<QAbstractScrollArea*>(Up) != nullptr ||
+              qobject_cast<QComboBox*>(Up) != nullptr;
+    if (!Inner && !Widget->objectName().startsWith("qt_"))
+      EXPECT_FALSE(Widget->objectName().isEmpty()) << Widget->metaObject()->className();
+  }
 }
 
 TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
