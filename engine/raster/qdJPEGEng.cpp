@@ -73,6 +73,7 @@ void TqdJPEGEngine::CompressPage(TJPEGImage& AEncoder) {
     Bitmap.GetCanvas()->StretchDraw(Rect(0, 0, Width, Height), Page);
   AEncoder.SetCompressionQuality(GetQuality());
   AEncoder.SetProgressiveEncoding(GetProgressiveEncoding());
+  AEncoder.SetChromaSubsampling(GetChromaSubsampling());
   AEncoder.Assign(&Bitmap);
   AEncoder.Compress();
 }

@@ -21,6 +21,12 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   // compressed.
   TJPEGQualityRange GetQuality() const { return FQuality; }
   void SetQuality(TJPEGQualityRange Value) { FQuality = Value; }
+  // How finely colour is kept against brightness: jcs420 (the default, the smallest files)
+  // shares one colour sample among 2 x 2 pixels, which turns thin coloured lines and small
+  // coloured text on a coloured background towards grey; jcs444 keeps the colour of every
+  // pixel, jcs422 of every pair of pixels side by side.
+  TJPEGChromaSubsampling GetChromaSubsampling() const { return FChromaSubsampling; }
+  void SetChromaSubsampling(TJPEGChromaSubsampling Value) { FChromaSubsampling = Value; }
 
   // Shows the JPEG setup dialog for an engine and returns its modal result (1 OK, 2 cancel).
   using TSetupDialogHook = Word (*)(TqdJPEGEngine* AEngine);
@@ -50,4 +56,5 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
 
   bool FProgressiveEncoding = false;
   TJPEGQualityRange FQuality = 100;
+  TJPEGChromaSubsampling FChromaSubsampling = jcs420;
 };
