@@ -25,6 +25,10 @@ constexpr const char* Usage =
     "  -o, --output OUT      the folder that receives the pages (required)\n"
     "  --quality N           JPEG quality from 1 to 100; default 90\n"
     "  --progressive         write progressive JPEG files\n"
+    "  --chroma 444|422|420  colour kept for every pixel (444), every pair of pixels side by\n"
+    "                        side (422) or every 2 x 2 pixels (420, the smallest files);\n"
+    "                        default 420. Use 444 for thin coloured lines and small coloured\n"
+    "                        text, which 420 turns towards grey\n"
     "  --scale F             scale the pages by F (greater than 0); default 1\n"
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
     "  --help                show this text\n"
@@ -33,7 +37,8 @@ constexpr const char* Usage =
     "\n"
     "Examples:\n"
     "  qdrender drawing.emf -o pages\n"
-    "  qdrender --scale 2 --quality 80 charts/*.emf -o /tmp/charts\n";
+    "  qdrender --scale 2 --quality 80 charts/*.emf -o /tmp/charts\n"
+    "  qdrender --chroma 444 diagram.emf -o pages\n";
 
 // A page larger than this (in output pixels) is refused rather than allocated.
 constexpr double MaxPagePixels = 200e6;
@@ -43,6 +48,7 @@ struct TOptions {
   std::string Output;
   int Quality = 90;
   bool Progressive = false;
+  TJPEGChromaSubsampling Chroma = jcs420;
   double Scale = 1.0;
   TColor Background = clWhite;
 };
@@ -83,6 +89,16 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
       if (!ParseNumber(argv[++I], Q) || Q < 1 || Q > 100 || Q != static_cast<int>(Q))
         return UsageError("the quality must be a whole number from 1 to 100");
       Options.Quality = static_cast<int>(Q);
+    } else if (Arg == "--chroma" && HasValue) {
+      const std::string Value = argv[++I];
+      if (Value == "444")
+        Options.Chroma = jcs444;
+      else if (Value == "422")
+        Options.Chroma = jcs422;
+      else if (Value == "420")
+        Options.Chroma = jcs420;
+      else
+        return UsageError("the chroma sampling must be 444, 422 or 420");
     } else if (Arg == "--scale" && HasValue) {
       if (!ParseNumber(argv[++I], Options.Scale) || !(Options.Scale > 0) || Options.Scale > 100)
         return UsageError("the scale must be a number greater than 0 (at most 100)");
@@ -139,6 +155,7 @@ std::u16string RenderFile(const TOptions& Options, const std::u16string& File,
   Engine.SetBackgroundColor(Options.Background);
   Engine.SetQuality(static_cast<TJPEGQualityRange>(Options.Quality));
   Engine.SetProgressiveEncoding(Options.Progressive);
+  Engine.SetChromaSubsampling(Options.Chroma);
   Engine.SetScaleX(Options.Scale);
   Engine.SetScaleY(Options.Scale);
   Engine.SetOnNeedFileName([&PageBase](TqdCustomDocumentEngine*, std::u16string& FileName,
