@@ -71,6 +71,8 @@ TEST(TqdJPEGEngineDlg, AFreshEngineShowsItsDefaults) {
   EXPECT_EQ(Dialog.chkProgressiveEncoding->text(), "Progressive Encoding");
   EXPECT_EQ(Dialog.edQuality->text(), "100");
   EXPECT_FALSE(Dialog.chkProgressiveEncoding->isChecked());
+  EXPECT_EQ(Dialog.lblChromaSubsampling->text(), "Chroma Subsampling:");
+  EXPECT_EQ(Dialog.cbChromaSubsampling->currentText(), "4:2:0 (smallest files)");
   EXPECT_EQ(Dialog.cbPixelFormat->currentText(), "24 bit");
   EXPECT_FALSE(Dialog.chkMonochrome->isChecked());
   EXPECT_EQ(Dialog.edScaleX->text(), "1");
@@ -112,6 +114,7 @@ TEST(TqdJPEGEngineDlg, EveryControlCarriesItsNameInTheForm) {
       {"edScaleY", Dialog.edScaleY},
       {"edQuality", Dialog.edQuality},
       {"chkProgressiveEncoding", Dialog.chkProgressiveEncoding},
+      {"cbChromaSubsampling", Dialog.cbChromaSubsampling},
   };
   for (const auto& [Name, Control] : Controls)
     EXPECT_EQ(Dialog.findChild<QObject*>(QString::fromLatin1(Name)), Control) << Name;
@@ -132,6 +135,7 @@ TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
   TqdJPEGEngine Engine(nullptr);
   Engine.SetQuality(55);
   Engine.SetProgressiveEncoding(true);
+  Engine.SetChromaSubsampling(jcs444);
   Engine.SetPixelFormat(pf8bit);
   Engine.SetScaleX(0.5);
   Engine.SetBackgroundColor(clYellow);
@@ -144,6 +148,7 @@ TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
   Dialog.show();
   EXPECT_EQ(Dialog.edQuality->text(), "55");
   EXPECT_TRUE(Dialog.chkProgressiveEncoding->isChecked());
+  EXPECT_EQ(Dialog.cbChromaSubsampling->currentText(), "4:4:4 (colour of every pixel)");
   EXPECT_EQ(Dialog.cbPixelFormat->currentText(), "8 bit");
   EXPECT_EQ(Dialog.edScaleX->text(), "0.5");
   EXPECT_EQ(Dialog.shpBackgroundColor->GetColor(), clYellow);
@@ -158,6 +163,7 @@ TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
 
   Dialog.edQuality->setText("75");
   Dialog.chkProgressiveEncoding->setChecked(false);
+  SelectOrdinal(Dialog.cbChromaSubsampling, jcs422);
   Dialog.chkMonochrome->setChecked(true);
   SelectOrdinal(Dialog.cbPixelFormat, pf32bit);
   Dialog.edScaleX->setText("2");
@@ -179,6 +185,7 @@ TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
   EXPECT_EQ(Dialog.GetModalResult(), 1);
   EXPECT_EQ(Engine.GetQuality(), 75);
   EXPECT_FALSE(Engine.GetProgressiveEncoding());
+  EXPECT_EQ(Engine.GetChromaSubsampling(), jcs422);
   EXPECT_TRUE(Engine.GetMonochrome());
   EXPECT_EQ(Engine.GetPixelFormat(), pf32bit);
   EXPECT_EQ(Engine.GetScaleX(), 2.0);
