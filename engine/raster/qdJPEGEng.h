@@ -45,7 +45,8 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   // folder and renamed into place, so a failed write leaves no truncated page and keeps an
   // older file of that name (WriteEngineFile). When a page file cannot be written, the
   // document's files are deleted, the older files they replaced are put back, the document is
-  // closed and EFileCreateError is raised.
+  // closed and EFileCreateError is raised. An error of the naming handler (OnNeedFileName) is
+  // no failed write: it passes on as raised, and the pages written before stay.
   void EndPage() override;
 
  private:
