@@ -311,7 +311,9 @@ TEST(QdRender, SamplesEndWithAPageOrAMessage) {
   const fs::path Samples = Shared ? fs::path(Shared) / "emf-samples" : fs::path();
   if (Samples.empty() || !fs::is_directory(Samples)) GTEST_SKIP() << "no shared samples here";
   TTempDir Temp;
-  std::string Arguments = "--scale 0.5 -o " + Quoted(Temp.Path());
+  // Pages beyond ten million pixels are refused, which is one of the ends this test accepts:
+  // the few samples of poster size would otherwise take minutes under the sanitizers.
+  std::string Arguments = "--scale 0.5 --max-pixels 10000000 -o " + Quoted(Temp.Path());
   std::vector<std::string> Names;
   size_t Others = 0;
   for (const std::string& Name : FilesIn(Samples))
