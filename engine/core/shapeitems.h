@@ -27,6 +27,9 @@ class TqdShapeItem : public TqdDocumentItem {
   void SetPenJoinStyle(TqdPenJoinStyle Value) { FPenJoinStyle = Value; }
   TqdPenCapStyle GetPenCapStyle() const { return FPenCapStyle; }
   void SetPenCapStyle(TqdPenCapStyle Value) { FPenCapStyle = Value; }
+  // flOwnFigure unless the import made the shape of a line-to, polyline-to or Bézier-to record.
+  TqdFigureLink GetFigureLink() const { return FFigureLink; }
+  void SetFigureLink(TqdFigureLink Value) { FFigureLink = Value; }
 
  private:
   std::unique_ptr<TBrush> FBrush;
@@ -36,6 +39,7 @@ class TqdShapeItem : public TqdDocumentItem {
   int32_t FNoPoints = 0;
   TqdPenJoinStyle FPenJoinStyle = pjsNone;
   TqdPenCapStyle FPenCapStyle = pcsNone;
+  TqdFigureLink FFigureLink = flOwnFigure;
 };
 
 // Polygons or polylines drawn as one figure with one fill rule; owns its shapes.

@@ -17,11 +17,19 @@ void TqdMetafileProcessor::PolyFigure(const TEmfRecord& R, TqdShapeType AShapeTy
   Points.reserve(Poly.Points.size() + 1);
   if (AFromCurrent) Points.push_back(PagePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y));
   for (const POINT& P : Poly.Points) Points.push_back(PagePoint(P.X, P.Y));
-  AppendShape(AShapeType, Points);
+  TqdShapeItem* Item = AppendShape(AShapeType, Points);
   if (AFromCurrent && !Poly.Points.empty()) {
+    LinkToCurrentPoint(Item);
     FCurrentPathPoint = Poly.Points.back();
     FUpdatePathX = 0;
   }
+}
+
+void TqdMetafileProcessor::LinkToCurrentPoint(TqdShapeItem* AItem) {
+  // Segments drawn on from the current position belong to the figure that ends there, unless
+  // a move put the position there: so a path holds exactly the figures its records make.
+  AItem->SetFigureLink(FMovedToCurrentPoint ? flAfterMove : flContinued);
+  FMovedToCurrentPoint = false;
 }
 
 void TqdMetafileProcessor::PolyPolyline(const TEmfRecord& R) {
@@ -111,6 +119,7 @@ void TqdMetafileProcessor::LineTo(const TEmfRecord& R) {
     Item->SetPenJoinStyle(FGDIOBJ->FPenJoinStyle);
     Item->SetPenCapStyle(FGDIOBJ->FPenCapStyle);
   }
+  LinkToCurrentPoint(Item);
   FCurrentPathPoint = To;
   FUpdatePathX = 0;
 }

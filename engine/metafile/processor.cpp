@@ -149,6 +149,7 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
       break;
     case EMR_MOVETOEX:
       FCurrentPathPoint = R.Fixed<EMR_MOVETOEX>().Point;
+      FMovedToCurrentPoint = true;
       FUpdatePathX = 0;
       break;
     case EMR_INTERSECTCLIPRECT: {

@@ -194,6 +194,8 @@ class TqdMetafileProcessor {
   void RoundRect(const TEmfRecord& R);
   void ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType);
   void LineTo(const TEmfRecord& R);
+  // Marks AItem, drawn from the current position, as starting or continuing a figure.
+  void LinkToCurrentPoint(TqdShapeItem* AItem);
   void FillRgn(const TEmfRecord& R);
 
   // --- Paths and clipping (paths.cpp) -------------------------------------------------------
@@ -264,6 +266,9 @@ class TqdMetafileProcessor {
   TqdEMFAlignments FTextAlignment{TqdEMFAlignment::TA_LEFT};
   TColor FTextColor = 0;
   POINT FCurrentPathPoint;
+  // The current position was set by a move (or is the start's): the next line-to, polyline-to or
+  // Bézier-to starts a figure there instead of continuing one.
+  bool FMovedToCurrentPoint = true;
   double FUpdatePathX = 0;
   Byte FBKMode = 2;
   TqdRect FStretchBltRect;
