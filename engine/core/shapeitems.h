@@ -101,8 +101,20 @@ class TqdClipItem : public TqdDocumentItem {
   void SetMode(Cardinal Value) { FMode = Value; }
   int32_t GetNoRects() const { return FNoRects; }
   void SetRects(int32_t FRectNo);
+  // The rectangles and their number at once.
+  void SetClipRects(const std::vector<TRect>& Value) {
+    FClipRects = Value;
+    FNoRects = static_cast<int32_t>(Value.size());
+  }
   TRect GetRects(int32_t Position) const { return FClipRects.at(Position); }
   std::vector<TRect>& GetClipRects() { return FClipRects; }
+  // The whole clip in force from this item on, as the import works it out from every clip
+  // record before it (the rectangles and mode above are what the record itself said): the
+  // region's rectangles in page pixels, which the items that follow are cut to. GetClipped
+  // false: no clip (the default); true with no rectangles: nothing shows.
+  bool GetClipped() const { return FClipped; }
+  void SetClipped(bool Value) { FClipped = Value; }
+  std::vector<TRect>& GetRegion() { return FRegion; }
 
  private:
   std::unique_ptr<TBrush> FBrush;
@@ -111,6 +123,8 @@ class TqdClipItem : public TqdDocumentItem {
   int32_t FNoRects = 0;
   Cardinal FMode = 0;
   std::vector<TRect> FClipRects;
+  bool FClipped = false;
+  std::vector<TRect> FRegion;
 };
 
 // A path bracket or path operation.

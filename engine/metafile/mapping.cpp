@@ -108,6 +108,8 @@ void TqdMetafileProcessor::SaveMetaState() {
   State->FWinOrg = FWindowOrigin;
   State->FViewOrg = FViewPortOrigin;
   State->FTextAlign = FTextAlignment;
+  State->FClipped = FClipped;
+  State->FClipRegion = FClipRegion;
   FMetaState.push_back(std::move(State));
 }
 
@@ -131,6 +133,8 @@ void TqdMetafileProcessor::RestoreMetaState(int32_t N) {
   FWindowOrigin = State->FWinOrg;
   FViewPortOrigin = State->FViewOrg;
   FTextAlignment = State->FTextAlign;
+  FClipped = State->FClipped;
+  FClipRegion = State->FClipRegion;
   SetMapModeMultiplier();
 }
 

@@ -1,4 +1,6 @@
 // Path brackets and path operations into path items, and clip regions into clip items.
+#include <algorithm>
+
 #include "qdMetafileProcessor.h"
 
 void TqdMetafileProcessor::PathRecord(TqdPathOperation AOperation, Cardinal AMode) {
@@ -24,9 +26,74 @@ void TqdMetafileProcessor::PathRecord(TqdPathOperation AOperation, Cardinal AMod
   AppendItem(std::move(Item));
 }
 
-void TqdMetafileProcessor::AppendRestoreClip() {
+// ---------------------------------------------------------------------------------------------
+// The clip in force
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Where there is no clip, every page pixel and far beyond it is inside.
+const QRect Everywhere(QPoint(-(1 << 28), -(1 << 28)), QPoint((1 << 28) - 1, (1 << 28) - 1));
+
+QRect PixelsOf(const TqdPoint& A, const TqdPoint& B) {
+  const int X0 = qdRound(std::min(A.X, B.X)), X1 = qdRound(std::max(A.X, B.X));
+  const int Y0 = qdRound(std::min(A.Y, B.Y)), Y1 = qdRound(std::max(A.Y, B.Y));
+  return QRect(X0, Y0, X1 - X0, Y1 - Y0);
+}
+
+}  // namespace
+
+void TqdMetafileProcessor::CombineClip(const QRegion& ARegion, Cardinal AMode) {
+  const QRegion Base = FClipped ? FClipRegion : QRegion(Everywhere);
+  switch (AMode) {
+    case RGN_AND: FClipRegion = Base.intersected(ARegion); break;
+    case RGN_OR: FClipRegion = Base.united(ARegion); break;
+    case RGN_XOR: FClipRegion = Base.xored(ARegion); break;
+    case RGN_DIFF: FClipRegion = Base.subtracted(ARegion); break;
+    case RGN_COPY: FClipRegion = ARegion; break;
+    default: return;  // a mode the platform refuses changes nothing
+  }
+  FClipped = true;
+}
+
+std::unique_ptr<TqdClipItem> TqdMetafileProcessor::CreateClipItemOfClip(const QRegion* AWithin) const {
   auto Item = std::make_unique<TqdClipItem>();
+  QRegion Region = FClipRegion;
+  if (AWithin != nullptr) Region = FClipped ? Region.intersected(*AWithin) : *AWithin;
+  Item->SetClipped(FClipped || AWithin != nullptr);
+  for (const QRect& R : Region)
+    Item->GetRegion().push_back(Rect(R.left(), R.top(), R.right() + 1, R.bottom() + 1));
+  return Item;
+}
+
+void TqdMetafileProcessor::AppendRestoreClip() {
+  auto Item = CreateClipItemOfClip();
   Item->SetRestore(true);
+  AppendItem(std::move(Item));
+}
+
+void TqdMetafileProcessor::ClipRect(const RECT& ARect, Cardinal AMode) {
+  const QRect Pixels = PixelsOf(PagePoint(ARect.Left, ARect.Top), PagePoint(ARect.Right, ARect.Bottom));
+  CombineClip(QRegion(Pixels), AMode);
+  auto Item = CreateClipItemOfClip();
+  Item->SetRects(1);
+  Item->GetClipRects()[0] = Rect(Pixels.left(), Pixels.top(), Pixels.right() + 1, Pixels.bottom() + 1);
+  Item->SetMode(AMode);
+  Item->SetPen(FCurrentPen.get());
+  Item->SetBrush(FCurrentBrush.get());
+  AppendItem(std::move(Item));
+}
+
+void TqdMetafileProcessor::OffsetClipRgn(const POINT& AOffset) {
+  if (!FClipped) return;  // no clip: nothing to move
+  // The offset is in logical units: the mapping's scale applies to it, not its origin.
+  const TqdPoint From = PagePoint(0, 0), To = PagePoint(AOffset.X, AOffset.Y);
+  FClipRegion.translate(qdRound(To.X - From.X), qdRound(To.Y - From.Y));
+  auto Item = CreateClipItemOfClip();
+  Item->SetClipRects(Item->GetRegion());
+  Item->SetMode(RGN_COPY);
+  Item->SetPen(FCurrentPen.get());
+  Item->SetBrush(FCurrentBrush.get());
   AppendItem(std::move(Item));
 }
 
@@ -35,6 +102,8 @@ void TqdMetafileProcessor::ExtSelectClipRgn(const TEmfRecord& R) {
   const TEmfRegion Region = ReadRegion(R);
   if (!Region.Present) {
     FClipRect = TqdRect();
+    // Only a replacement by no region removes the clip; the other modes need a region.
+    if (Mode == RGN_COPY) FClipped = false;
     AppendRestoreClip();
     return;
   }
@@ -46,7 +115,13 @@ void TqdMetafileProcessor::ExtSelectClipRgn(const TEmfRecord& R) {
     return Rect(qdRound(Rc.Left + FStartX), qdRound(Rc.Top + FStartY), qdRound(Rc.Right + FStartX),
                 qdRound(Rc.Bottom + FStartY));
   };
-  auto Item = std::make_unique<TqdClipItem>();
+  QRegion Whole;
+  for (const RECT& Rc : Region.Rects) {
+    const TRect P = PageRect(Rc);
+    Whole += QRect(P.Left, P.Top, P.Right - P.Left, P.Bottom - P.Top);
+  }
+  CombineClip(Whole, Mode);
+  auto Item = CreateClipItemOfClip();
   Item->SetRects(static_cast<int32_t>(Count));
   // The bounding rectangle comes first and stands for the region's first rectangle.
   Item->GetClipRects()[0] = PageRect(Region.Bounds);

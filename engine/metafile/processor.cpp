@@ -156,8 +156,15 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
       const RECT C = R.Fixed<EMR_INTERSECTCLIPRECT>().Rect;
       FIsClipRect = true;
       FClipRect = ApplyMMToRect(qdRect(C.Left, C.Top, C.Right, C.Bottom));
+      ClipRect(C, RGN_AND);
       break;
     }
+    case EMR_EXCLUDECLIPRECT:
+      ClipRect(R.Fixed<EMR_EXCLUDECLIPRECT>().Rect, RGN_DIFF);
+      break;
+    case EMR_OFFSETCLIPRGN:
+      OffsetClipRgn(R.Fixed<EMR_OFFSETCLIPRGN>().Point);
+      break;
     case EMR_SCALEVIEWPORTEXTEX:
       ScaleExtent(FViewPortExtent, R.Fixed<EMR_SCALEVIEWPORTEXTEX>());
       break;

@@ -4,6 +4,7 @@
 // Drawing the items is the back end's business; reading and checking the records the platform's.
 #pragma once
 
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,8 @@ class TqdMetaState {
   POINT FWinOrg;
   POINT FViewOrg;
   TqdEMFAlignments FTextAlign;
+  bool FClipped = false;
+  QRegion FClipRegion;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -201,6 +204,14 @@ class TqdMetafileProcessor {
   // --- Paths and clipping (paths.cpp) -------------------------------------------------------
   void PathRecord(TqdPathOperation AOperation, Cardinal AMode);
   void ExtSelectClipRgn(const TEmfRecord& R);
+  // EMR_INTERSECTCLIPRECT (RGN_AND) and EMR_EXCLUDECLIPRECT (RGN_DIFF).
+  void ClipRect(const RECT& ARect, Cardinal AMode);
+  void OffsetClipRgn(const POINT& AOffset);
+  // Combines ARegion (page pixels) into the clip in force with an RGN_ mode.
+  void CombineClip(const QRegion& ARegion, Cardinal AMode);
+  // A clip item that holds the clip in force (the clip in force cut to AWithin, when given).
+  std::unique_ptr<TqdClipItem> CreateClipItemOfClip(const QRegion* AWithin = nullptr) const;
+  // Appends a clip item with FRestore True that holds the clip in force.
   void AppendRestoreClip();
 
   // --- Text (text.cpp) ------------------------------------------------------------------------
@@ -273,6 +284,10 @@ class TqdMetafileProcessor {
   Byte FBKMode = 2;
   TqdRect FStretchBltRect;
   TqdRect FClipRect;
+  // The clip in force as the clip records make it, in page pixels; FClipped false: none. A clip
+  // path is left to the back end, which builds the path.
+  bool FClipped = false;
+  QRegion FClipRegion;
   bool FJustProcessedStretchBltShape = false;
   int32_t FSymbolCharsetFontIdx = -1;
   std::vector<std::unique_ptr<TqdGDIOBJ>> FGDIOBJList;

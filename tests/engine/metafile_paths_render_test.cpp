@@ -182,3 +182,93 @@ TEST(MetafilePathsRender, WidePensKeepTheirEndsAndJoins) {
   }
 }
 
+// The drawing after each row's clip records covers exactly the clip region that the records
+// make, worked out here with Qt's regions from the rectangles: a blue square over the whole
+// picture, every pixel checked.
+TEST(MetafilePathsRender, DrawingIsCutToTheClipTheRecordsMake) {
+  const QRegion All(0, 0, Side, Side);
+  const QRegion Box(40, 40, 80, 60);   // IntersectClipRect(40, 40, 120, 100)
+  const QRegion Wide(30, 30, 100, 100);  // IntersectClipRect(30, 30, 130, 130)
+  const QRegion Pair = QRegion(20, 20, 40, 40).united(QRegion(100, 100, 60, 60));
+  auto SelectPair = [](HDC DC, int Mode) {
+    HRGN Region = CreateRectRgn(20, 20, 60, 60);
+    HRGN Second = CreateRectRgn(100, 100, 160, 160);
+    CombineRgn(Region, Region, Second, RGN_OR);
+    ExtSelectClipRgn(DC, Region, Mode);
+    DeleteObject(Second);
+    DeleteObject(Region);
+  };
+  const struct {
+    const char* Name;
+    std::function<void(HDC)> Clip;
+    QRegion Expected;
+  } Rows[] = {
+      {"intersected rectangle", [](HDC DC) { IntersectClipRect(DC, 40, 40, 120, 100); }, Box},
+      {"two intersected rectangles",
+       [](HDC DC) {
+         IntersectClipRect(DC, 40, 40, 120, 100);
+         IntersectClipRect(DC, 80, 20, 160, 80);
+       },
+       Box.intersected(QRegion(80, 20, 80, 60))},
+      {"excluded rectangle", [](HDC DC) { ExcludeClipRect(DC, 40, 40, 120, 100); }, All.subtracted(Box)},
+      {"offset clip",
+       [](HDC DC) {
+         IntersectClipRect(DC, 40, 40, 120, 100);
+         OffsetClipRgn(DC, 30, 50);
+       },
+       Box.translated(30, 50)},
+      {"region of two rectangles", [&](HDC DC) { SelectPair(DC, RGN_COPY); }, Pair},
+      {"region and clip",
+       [&](HDC DC) {
+         IntersectClipRect(DC, 30, 30, 130, 130);
+         SelectPair(DC, RGN_AND);
+       },
+       Wide.intersected(Pair)},
+      {"region or clip",
+       [&](HDC DC) {
+         IntersectClipRect(DC, 30, 30, 130, 130);
+         SelectPair(DC, RGN_OR);
+       },
+       Wide.united(Pair)},
+      {"region xor clip",
+       [&](HDC DC) {
+         IntersectClipRect(DC, 30, 30, 130, 130);
+         SelectPair(DC, RGN_XOR);
+       },
+       Wide.xored(Pair)},
+      {"clip less region",
+       [&](HDC DC) {
+         IntersectClipRect(DC, 30, 30, 130, 130);
+         SelectPair(DC, RGN_DIFF);
+       },
+       Wide.subtracted(Pair)},
+      {"restored clip",
+       [](HDC DC) {
+         IntersectClipRect(DC, 30, 30, 130, 130);
+         SaveDC(DC);
+         IntersectClipRect(DC, 40, 40, 60, 60);
+         RestoreDC(DC, -1);
+       },
+       Wide},
+      {"restored to no clip",
+       [](HDC DC) {
+         SaveDC(DC);
+         IntersectClipRect(DC, 40, 40, 60, 60);
+         RestoreDC(DC, -1);
+       },
+       All},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+      Row.Clip(Canvas.GetHandle());
+      SolidInk(Canvas);
+      Canvas.Rectangle(0, 0, Side + 1, Side + 1);
+    });
+    CheckImportedAndPlayed(Metafile.get(), [&Row](const QImage& Page) {
+      const TMismatches Wrong = Mismatches(
+          Page, [&Row](int X, int Y) { return Row.Expected.contains(QPoint(X, Y)) ? Ink : Paper; }, 0);
+      EXPECT_EQ(Wrong.Count, 0) << Wrong.First;
+    });
+  }
+}
