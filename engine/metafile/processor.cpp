@@ -227,6 +227,9 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
     case EMR_LINETO:
       if (FProcessShape) LineTo(R);
       break;
+    case EMR_ARCTO:
+      if (FProcessShape) ArcTo(R);
+      break;
     case EMR_BEGINPATH:
       PathRecord(poBeginPath, 0);
       break;

@@ -197,6 +197,8 @@ class TqdMetafileProcessor {
   void RoundRect(const TEmfRecord& R);
   void ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType);
   void LineTo(const TEmfRecord& R);
+  // EMR_ARCTO: a Bézier chain drawn on from the current position.
+  void ArcTo(const TEmfRecord& R);
   // Marks AItem, drawn from the current position, as starting or continuing a figure.
   void LinkToCurrentPoint(TqdShapeItem* AItem);
   void FillRgn(const TEmfRecord& R);

@@ -10,6 +10,7 @@
 #include "gfxtesting.h"
 #include "metafile_testing.h"
 #include "pictures.h"
+#include "qdJPEGEng.h"
 
 using namespace qdtest;
 
@@ -42,12 +43,14 @@ void CheckImportedAndPlayed(TMetafile* Metafile, const std::function<void(const 
 
 }  // namespace
 
-// A ring: an outer figure from 20 to 180 built of the segment kinds each row names, and a
-// reversed inner square from 60 to 140 that makes the hole under either fill rule.
+// A ring: an outer figure from 20 to 180 built of the segment kinds each row names, and an
+// inner square from 60 to 140 that runs the other way round, which makes the hole under either
+// fill rule.
 TEST(MetafilePathsRender, AFiguresSegmentsOfEveryKindMakeOneFigure) {
   const struct {
     const char* Name;
     std::function<void(HDC)> Outer;
+    bool Clockwise = true;  // as seen on the page
   } Rows[] = {
       {"lines",
        [](HDC DC) {
@@ -72,6 +75,14 @@ TEST(MetafilePathsRender, AFiguresSegmentsOfEveryKindMakeOneFigure) {
          const POINT Left[] = {{20, 130}, {20, 70}, {20, 20}};
          PolyBezierTo(DC, Left, 3);
        }},
+      {"an arc after lines",
+       [](HDC DC) {
+         LineTo(DC, 20, 180);
+         LineTo(DC, 180, 180);
+         // Up the right side, bulging out to 200 (the arc runs counterclockwise).
+         ArcTo(DC, 160, 20, 200, 180, 180, 180, 180, 20);
+       },
+       false},
   };
   for (const auto& Row : Rows) {
     for (int Mode : {ALTERNATE, WINDING}) {
@@ -85,9 +96,15 @@ TEST(MetafilePathsRender, AFiguresSegmentsOfEveryKindMakeOneFigure) {
         Row.Outer(DC);
         CloseFigure(DC);
         MoveToEx(DC, 60, 60, nullptr);
-        LineTo(DC, 60, 140);
-        LineTo(DC, 140, 140);
-        LineTo(DC, 140, 60);
+        if (Row.Clockwise) {
+          LineTo(DC, 60, 140);
+          LineTo(DC, 140, 140);
+          LineTo(DC, 140, 60);
+        } else {
+          LineTo(DC, 140, 60);
+          LineTo(DC, 140, 140);
+          LineTo(DC, 60, 140);
+        }
         CloseFigure(DC);
         EndPath(DC);
         FillPath(DC);
@@ -97,7 +114,7 @@ TEST(MetafilePathsRender, AFiguresSegmentsOfEveryKindMakeOneFigure) {
                                 QPoint(22, 22), QPoint(177, 177)})
           EXPECT_TRUE(Near(Page.pixel(P), Ink, 0)) << "ring at " << P.x() << ", " << P.y();
         for (const QPoint& P : {QPoint(100, 100), QPoint(62, 62), QPoint(137, 137), QPoint(10, 100),
-                                QPoint(190, 100)})
+                                QPoint(195, 30)})
           EXPECT_TRUE(Near(Page.pixel(P), Paper, 0)) << "hole or outside at " << P.x() << ", " << P.y();
       });
     }
@@ -270,5 +287,71 @@ TEST(MetafilePathsRender, DrawingIsCutToTheClipTheRecordsMake) {
           Page, [&Row](int X, int Y) { return Row.Expected.contains(QPoint(X, Y)) ? Ink : Paper; }, 0);
       EXPECT_EQ(Wrong.Count, 0) << Wrong.First;
     });
+  }
+}
+
+// The clip goes with the metafile where it is played: here on a page with margins, whose
+// content band starts at (30, 20), written at twice its size as a JPEG file. Pixels within two
+// of an edge of the clip are left out for JPEG's ringing.
+TEST(MetafilePathsRender, ClipsFollowThePlayPositionOnAScaledPageWithMargins) {
+  const struct {
+    const char* Name;
+    std::function<void(HDC)> Clip;
+    QRegion Expected;  // in the metafile's pixels
+  } Rows[] = {
+      {"intersected rectangle", [](HDC DC) { IntersectClipRect(DC, 40, 40, 120, 100); }, QRegion(40, 40, 80, 60)},
+      {"region of two rectangles",
+       [](HDC DC) {
+         HRGN Region = CreateRectRgn(20, 20, 60, 60);
+         HRGN Second = CreateRectRgn(100, 100, 160, 160);
+         CombineRgn(Region, Region, Second, RGN_OR);
+         SelectClipRgn(DC, Region);
+         DeleteObject(Second);
+         DeleteObject(Region);
+       },
+       QRegion(20, 20, 40, 40).united(QRegion(100, 100, 60, 60))},
+      {"offset clip",
+       [](HDC DC) {
+         IntersectClipRect(DC, 40, 40, 120, 100);
+         OffsetClipRgn(DC, 30, 50);
+       },
+       QRegion(70, 90, 80, 60)},
+  };
+  constexpr int Scale = 2, Left = 30, Top = 20;
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+      Row.Clip(Canvas.GetHandle());
+      SolidInk(Canvas);
+      Canvas.Rectangle(0, 0, Side + 1, Side + 1);
+    });
+    TTempDir Temp;
+    TqdJPEGEngine Engine(nullptr);
+    SetUpPixelPage(Engine, Side + 60, Side + 40);
+    Engine.GetPage()->SetLeftMargin(Left);
+    Engine.GetPage()->SetTopMargin(Top);
+    Engine.SetQuality(100);
+    Engine.SetScaleX(Scale);
+    Engine.SetScaleY(Scale);
+    Engine.SetFileName(Utf8ToWide((Temp.Path() / "clip").string()));
+    Engine.BeginDoc();
+    Engine.PlayMetafile(Metafile.get());
+    Engine.EndDoc();
+    const QImage Page = DecodeFile(Temp.Path() / "clip1.jpg");
+    ASSERT_EQ(Page.width(), (Side + 60) * Scale);
+    const QRegion Inside = Row.Expected.translated(Left, Top);
+    auto InkAt = [&](int X, int Y) { return Inside.contains(QPoint(X / Scale, Y / Scale)); };
+    int64_t Wrong = 0, Checked = 0;
+    for (int Y = 2; Y < Page.height() - 2; ++Y)
+      for (int X = 2; X < Page.width() - 2; ++X) {
+        const bool Expected = InkAt(X, Y);
+        if (InkAt(X - 2, Y) != Expected || InkAt(X + 2, Y) != Expected || InkAt(X, Y - 2) != Expected ||
+            InkAt(X, Y + 2) != Expected)
+          continue;
+        ++Checked;
+        Wrong += !Near(Page.pixel(X, Y), Expected ? Ink : Paper, 64);
+      }
+    EXPECT_GT(Checked, Page.width() * Page.height() * 9 / 10);
+    EXPECT_EQ(Wrong, 0);
   }
 }
