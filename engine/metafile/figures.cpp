@@ -1,6 +1,7 @@
 // Figure records into shape, poly-shape, poly-polygon and poly-draw items: the points mapped
 // to the page, the current pen and brush copied.
 #include <cmath>
+#include <numbers>
 
 #include "qdMetafileProcessor.h"
 
@@ -123,13 +124,13 @@ void TqdMetafileProcessor::ArcTo(const TEmfRecord& R) {
   auto OnEllipse = [&](double A) { return qdPoint(CX + RX * std::cos(A), CY - RY * std::sin(A)); };
   const double A0 = AngleOf(F.Start);
   double Sweep = AngleOf(F.End) - A0;
-  while (Sweep <= 0) Sweep += 2 * M_PI;
+  while (Sweep <= 0) Sweep += 2 * std::numbers::pi;
   const TqdPoint From = qdPoint(FCurrentPathPoint.X, FCurrentPathPoint.Y), Start = OnEllipse(A0);
   std::vector<TqdPoint> Logical{From};
   if (Start.X != From.X || Start.Y != From.Y)
     for (double T : {1.0 / 3, 2.0 / 3, 1.0})
       Logical.push_back(qdPoint(From.X + (Start.X - From.X) * T, From.Y + (Start.Y - From.Y) * T));
-  const int Pieces = static_cast<int>(std::ceil(Sweep / (M_PI / 2) - 1e-9));
+  const int Pieces = static_cast<int>(std::ceil(Sweep / (std::numbers::pi / 2) - 1e-9));
   const double Step = Sweep / Pieces, K = 4.0 / 3 * std::tan(Step / 4);
   for (int I = 0; I < Pieces; ++I) {
     const double B0 = A0 + I * Step, B1 = B0 + Step;

@@ -75,7 +75,8 @@ void TqdMetafileProcessor::PatternFill(const TEmrBitBlt& ABlt) {
   const TRect Filled = Rect(qdRound(P0.X), qdRound(P0.Y), qdRound(P1.X), qdRound(P1.Y));
   // The tiles show within the filled rectangle and the clip in force, which holds again after
   // them.
-  const QRegion Within(QRect(QPoint(Filled.Left, Filled.Top), QPoint(Filled.Right - 1, Filled.Bottom - 1)));
+  const QRegion Within(QRect(QPoint(std::min(Filled.Left, Filled.Right), std::min(Filled.Top, Filled.Bottom)),
+                             QPoint(std::max(Filled.Left, Filled.Right) - 1, std::max(Filled.Top, Filled.Bottom) - 1)));
   auto Clip = CreateClipItemOfClip(&Within);
   Clip->SetRects(1);
   Clip->GetClipRects()[0] = Filled;
