@@ -108,13 +108,17 @@ class TqdClipItem : public TqdDocumentItem {
   }
   TRect GetRects(int32_t Position) const { return FClipRects.at(Position); }
   std::vector<TRect>& GetClipRects() { return FClipRects; }
-  // The whole clip in force from this item on, as the import works it out from every clip
-  // record before it (the rectangles and mode above are what the record itself said): the
-  // region's rectangles in page pixels, which the items that follow are cut to. GetClipped
-  // false: no clip (the default); true with no rectangles: nothing shows.
+  // The clip in force from this item on, as the import works it out from every clip record
+  // before it (the rectangles and mode above are what the record itself said): the items that
+  // follow are cut to the clip before the item combined with the region (rectangles in page
+  // pixels) by the region mode, RGN_COPY (the default) for the whole clip, which the import
+  // gives unless a clip path it does not build is part of the clip. GetClipped false: no clip
+  // (the default); true with no rectangles and RGN_COPY: nothing shows.
   bool GetClipped() const { return FClipped; }
   void SetClipped(bool Value) { FClipped = Value; }
   std::vector<TRect>& GetRegion() { return FRegion; }
+  Cardinal GetRegionMode() const { return FRegionMode; }
+  void SetRegionMode(Cardinal Value) { FRegionMode = Value; }
 
  private:
   std::unique_ptr<TBrush> FBrush;
@@ -125,6 +129,7 @@ class TqdClipItem : public TqdDocumentItem {
   std::vector<TRect> FClipRects;
   bool FClipped = false;
   std::vector<TRect> FRegion;
+  Cardinal FRegionMode = 5;  // RGN_COPY
 };
 
 // A path bracket or path operation.

@@ -110,6 +110,7 @@ void TqdMetafileProcessor::SaveMetaState() {
   State->FTextAlign = FTextAlignment;
   State->FClipped = FClipped;
   State->FClipRegion = FClipRegion;
+  State->FClipHasPath = FClipHasPath;
   FMetaState.push_back(std::move(State));
 }
 
@@ -135,6 +136,7 @@ void TqdMetafileProcessor::RestoreMetaState(int32_t N) {
   FTextAlignment = State->FTextAlign;
   FClipped = State->FClipped;
   FClipRegion = State->FClipRegion;
+  FClipHasPath = State->FClipHasPath;
   SetMapModeMultiplier();
 }
 

@@ -19,6 +19,7 @@ void TqdMetafileProcessor::PathRecord(TqdPathOperation AOperation, Cardinal AMod
       break;
     case poSelectClipPath:
       Item->SetMode(AMode);
+      if (AMode >= RGN_AND && AMode <= RGN_COPY) FClipHasPath = true;
       break;
     default:
       break;
@@ -41,28 +42,49 @@ QRect PixelsOf(const TqdPoint& A, const TqdPoint& B) {
   return QRect(X0, Y0, X1 - X0, Y1 - Y0);
 }
 
+// Gives AItem ARegion to combine into the clip with AMode.
+void SetRegion(TqdClipItem& AItem, const QRegion& ARegion, Cardinal AMode) {
+  AItem.SetClipped(true);
+  AItem.SetRegionMode(AMode);
+  for (const QRect& R : ARegion)
+    AItem.GetRegion().push_back(Rect(R.left(), R.top(), R.right() + 1, R.bottom() + 1));
+}
+
 }  // namespace
 
-void TqdMetafileProcessor::CombineClip(const QRegion& ARegion, Cardinal AMode) {
+std::unique_ptr<TqdClipItem> TqdMetafileProcessor::CombineClip(const QRegion& ARegion, Cardinal AMode) {
+  if (FClipHasPath && AMode >= RGN_AND && AMode < RGN_COPY) {
+    // The page's clip holds a path: it combines with the region there.
+    auto Item = std::make_unique<TqdClipItem>();
+    SetRegion(*Item, ARegion, AMode);
+    return Item;
+  }
   const QRegion Base = FClipped ? FClipRegion : QRegion(Everywhere);
   switch (AMode) {
     case RGN_AND: FClipRegion = Base.intersected(ARegion); break;
     case RGN_OR: FClipRegion = Base.united(ARegion); break;
     case RGN_XOR: FClipRegion = Base.xored(ARegion); break;
     case RGN_DIFF: FClipRegion = Base.subtracted(ARegion); break;
-    case RGN_COPY: FClipRegion = ARegion; break;
-    default: return;  // a mode the platform refuses changes nothing
+    case RGN_COPY:
+      FClipRegion = ARegion;
+      FClipHasPath = false;
+      break;
+    default: break;  // a mode the platform refuses changes nothing
   }
-  FClipped = true;
+  if (AMode >= RGN_AND && AMode <= RGN_COPY) FClipped = true;
+  return CreateClipItemOfClip();
 }
 
 std::unique_ptr<TqdClipItem> TqdMetafileProcessor::CreateClipItemOfClip(const QRegion* AWithin) const {
   auto Item = std::make_unique<TqdClipItem>();
-  QRegion Region = FClipRegion;
-  if (AWithin != nullptr) Region = FClipped ? Region.intersected(*AWithin) : *AWithin;
-  Item->SetClipped(FClipped || AWithin != nullptr);
-  for (const QRect& R : Region)
-    Item->GetRegion().push_back(Rect(R.left(), R.top(), R.right() + 1, R.bottom() + 1));
+  if (FClipHasPath) {
+    // Everything is kept that was inside (a pattern's tiles then show whole).
+    SetRegion(*Item, QRegion(Everywhere), RGN_AND);
+  } else if (AWithin != nullptr) {
+    SetRegion(*Item, FClipped ? FClipRegion.intersected(*AWithin) : *AWithin, RGN_COPY);
+  } else if (FClipped) {
+    SetRegion(*Item, FClipRegion, RGN_COPY);
+  }
   return Item;
 }
 
@@ -74,8 +96,7 @@ void TqdMetafileProcessor::AppendRestoreClip() {
 
 void TqdMetafileProcessor::ClipRect(const RECT& ARect, Cardinal AMode) {
   const QRect Pixels = PixelsOf(PagePoint(ARect.Left, ARect.Top), PagePoint(ARect.Right, ARect.Bottom));
-  CombineClip(QRegion(Pixels), AMode);
-  auto Item = CreateClipItemOfClip();
+  auto Item = CombineClip(QRegion(Pixels), AMode);
   Item->SetRects(1);
   Item->GetClipRects()[0] = Rect(Pixels.left(), Pixels.top(), Pixels.right() + 1, Pixels.bottom() + 1);
   Item->SetMode(AMode);
@@ -85,7 +106,8 @@ void TqdMetafileProcessor::ClipRect(const RECT& ARect, Cardinal AMode) {
 }
 
 void TqdMetafileProcessor::OffsetClipRgn(const POINT& AOffset) {
-  if (!FClipped) return;  // no clip: nothing to move
+  // Without a clip there is nothing to move; a clip path stays where it is.
+  if (!FClipped || FClipHasPath) return;
   // The offset is in logical units: the mapping's scale applies to it, not its origin.
   const TqdPoint From = PagePoint(0, 0), To = PagePoint(AOffset.X, AOffset.Y);
   FClipRegion.translate(qdRound(To.X - From.X), qdRound(To.Y - From.Y));
@@ -103,7 +125,7 @@ void TqdMetafileProcessor::ExtSelectClipRgn(const TEmfRecord& R) {
   if (!Region.Present) {
     FClipRect = TqdRect();
     // Only a replacement by no region removes the clip; the other modes need a region.
-    if (Mode == RGN_COPY) FClipped = false;
+    if (Mode == RGN_COPY) FClipped = FClipHasPath = false;
     AppendRestoreClip();
     return;
   }
@@ -120,8 +142,7 @@ void TqdMetafileProcessor::ExtSelectClipRgn(const TEmfRecord& R) {
     const TRect P = PageRect(Rc);
     Whole += QRect(P.Left, P.Top, P.Right - P.Left, P.Bottom - P.Top);
   }
-  CombineClip(Whole, Mode);
-  auto Item = CreateClipItemOfClip();
+  auto Item = CombineClip(Whole, Mode);
   Item->SetRects(static_cast<int32_t>(Count));
   // The bounding rectangle comes first and stands for the region's first rectangle.
   Item->GetClipRects()[0] = PageRect(Region.Bounds);

@@ -85,6 +85,8 @@ class TqdMetaState {
   TqdEMFAlignments FTextAlign;
   bool FClipped = false;
   QRegion FClipRegion;
+  // A clip path is part of the clip in force: FClipRegion is the clip before it.
+  bool FClipHasPath = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -209,9 +211,11 @@ class TqdMetafileProcessor {
   // EMR_INTERSECTCLIPRECT (RGN_AND) and EMR_EXCLUDECLIPRECT (RGN_DIFF).
   void ClipRect(const RECT& ARect, Cardinal AMode);
   void OffsetClipRgn(const POINT& AOffset);
-  // Combines ARegion (page pixels) into the clip in force with an RGN_ mode.
-  void CombineClip(const QRegion& ARegion, Cardinal AMode);
-  // A clip item that holds the clip in force (the clip in force cut to AWithin, when given).
+  // Combines ARegion (page pixels) into the clip in force with an RGN_ mode; returns a clip
+  // item that makes the same clip on the page.
+  std::unique_ptr<TqdClipItem> CombineClip(const QRegion& ARegion, Cardinal AMode);
+  // A clip item that holds the clip in force (cut to AWithin, when given). While a clip path
+  // is part of the clip, only the back end knows the clip: the item leaves it as it is.
   std::unique_ptr<TqdClipItem> CreateClipItemOfClip(const QRegion* AWithin = nullptr) const;
   // Appends a clip item with FRestore True that holds the clip in force.
   void AppendRestoreClip();
@@ -290,6 +294,8 @@ class TqdMetafileProcessor {
   // path is left to the back end, which builds the path.
   bool FClipped = false;
   QRegion FClipRegion;
+  // A clip path is part of the clip in force: FClipRegion is the clip before it.
+  bool FClipHasPath = false;
   bool FJustProcessedStretchBltShape = false;
   int32_t FSymbolCharsetFontIdx = -1;
   std::vector<std::unique_ptr<TqdGDIOBJ>> FGDIOBJList;

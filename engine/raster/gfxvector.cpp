@@ -80,7 +80,7 @@ void TqdCustomGraphicsEngine::EncodePolyDraw(TqdPolyDrawItem* AObject) {
 void TqdCustomGraphicsEngine::EncodeClipRect(TqdClipItem* AObject) {
   if (FMetafileCanvas == nullptr) return;
   HDC DC = FMetafileCanvas->GetHandle();
-  // The item holds the whole clip from here on, which replaces the one before.
+  // The item's region replaces the clip before it, or combines with it.
   if (!AObject->GetClipped()) {
     SelectClipRgn(DC, nullptr);
     return;
@@ -91,7 +91,8 @@ void TqdCustomGraphicsEngine::EncodeClipRect(TqdClipItem* AObject) {
     CombineRgn(Region, Region, Part, RGN_OR);
     DeleteObject(Part);
   }
-  SelectClipRgn(DC, Region);
+  const Cardinal Mode = AObject->GetRegionMode();
+  ExtSelectClipRgn(DC, Region, Mode >= RGN_AND && Mode <= RGN_COPY ? static_cast<int>(Mode) : RGN_COPY);
   DeleteObject(Region);
 }
 

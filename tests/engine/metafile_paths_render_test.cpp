@@ -267,6 +267,17 @@ TEST(MetafilePathsRender, DrawingIsCutToTheClipTheRecordsMake) {
          RestoreDC(DC, -1);
        },
        Wide},
+      {"rectangle within a clip path",
+       [](HDC DC) {
+         BeginPath(DC);
+         const POINT Square[] = {{20, 20}, {120, 20}, {120, 120}, {20, 120}};
+         Polygon(DC, Square, 4);
+         EndPath(DC);
+         SelectClipPath(DC, RGN_COPY);
+         IntersectClipRect(DC, 60, 40, 180, 80);
+         ExcludeClipRect(DC, 70, 50, 80, 60);
+       },
+       QRegion(20, 20, 100, 100).intersected(QRegion(60, 40, 120, 40)).subtracted(QRegion(70, 50, 10, 10))},
       {"restored to no clip",
        [](HDC DC) {
          SaveDC(DC);
