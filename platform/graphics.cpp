@@ -83,6 +83,8 @@ void TPen::Assign(TPersistent* Source) {
   FWidth = Other->FWidth;
   FStyle = Other->FStyle;
   FMode = Other->FMode;
+  FEndCap = Other->FEndCap;
+  FJoin = Other->FJoin;
   Changed();
   FreeHandle();
 }
@@ -114,9 +116,32 @@ void TPen::SetMode(TPenMode Value) {
   Changed();
 }
 
+void TPen::SetEndCap(TPenEndCap Value) {
+  if (FEndCap == Value) return;
+  FEndCap = Value;
+  Changed();
+  FreeHandle();
+}
+
+void TPen::SetJoin(TPenJoin Value) {
+  if (FJoin == Value) return;
+  FJoin = Value;
+  Changed();
+  FreeHandle();
+}
+
 HPEN TPen::GetHandle() {
+  if (FHandle != nullptr) return FHandle;
   // The pen styles are numbered as the platform's PS_ values.
-  if (FHandle == nullptr) FHandle = CreatePen(static_cast<int>(FStyle), FWidth, ColorToRGB(FColor));
+  if (FEndCap == pecRound && FJoin == pjRound) {
+    FHandle = CreatePen(static_cast<int>(FStyle), FWidth, ColorToRGB(FColor));
+    return FHandle;
+  }
+  static constexpr UINT EndCaps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT};
+  static constexpr UINT Joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
+  const LOGBRUSH Brush{BS_SOLID, ColorToRGB(FColor), 0};
+  FHandle = ExtCreatePen(PS_GEOMETRIC | static_cast<UINT>(FStyle) | EndCaps[FEndCap] | Joins[FJoin],
+                         static_cast<DWORD>(std::max(FWidth, 1)), &Brush, 0, nullptr);
   return FHandle;
 }
 
@@ -131,6 +156,8 @@ void TPen::SetHandle(HPEN Value) {
     FWidth = Log.lopnWidth.X;
     const UINT Style = Log.lopnStyle & PS_STYLE_MASK;
     FStyle = Style <= PS_INSIDEFRAME ? static_cast<TPenStyle>(Style) : psSolid;
+    FEndCap = pecRound;
+    FJoin = pjRound;
   }
   FHandle = Value;
 }

@@ -40,7 +40,11 @@ enum TPenMode {
   pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
 };
 
-// A pen: colour clBlack, width 1, psSolid, pmCopy by default.
+// How a wide pen ends its lines and joins their segments.
+enum TPenEndCap { pecRound, pecSquare, pecFlat };
+enum TPenJoin { pjRound, pjBevel, pjMiter };
+
+// A pen: colour clBlack, width 1, psSolid, pmCopy, round ends and joins by default.
 class TPen : public TGraphicsObject {
  public:
   TPen();
@@ -57,9 +61,16 @@ class TPen : public TGraphicsObject {
   void SetStyle(TPenStyle Value);
   TPenMode GetMode() const { return FMode; }  // applied by the canvas as the ROP2 of the context
   void SetMode(TPenMode Value);
-  // The logical pen (colour, width, style); owned by the pen.
+  // Round by default; other ends and joins make the logical pen a geometric one that has them
+  // (at least one pixel wide).
+  TPenEndCap GetEndCap() const { return FEndCap; }
+  void SetEndCap(TPenEndCap Value);
+  TPenJoin GetJoin() const { return FJoin; }
+  void SetJoin(TPenJoin Value);
+  // The logical pen (colour, width, style, ends and joins); owned by the pen.
   HPEN GetHandle();
-  // Takes over a pen made elsewhere: its values are read back with GetObjectW.
+  // Takes over a pen made elsewhere: its colour, width and style are read back with GetObjectW,
+  // its ends and joins taken as round.
   void SetHandle(HPEN Value);
 
  private:
@@ -68,6 +79,8 @@ class TPen : public TGraphicsObject {
   int32_t FWidth = 1;
   TPenStyle FStyle = psSolid;
   TPenMode FMode = pmCopy;
+  TPenEndCap FEndCap = pecRound;
+  TPenJoin FJoin = pjRound;
   HPEN FHandle = nullptr;
 };
 

@@ -51,6 +51,12 @@ enum TqdShapeType : uint8_t {
 };
 enum TqdPenJoinStyle : uint8_t { pjsNone, pjsBevel, pjsMiter, pjsRound };
 enum TqdPenCapStyle : uint8_t { pcsNone, pcsRound, pcsSquare, pcsFlat };
+// How an open shape meets the current position of the drawing it came from: a figure of its
+// own that leaves the current position alone (the shape calls, polylines and Bézier chains of a
+// metafile), drawn from the current position after a move to it, which starts a new figure
+// there, or drawn on from the current position, continuing the figure that ends there. The last
+// two leave the current position at the shape's last point.
+enum TqdFigureLink : uint8_t { flOwnFigure, flAfterMove, flContinued };
 
 enum TqdPathOperation : uint8_t {
   poBeginPath, poEndPath, poCloseFigure, poAbortPath, poFillPath, poStrokeAndFillPath,

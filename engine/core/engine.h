@@ -600,8 +600,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   TqdBandType FBandType = btContent;
   double FYFactor = 0.0;
   bool FIsAutoPaginate = true;
+  // The line style and figure link of the shape item being encoded, for the encoders it is
+  // broken down into; none and flOwnFigure outside a shape item.
   TqdPenJoinStyle FPenJoin = pjsNone;
   TqdPenCapStyle FPenCap = pcsNone;
+  TqdFigureLink FFigureLink = flOwnFigure;
   TBiDiMode FBiDiMode = bdLeftToRight;
 
  private:

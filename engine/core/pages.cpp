@@ -138,7 +138,11 @@ void TqdCustomDocumentEngine::ProcessItemsList(TqdItemList& AList) {
     else if (auto* Shape = dynamic_cast<TqdShapeItem*>(Item)) {
       FPenJoin = Shape->GetPenJoinStyle();
       FPenCap = Shape->GetPenCapStyle();
+      FFigureLink = Shape->GetFigureLink();
       EncodeShape(Shape);
+      FPenJoin = pjsNone;
+      FPenCap = pcsNone;
+      FFigureLink = flOwnFigure;
     } else if (auto* PolyShape = dynamic_cast<TqdPolyShapeItem*>(Item))
       EncodePolyShape(PolyShape);
     else if (auto* Table = dynamic_cast<TqdTableItem*>(Item))

@@ -27,6 +27,9 @@ class TqdShapeItem : public TqdDocumentItem {
   void SetPenJoinStyle(TqdPenJoinStyle Value) { FPenJoinStyle = Value; }
   TqdPenCapStyle GetPenCapStyle() const { return FPenCapStyle; }
   void SetPenCapStyle(TqdPenCapStyle Value) { FPenCapStyle = Value; }
+  // flOwnFigure unless the import made the shape of a line-to, polyline-to or Bézier-to record.
+  TqdFigureLink GetFigureLink() const { return FFigureLink; }
+  void SetFigureLink(TqdFigureLink Value) { FFigureLink = Value; }
 
  private:
   std::unique_ptr<TBrush> FBrush;
@@ -36,6 +39,7 @@ class TqdShapeItem : public TqdDocumentItem {
   int32_t FNoPoints = 0;
   TqdPenJoinStyle FPenJoinStyle = pjsNone;
   TqdPenCapStyle FPenCapStyle = pcsNone;
+  TqdFigureLink FFigureLink = flOwnFigure;
 };
 
 // Polygons or polylines drawn as one figure with one fill rule; owns its shapes.
@@ -97,8 +101,24 @@ class TqdClipItem : public TqdDocumentItem {
   void SetMode(Cardinal Value) { FMode = Value; }
   int32_t GetNoRects() const { return FNoRects; }
   void SetRects(int32_t FRectNo);
+  // The rectangles and their number at once.
+  void SetClipRects(const std::vector<TRect>& Value) {
+    FClipRects = Value;
+    FNoRects = static_cast<int32_t>(Value.size());
+  }
   TRect GetRects(int32_t Position) const { return FClipRects.at(Position); }
   std::vector<TRect>& GetClipRects() { return FClipRects; }
+  // The clip in force from this item on, as the import works it out from every clip record
+  // before it (the rectangles and mode above are what the record itself said): the items that
+  // follow are cut to the clip before the item combined with the region (rectangles in page
+  // pixels) by the region mode, RGN_COPY (the default) for the whole clip, which the import
+  // gives unless a clip path it does not build is part of the clip. GetClipped false: no clip
+  // (the default); true with no rectangles and RGN_COPY: nothing shows.
+  bool GetClipped() const { return FClipped; }
+  void SetClipped(bool Value) { FClipped = Value; }
+  std::vector<TRect>& GetRegion() { return FRegion; }
+  Cardinal GetRegionMode() const { return FRegionMode; }
+  void SetRegionMode(Cardinal Value) { FRegionMode = Value; }
 
  private:
   std::unique_ptr<TBrush> FBrush;
@@ -107,6 +127,9 @@ class TqdClipItem : public TqdDocumentItem {
   int32_t FNoRects = 0;
   Cardinal FMode = 0;
   std::vector<TRect> FClipRects;
+  bool FClipped = false;
+  std::vector<TRect> FRegion;
+  Cardinal FRegionMode = 5;  // RGN_COPY
 };
 
 // A path bracket or path operation.

@@ -1,6 +1,7 @@
 // Figure records into shape, poly-shape, poly-polygon and poly-draw items: the points mapped
 // to the page, the current pen and brush copied.
 #include <cmath>
+#include <numbers>
 
 #include "qdMetafileProcessor.h"
 
@@ -17,11 +18,19 @@ void TqdMetafileProcessor::PolyFigure(const TEmfRecord& R, TqdShapeType AShapeTy
   Points.reserve(Poly.Points.size() + 1);
   if (AFromCurrent) Points.push_back(PagePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y));
   for (const POINT& P : Poly.Points) Points.push_back(PagePoint(P.X, P.Y));
-  AppendShape(AShapeType, Points);
+  TqdShapeItem* Item = AppendShape(AShapeType, Points);
   if (AFromCurrent && !Poly.Points.empty()) {
+    LinkToCurrentPoint(Item);
     FCurrentPathPoint = Poly.Points.back();
     FUpdatePathX = 0;
   }
+}
+
+void TqdMetafileProcessor::LinkToCurrentPoint(TqdShapeItem* AItem) {
+  // Segments drawn on from the current position belong to the figure that ends there, unless
+  // a move put the position there: so a path holds exactly the figures its records make.
+  AItem->SetFigureLink(FMovedToCurrentPoint ? flAfterMove : flContinued);
+  FMovedToCurrentPoint = false;
 }
 
 void TqdMetafileProcessor::PolyPolyline(const TEmfRecord& R) {
@@ -102,6 +111,41 @@ void TqdMetafileProcessor::ArcFigure(const TEmfRecord& R, TqdShapeType AShapeTyp
                            PagePoint(F.Start.X, F.Start.Y), PagePoint(F.End.X, F.End.Y)});
 }
 
+void TqdMetafileProcessor::ArcTo(const TEmfRecord& R) {
+  const TEmrArc F = R.Fixed<EMR_ARCTO>();
+  // The arc of the ellipse in the box, counterclockwise as seen from where the lines from the
+  // centre through the radial points cross it, drawn on from the current position with a line
+  // to its start: as one Bézier chain in logical units (a straight segment for the line, at
+  // most a quarter of the ellipse for each curve), which the mapping carries over exactly.
+  const double CX = (double(F.Box.Left) + F.Box.Right) / 2, CY = (double(F.Box.Top) + F.Box.Bottom) / 2;
+  const double RX = std::abs(double(F.Box.Right) - F.Box.Left) / 2;
+  const double RY = std::abs(double(F.Box.Bottom) - F.Box.Top) / 2;
+  auto AngleOf = [&](const POINT& P) { return std::atan2(-(P.Y - CY) * RX, (P.X - CX) * RY); };
+  auto OnEllipse = [&](double A) { return qdPoint(CX + RX * std::cos(A), CY - RY * std::sin(A)); };
+  const double A0 = AngleOf(F.Start);
+  double Sweep = AngleOf(F.End) - A0;
+  while (Sweep <= 0) Sweep += 2 * std::numbers::pi;
+  const TqdPoint From = qdPoint(FCurrentPathPoint.X, FCurrentPathPoint.Y), Start = OnEllipse(A0);
+  std::vector<TqdPoint> Logical{From};
+  if (Start.X != From.X || Start.Y != From.Y)
+    for (double T : {1.0 / 3, 2.0 / 3, 1.0})
+      Logical.push_back(qdPoint(From.X + (Start.X - From.X) * T, From.Y + (Start.Y - From.Y) * T));
+  const int Pieces = static_cast<int>(std::ceil(Sweep / (std::numbers::pi / 2) - 1e-9));
+  const double Step = Sweep / Pieces, K = 4.0 / 3 * std::tan(Step / 4);
+  for (int I = 0; I < Pieces; ++I) {
+    const double B0 = A0 + I * Step, B1 = B0 + Step;
+    const TqdPoint P0 = OnEllipse(B0), P3 = OnEllipse(B1);
+    Logical.push_back(qdPoint(P0.X - K * RX * std::sin(B0), P0.Y - K * RY * std::cos(B0)));
+    Logical.push_back(qdPoint(P3.X + K * RX * std::sin(B1), P3.Y + K * RY * std::cos(B1)));
+    Logical.push_back(P3);
+  }
+  TqdPoints Points;
+  for (const TqdPoint& P : Logical) Points.push_back(PagePoint(P.X, P.Y));
+  LinkToCurrentPoint(AppendShape(stPolyBezier, Points));
+  FCurrentPathPoint = Point(qdRound(Logical.back().X), qdRound(Logical.back().Y));
+  FUpdatePathX = 0;
+}
+
 void TqdMetafileProcessor::LineTo(const TEmfRecord& R) {
   const POINT To = R.Fixed<EMR_LINETO>().Point;
   TqdShapeItem* Item = AppendShape(stLine, {PagePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y),
@@ -111,6 +155,7 @@ void TqdMetafileProcessor::LineTo(const TEmfRecord& R) {
     Item->SetPenJoinStyle(FGDIOBJ->FPenJoinStyle);
     Item->SetPenCapStyle(FGDIOBJ->FPenCapStyle);
   }
+  LinkToCurrentPoint(Item);
   FCurrentPathPoint = To;
   FUpdatePathX = 0;
 }

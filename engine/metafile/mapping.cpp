@@ -109,6 +109,9 @@ void TqdMetafileProcessor::SaveMetaState() {
   State->FWinOrg = FWindowOrigin;
   State->FViewOrg = FViewPortOrigin;
   State->FTextAlign = FTextAlignment;
+  State->FClipped = FClipped;
+  State->FClipRegion = FClipRegion;
+  State->FClipHasPath = FClipHasPath;
   FMetaState.push_back(std::move(State));
 }
 
@@ -132,6 +135,9 @@ void TqdMetafileProcessor::RestoreMetaState(int32_t N) {
   FWindowOrigin = State->FWinOrg;
   FViewPortOrigin = State->FViewOrg;
   FTextAlignment = State->FTextAlign;
+  FClipped = State->FClipped;
+  FClipRegion = State->FClipRegion;
+  FClipHasPath = State->FClipHasPath;
   SetMapModeMultiplier();
 }
 

@@ -158,16 +158,30 @@ void TqdMetafileProcessor::ExtCreatePen(const TEmfRecord& R) {
   Entry->FPen->SetStyle(PenStyleOf(Pen.PenStyle & PS_STYLE_MASK));
   Entry->FPen->SetColor(GetColorValue(Pen.Color));
   if ((Pen.PenStyle & PS_TYPE_MASK) == PS_GEOMETRIC) {
+    // The pen itself keeps its ends and joins too, so that every copy of it (the current pen,
+    // the pens of figures and path strokes) draws with them.
     switch (Pen.PenStyle & PS_JOIN_MASK) {
       case PS_JOIN_ROUND: Entry->FPenJoinStyle = pjsRound; break;
-      case PS_JOIN_BEVEL: Entry->FPenJoinStyle = pjsBevel; break;
-      case PS_JOIN_MITER: Entry->FPenJoinStyle = pjsMiter; break;
+      case PS_JOIN_BEVEL:
+        Entry->FPenJoinStyle = pjsBevel;
+        Entry->FPen->SetJoin(pjBevel);
+        break;
+      case PS_JOIN_MITER:
+        Entry->FPenJoinStyle = pjsMiter;
+        Entry->FPen->SetJoin(pjMiter);
+        break;
       default: Entry->FPenJoinStyle = pjsNone; break;
     }
     switch (Pen.PenStyle & PS_ENDCAP_MASK) {
       case PS_ENDCAP_ROUND: Entry->FPenCapStyle = pcsRound; break;
-      case PS_ENDCAP_SQUARE: Entry->FPenCapStyle = pcsSquare; break;
-      case PS_ENDCAP_FLAT: Entry->FPenCapStyle = pcsFlat; break;
+      case PS_ENDCAP_SQUARE:
+        Entry->FPenCapStyle = pcsSquare;
+        Entry->FPen->SetEndCap(pecSquare);
+        break;
+      case PS_ENDCAP_FLAT:
+        Entry->FPenCapStyle = pcsFlat;
+        Entry->FPen->SetEndCap(pecFlat);
+        break;
       default: Entry->FPenCapStyle = pcsNone; break;
     }
   }

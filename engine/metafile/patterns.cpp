@@ -72,9 +72,14 @@ void TqdMetafileProcessor::PatternFill(const TEmrBitBlt& ABlt) {
   auto PatternCopy = std::make_unique<TBitmap>();
   PatternCopy->Assign(Pattern);
 
-  auto Clip = std::make_unique<TqdClipItem>();
+  const TRect Filled = Rect(qdRound(P0.X), qdRound(P0.Y), qdRound(P1.X), qdRound(P1.Y));
+  // The tiles show within the filled rectangle and the clip in force, which holds again after
+  // them.
+  const QRegion Within(QRect(QPoint(std::min(Filled.Left, Filled.Right), std::min(Filled.Top, Filled.Bottom)),
+                             QPoint(std::max(Filled.Left, Filled.Right) - 1, std::max(Filled.Top, Filled.Bottom) - 1)));
+  auto Clip = CreateClipItemOfClip(&Within);
   Clip->SetRects(1);
-  Clip->GetClipRects()[0] = Rect(qdRound(P0.X), qdRound(P0.Y), qdRound(P1.X), qdRound(P1.Y));
+  Clip->GetClipRects()[0] = Filled;
   Clip->SetMode(RGN_AND);
   Clip->SetRestore(false);
   AppendItem(std::move(Clip));

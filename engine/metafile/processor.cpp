@@ -153,14 +153,22 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
       break;
     case EMR_MOVETOEX:
       FCurrentPathPoint = R.Fixed<EMR_MOVETOEX>().Point;
+      FMovedToCurrentPoint = true;
       FUpdatePathX = 0;
       break;
     case EMR_INTERSECTCLIPRECT: {
       const RECT C = R.Fixed<EMR_INTERSECTCLIPRECT>().Rect;
       FIsClipRect = true;
       FClipRect = ApplyMMToRect(qdRect(C.Left, C.Top, C.Right, C.Bottom));
+      ClipRect(C, RGN_AND);
       break;
     }
+    case EMR_EXCLUDECLIPRECT:
+      ClipRect(R.Fixed<EMR_EXCLUDECLIPRECT>().Rect, RGN_DIFF);
+      break;
+    case EMR_OFFSETCLIPRGN:
+      OffsetClipRgn(R.Fixed<EMR_OFFSETCLIPRGN>().Point);
+      break;
     case EMR_SCALEVIEWPORTEXTEX:
       ScaleExtent(FViewPortExtent, R.Fixed<EMR_SCALEVIEWPORTEXTEX>());
       break;
@@ -222,6 +230,9 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
       break;
     case EMR_LINETO:
       if (FProcessShape) LineTo(R);
+      break;
+    case EMR_ARCTO:
+      if (FProcessShape) ArcTo(R);
       break;
     case EMR_BEGINPATH:
       PathRecord(poBeginPath, 0);

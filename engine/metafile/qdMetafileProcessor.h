@@ -4,6 +4,7 @@
 // Drawing the items is the back end's business; reading and checking the records the platform's.
 #pragma once
 
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +92,10 @@ class TqdMetaState {
   POINT FWinOrg;
   POINT FViewOrg;
   TqdEMFAlignments FTextAlign;
+  bool FClipped = false;
+  QRegion FClipRegion;
+  // A clip path is part of the clip in force: FClipRegion is the clip before it.
+  bool FClipHasPath = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -215,11 +220,25 @@ class TqdMetafileProcessor {
   void RoundRect(const TEmfRecord& R);
   void ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType);
   void LineTo(const TEmfRecord& R);
+  // EMR_ARCTO: a Bézier chain drawn on from the current position.
+  void ArcTo(const TEmfRecord& R);
+  // Marks AItem, drawn from the current position, as starting or continuing a figure.
+  void LinkToCurrentPoint(TqdShapeItem* AItem);
   void FillRgn(const TEmfRecord& R);
 
   // --- Paths and clipping (paths.cpp) -------------------------------------------------------
   void PathRecord(TqdPathOperation AOperation, Cardinal AMode);
   void ExtSelectClipRgn(const TEmfRecord& R);
+  // EMR_INTERSECTCLIPRECT (RGN_AND) and EMR_EXCLUDECLIPRECT (RGN_DIFF).
+  void ClipRect(const RECT& ARect, Cardinal AMode);
+  void OffsetClipRgn(const POINT& AOffset);
+  // Combines ARegion (page pixels) into the clip in force with an RGN_ mode; returns a clip
+  // item that makes the same clip on the page.
+  std::unique_ptr<TqdClipItem> CombineClip(const QRegion& ARegion, Cardinal AMode);
+  // A clip item that holds the clip in force (cut to AWithin, when given). While a clip path
+  // is part of the clip, only the back end knows the clip: the item leaves it as it is.
+  std::unique_ptr<TqdClipItem> CreateClipItemOfClip(const QRegion* AWithin = nullptr) const;
+  // Appends a clip item with FRestore True that holds the clip in force.
   void AppendRestoreClip();
 
   // --- Text (text.cpp) ------------------------------------------------------------------------
@@ -290,10 +309,19 @@ class TqdMetafileProcessor {
   TqdEMFAlignments FTextAlignment{TqdEMFAlignment::TA_LEFT};
   TColor FTextColor = 0;
   POINT FCurrentPathPoint;
+  // The current position was set by a move (or is the start's): the next line-to, polyline-to or
+  // Bézier-to starts a figure there instead of continuing one.
+  bool FMovedToCurrentPoint = true;
   double FUpdatePathX = 0;
   Byte FBKMode = 2;
   TqdRect FStretchBltRect;
   TqdRect FClipRect;
+  // The clip in force as the clip records make it, in page pixels; FClipped false: none. A clip
+  // path is left to the back end, which builds the path.
+  bool FClipped = false;
+  QRegion FClipRegion;
+  // A clip path is part of the clip in force: FClipRegion is the clip before it.
+  bool FClipHasPath = false;
   bool FJustProcessedStretchBltShape = false;
   int32_t FSymbolCharsetFontIdx = -1;
   std::vector<std::unique_ptr<TqdGDIOBJ>> FGDIOBJList;

@@ -37,14 +37,18 @@ void TqdCustomGraphicsEngine::FinishFigure(TBrush* Brush) {
   if (Brush != nullptr) GetDefaultBrush(FMetafileCanvas->GetBrush());
 }
 
+void TqdCustomGraphicsEngine::MoveToFigureStart(const TPoint& Start) {
+  // Inside a path a move starts a new figure: only a segment that continues the figure ending
+  // at its start is drawn on from there.
+  if (FFigureLink != flContinued || FMetafileCanvas->GetPenPos() != Start)
+    FMetafileCanvas->MoveTo(Start.X, Start.Y);
+}
+
 void TqdCustomGraphicsEngine::EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen) {
   TqdCustomDocumentEngine::EncodeLine(X1, Y1, X2, Y2, Pen);
   if (FMetafileCanvas == nullptr) return;
   PrepareFigure(Pen, nullptr);
-  // A line that starts where the last one ended continues its figure: inside a path a move
-  // would start a new figure, and figures of one segment each enclose nothing to fill.
-  const TPoint Start = Point(R(X1), R(Y1));
-  if (FMetafileCanvas->GetPenPos() != Start) FMetafileCanvas->MoveTo(Start.X, Start.Y);
+  MoveToFigureStart(Point(R(X1), R(Y1)));
   FMetafileCanvas->LineTo(R(X2), R(Y2));
 }
 
@@ -90,10 +94,14 @@ void TqdCustomGraphicsEngine::EncodePolyLine(const TqdPoints& Points, int32_t No
   if (FMetafileCanvas == nullptr) return;
   PrepareFigure(Pen, Brush);
   const std::vector<TPoint> LPoints = RoundedPoints(Points, NoPoints);
-  if (IsClosed)
+  if (IsClosed) {
     FMetafileCanvas->Polygon(LPoints);
-  else
+  } else if (FFigureLink != flOwnFigure && !LPoints.empty()) {
+    MoveToFigureStart(LPoints.front());
+    PolylineTo(FMetafileCanvas->GetHandle(), LPoints.data() + 1, static_cast<DWORD>(LPoints.size() - 1));
+  } else {
     FMetafileCanvas->Polyline(LPoints);
+  }
   FinishFigure(Brush);
 }
 
@@ -130,5 +138,11 @@ void TqdCustomGraphicsEngine::EncodePolyBezier(const TqdPoints& Points, int32_t 
   TqdCustomDocumentEngine::EncodePolyBezier(Points, NoPoints, Pen);
   if (FMetafileCanvas == nullptr) return;
   PrepareFigure(Pen, nullptr);
-  FMetafileCanvas->PolyBezier(RoundedPoints(Points, NoPoints));
+  const std::vector<TPoint> LPoints = RoundedPoints(Points, NoPoints);
+  if (FFigureLink != flOwnFigure && !LPoints.empty()) {
+    MoveToFigureStart(LPoints.front());
+    PolyBezierTo(FMetafileCanvas->GetHandle(), LPoints.data() + 1, static_cast<DWORD>(LPoints.size() - 1));
+  } else {
+    FMetafileCanvas->PolyBezier(LPoints);
+  }
 }

@@ -80,17 +80,18 @@ void TqdCustomGraphicsEngine::EncodePolyDraw(TqdPolyDrawItem* AObject) {
 void TqdCustomGraphicsEngine::EncodeClipRect(TqdClipItem* AObject) {
   if (FMetafileCanvas == nullptr) return;
   HDC DC = FMetafileCanvas->GetHandle();
-  if (AObject->GetRestore() || AObject->GetNoRects() <= 0) {
+  // The item's region replaces the clip before it, or combines with it.
+  if (!AObject->GetClipped()) {
     SelectClipRgn(DC, nullptr);
     return;
   }
   HRGN Region = CreateRectRgn(0, 0, 0, 0);
-  for (const TRect& R : AObject->GetClipRects()) {
+  for (const TRect& R : AObject->GetRegion()) {
     HRGN Part = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
     CombineRgn(Region, Region, Part, RGN_OR);
     DeleteObject(Part);
   }
-  const Cardinal Mode = AObject->GetMode();
+  const Cardinal Mode = AObject->GetRegionMode();
   ExtSelectClipRgn(DC, Region, Mode >= RGN_AND && Mode <= RGN_COPY ? static_cast<int>(Mode) : RGN_COPY);
   DeleteObject(Region);
 }

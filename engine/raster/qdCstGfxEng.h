@@ -206,6 +206,9 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   void PrepareFigure(TPen* Pen, TBrush* Brush);
   // After a figure drawn with a brush: the canvas brush back to white and solid.
   void FinishFigure(TBrush* Brush);
+  // Moves the canvas's current position to Start, where a shape drawn from the current
+  // position begins, unless the shape continues the figure that ends there.
+  void MoveToFigureStart(const TPoint& Start);
 
   std::unique_ptr<TMetafileCanvas> FMetafileCanvas;
   bool FMonochrome = false;
