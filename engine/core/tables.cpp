@@ -325,10 +325,11 @@ void TqdCustomDocumentEngine::DistributeTableRows(TqdTableItem* ATable) {
   const double Bottom = P->GetHeight() - P->GetBottomMargin() - P->GetFooterHeight();
   const double Content = Bottom - Top;
   TqdTableSettings* Settings = ATable->GetSettings();
-  const double Title = Settings->GetEnableTitle() ? Settings->GetTitleHeight() : 0;
-  // The rows of later pages start below a repeated title row.
-  const double LaterTop = Top + (Settings->GetRepeatTitleRow() ? Title : 0);
-  double Y = ATable->GetY() + Title;
+  const bool Title = Settings->GetEnableTitle();
+  // The rows of later pages start below a repeated title row, as high as it is drawn.
+  const double LaterTop =
+      Top + (Title && Settings->GetRepeatTitleRow() ? TitleRowHeight(ATable) : 0);
+  double Y = ATable->GetY() + (Title ? Settings->GetTitleHeight() : 0);
   // A band is drawn on every page: a table in it stays on one page.
   const bool Paginate = FIsAutoPaginate && FBandType == btContent;
   std::vector<int32_t>& Heights = ATable->GetRowHeights();

@@ -135,14 +135,14 @@ TEST(StructuredPages, ATableGridContinuesAtTheTopOfTheNextPage) {
   EXPECT_GT(ShareNear(First, 330, 30, 370, 250, qRgb(255, 255, 255), 10), 0.99);
 }
 
-// A table of 18 rows of 30 pixels under a title row of 30 (cells 100 wide, titles on yellow,
-// rows on light blue) on pages whose content runs from 20 to 280: seven rows fit below the
-// title, eight without it.
-void WriteTitledTable(const TTempDir& Dir, bool Repeat) {
+// A table of 18 rows of 30 pixels under a title row of TitleHeight (cells 100 wide, titles on
+// yellow, rows on light blue) on pages whose content runs from 20 to 280: seven rows fit below
+// a title of 30, eight without it.
+void WriteTitledTable(const TTempDir& Dir, bool Repeat, double TitleHeight = 30) {
   auto Engine = MakeEngine(Dir);
   Engine->GetTableSettings()->SetColumnWidth(100);
   Engine->GetTableSettings()->SetEnableTitle(true);
-  Engine->GetTableSettings()->SetTitleHeight(30);
+  Engine->GetTableSettings()->SetTitleHeight(TitleHeight);
   Engine->GetTableSettings()->SetRepeatTitleRow(Repeat);
   Engine->SetOnCellDraw([](TqdCustomDocumentEngine*, int32_t Row, int32_t, TPen*, TBrush* Brush,
                            TFont*, TqdFrame*, TqdHAlignment&) {
@@ -219,6 +219,18 @@ TEST(StructuredPages, AParagraphFlowsOntoTheNextPage) {
   EXPECT_LE(First.Right, 380);
   EXPECT_LE(Second.Top, 26);
   EXPECT_LT(Second.Bottom, 200);
+}
+
+TEST(StructuredPages, ARepeatedTitleRowTallerThanItsSettingLeavesTheRowsInTheBand) {
+  // No title height set: the title row is as high as its text, a line of 14 points (21 pixels),
+  // and the rows of page 2 must make room for it: seven of them, down to 251.
+  TTempDir Dir;
+  WriteTitledTable(Dir, true, 0);
+  const QImage Second = ReadPage(Dir, 2);
+  const QRgb Yellow = qRgb(255, 224, 0), Blue = qRgb(160, 208, 240), White = qRgb(255, 255, 255);
+  EXPECT_GT(ShareNear(Second, 65, 23, 115, 38, Yellow, 30), 0.95);
+  EXPECT_GT(ShareNear(Second, 65, 224, 115, 248, Blue, 30), 0.95);
+  EXPECT_GT(ShareNear(Second, 25, 254, 375, 298, White, 10), 0.99);
 }
 
 bool Red(int, int, QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; }
