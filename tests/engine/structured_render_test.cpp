@@ -46,6 +46,7 @@ QImage ReadPage(const TTempDir& Dir, int N) {
 }
 
 bool Dark(QRgb Pixel) { return qGray(Pixel) < 110; }
+bool Red(int, int, QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; }
 
 // The pixels of the rectangle that differ clearly between two pictures.
 int Differences(const QImage& A, const QImage& B, const QRect& Area) {
@@ -135,6 +136,31 @@ TEST(StructuredPages, ATableGridContinuesAtTheTopOfTheNextPage) {
   EXPECT_GT(ShareNear(First, 330, 30, 370, 250, qRgb(255, 255, 255), 10), 0.99);
 }
 
+TEST(StructuredPages, AParagraphFlowsOntoTheNextPage) {
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  Engine->GetFont()->SetColor(clRed);
+  Engine->BeginDoc();
+  Engine->BeginPara();
+  std::u16string Text;
+  for (int I = 0; I < 50; ++I) Text += u"flowing words ";
+  Engine->TextOut(Text);
+  Engine->EndPara();
+  EXPECT_EQ(Engine->GetPageCount(), 2);
+  Engine->EndDoc();
+  const qdtest::TBox First = qdtest::FindPixels(ReadPage(Dir, 1), Red);
+  const qdtest::TBox Second = qdtest::FindPixels(ReadPage(Dir, 2), Red);
+  // The first page is filled from the top of the band to near its bottom; the rest starts at
+  // the top of the next page.
+  EXPECT_LE(First.Top, 26);
+  EXPECT_GT(First.Bottom, 240);
+  EXPECT_LE(First.Bottom, 280);
+  EXPECT_GE(First.Left, 20);
+  EXPECT_LE(First.Right, 380);
+  EXPECT_LE(Second.Top, 26);
+  EXPECT_LT(Second.Bottom, 200);
+}
+
 // A table of 18 rows of 30 pixels under a title row of TitleHeight (cells 100 wide, titles on
 // yellow, rows on light blue) on pages whose content runs from 20 to 280: seven rows fit below
 // a title of 30, eight without it.
@@ -195,32 +221,6 @@ TEST(StructuredPages, TheTitleRowStandsAtTheTopOfEveryPageOnlyWhenAsked) {
   }
 }
 
-TEST(StructuredPages, AParagraphFlowsOntoTheNextPage) {
-  TTempDir Dir;
-  auto Engine = MakeEngine(Dir);
-  Engine->GetFont()->SetColor(clRed);
-  Engine->BeginDoc();
-  Engine->BeginPara();
-  std::u16string Text;
-  for (int I = 0; I < 50; ++I) Text += u"flowing words ";
-  Engine->TextOut(Text);
-  Engine->EndPara();
-  EXPECT_EQ(Engine->GetPageCount(), 2);
-  Engine->EndDoc();
-  auto Red = [](int, int, QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; };
-  const qdtest::TBox First = qdtest::FindPixels(ReadPage(Dir, 1), Red);
-  const qdtest::TBox Second = qdtest::FindPixels(ReadPage(Dir, 2), Red);
-  // The first page is filled from the top of the band to near its bottom; the rest starts at
-  // the top of the next page.
-  EXPECT_LE(First.Top, 26);
-  EXPECT_GT(First.Bottom, 240);
-  EXPECT_LE(First.Bottom, 280);
-  EXPECT_GE(First.Left, 20);
-  EXPECT_LE(First.Right, 380);
-  EXPECT_LE(Second.Top, 26);
-  EXPECT_LT(Second.Bottom, 200);
-}
-
 TEST(StructuredPages, ARepeatedTitleRowTallerThanItsSettingLeavesTheRowsInTheBand) {
   // No title height set: the title row is as high as its text, a line of 14 points (21 pixels),
   // and the rows of page 2 must make room for it: seven of them, down to 251.
@@ -232,8 +232,6 @@ TEST(StructuredPages, ARepeatedTitleRowTallerThanItsSettingLeavesTheRowsInTheBan
   EXPECT_GT(ShareNear(Second, 65, 224, 115, 248, Blue, 30), 0.95);
   EXPECT_GT(ShareNear(Second, 25, 254, 375, 298, White, 10), 0.99);
 }
-
-bool Red(int, int, QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; }
 
 TEST(StructuredPages, AParagraphBegunAtNextFreeYStandsJustBelowATableOnItsLastPage) {
   // Pages drawn at 1.5 times their size, with a header of 30: the content runs from 50 to 280,
