@@ -6,15 +6,41 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <QThreadPool>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 
 // The most worker threads started; more cores than this gain little for a page's work.
 constexpr size_t MaxWorkers = 31;
 
+// The stack of each thread of Qt's pool under an address-space limit: its pieces of image work
+// need little, and the default would be the 8 MiB of a main thread.
+constexpr size_t QtThreadStack = 512 * 1024;
+
 thread_local bool InsideTask = false;
+
+// The soft limit of a resource, or 0 when it has none.
+uint64_t SoftLimit(int Resource) {
+  rlimit Limit{};
+  if (getrlimit(Resource, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return 0;
+  return Limit.rlim_cur;
+}
+
+// Under an address-space limit the worker threads' stacks (each as large as the main thread's)
+// may take a sixteenth of it; the rest is for the pages and the libraries.
+size_t WorkersTheAddressSpaceAllows() {
+  const uint64_t Space = SoftLimit(RLIMIT_AS);
+  if (Space == 0) return MaxWorkers;
+  const uint64_t Stack = std::max<uint64_t>(SoftLimit(RLIMIT_STACK), 8u << 20);
+  return size_t(Space / 16 / Stack);
+}
 
 // One batch of tasks handed to the workers; the caller works on it too.
 struct TBatch {
@@ -96,10 +122,16 @@ class TWorkerPool {
   }
 
  private:
+  // Starts the workers the machine allows: a thread that cannot start (the address space or
+  // the number of processes is at its limit) leaves the work to those that did and the caller.
   TWorkerPool() {
-    const size_t Count = std::min(ThreadsWanted() - 1, MaxWorkers);
+    FitThreadsToAddressSpace();
+    const size_t Count = std::min({ThreadsWanted() - 1, MaxWorkers, WorkersTheAddressSpaceAllows()});
     Workers.reserve(Count);
-    for (size_t I = 0; I < Count; ++I) Workers.emplace_back([this] { Serve(); });
+    try {
+      for (size_t I = 0; I < Count; ++I) Workers.emplace_back([this] { Serve(); });
+    } catch (const std::system_error&) {
+    }
   }
 
   void Serve() {
@@ -129,7 +161,92 @@ class TWorkerPool {
   bool Stopping = false;
 };
 
+// Threads that wait together until all Expected have come, or until they are let go.
+struct TGate {
+  explicit TGate(int Expected) : Expected(Expected) {}
+
+  void Wait() {
+    std::unique_lock<std::mutex> Guard(Lock);
+    ++Arrived;
+    Change.notify_all();
+    Change.wait(Guard, [this] { return Open || Arrived >= Expected; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> Guard(Lock);
+      Open = true;
+    }
+    Change.notify_all();
+  }
+  // Notifies under the lock: the waiter may end the gate's life as soon as it can see Left.
+  void Leave() {
+    std::lock_guard<std::mutex> Guard(Lock);
+    ++Left;
+    Change.notify_all();
+  }
+  void WaitUntilAllLeft() {
+    std::unique_lock<std::mutex> Guard(Lock);
+    Change.wait(Guard, [this] { return Left >= Expected; });
+  }
+
+ private:
+  const int Expected;
+  std::mutex Lock;
+  std::condition_variable Change;
+  int Arrived = 0, Left = 0;
+  bool Open = false;
+};
+
+// Starts threads with Qt's pool's stack until Wanted run at once or one cannot start, and
+// returns how many ran; all have ended when it returns.
+int CountStartableThreads(int Wanted) {
+  TGate Gate(Wanted);
+  pthread_attr_t Attributes;
+  pthread_attr_init(&Attributes);
+  pthread_attr_setstacksize(&Attributes, QtThreadStack);
+  std::vector<pthread_t> Threads;
+  Threads.reserve(size_t(Wanted));
+  for (int I = 0; I < Wanted; ++I) {
+    pthread_t Thread;
+    const auto Wait = [](void* Data) -> void* {
+      static_cast<TGate*>(Data)->Wait();
+      return nullptr;
+    };
+    if (pthread_create(&Thread, &Attributes, Wait, &Gate) != 0) break;
+    Threads.push_back(Thread);
+  }
+  pthread_attr_destroy(&Attributes);
+  Gate.Release();
+  for (pthread_t Thread : Threads) pthread_join(Thread, nullptr);
+  return int(Threads.size());
+}
+
 }  // namespace
+
+void FitThreadsToAddressSpace() {
+  static const bool Kept = [] {
+    if (SoftLimit(RLIMIT_AS) == 0) return false;
+    // Every thread that allocates would otherwise get a heap of its own, each reserving 64 MiB
+    // of address space: a few threads would take what the pages need.
+    mallopt(M_ARENA_MAX, 2);
+    QThreadPool* Pool = QThreadPool::globalInstance();
+    Pool->setStackSize(QtThreadStack);
+    const int Startable = std::max(CountStartableThreads(Pool->maxThreadCount()), 1);
+    Pool->setMaxThreadCount(Startable);
+    Pool->setExpiryTimeout(-1);
+    // Each of these tasks holds its thread until all have begun, so that every one of the
+    // pool's threads is started now, while it can be.
+    TGate Gate(Startable);
+    for (int I = 0; I < Startable; ++I)
+      Pool->start([&Gate] {
+        Gate.Wait();
+        Gate.Leave();
+      });
+    Gate.WaitUntilAllLeft();
+    return true;
+  }();
+  (void)Kept;
+}
 
 void ParallelFor(size_t Count, const std::function<void(size_t)>& Task) {
   if (Count == 0) return;

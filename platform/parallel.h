@@ -15,3 +15,12 @@ void ParallelFor(size_t Count, const std::function<void(size_t)>& Task);
 // The number of threads ParallelFor spreads work over (the workers and the caller): the
 // machine's cores, at most the number the environment variable QD_THREADS gives.
 size_t ParallelThreadCount();
+
+// Under a limit on the address space (ulimit -v), where every thread's stack and heap count,
+// threads must be frugal and must never be needed later when they can no longer start: Qt
+// divides large image conversions among the threads of its global pool and waits for every
+// part, and a pool thread that fails to start loses its part, so that wait would never end.
+// This caps the heaps that threads make, holds Qt's pool to the threads that can start now with
+// small stacks, starts them and keeps them. Without such a limit it does nothing. Called before
+// the first drawing and before the workers above start; later calls return at once.
+void FitThreadsToAddressSpace();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "parallel.h"
+
 namespace {
 
 int ReadPixelsPerInch() {
@@ -34,6 +36,7 @@ void ChooseOffscreenWithoutDisplay() {
 }
 
 void EnsureGuiApplication() {
+  FitThreadsToAddressSpace();
   if (QGuiApplication::instance() != nullptr) return;
   ChooseOffscreenWithoutDisplay();
   static int Argc = 1;

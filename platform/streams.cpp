@@ -162,7 +162,7 @@ TFileStream::TFileStream(const std::u16string& FileName, uint16_t Mode) : FFileN
   }
   int Error = EINVAL;
   if (Flags != -1 && !FileName.empty()) {
-    FHandle = ::open(WideToUtf8(FileName).c_str(), Flags, 0666);
+    FHandle = ::open(FileNameToBytes(FileName).c_str(), Flags, 0666);
     Error = errno;
     struct stat Info;
     if (FHandle >= 0 && ::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {

@@ -3,9 +3,11 @@
 #include <QChar>
 #include <QDir>
 #include <QString>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -233,7 +235,7 @@ int32_t Pos(const std::u16string& Sub, const std::u16string& S) {
 namespace {
 
 bool StatFile(const std::u16string& Name, struct stat& Info) {
-  return !Name.empty() && ::stat(WideToUtf8(Name).c_str(), &Info) == 0;
+  return !Name.empty() && ::stat(FileNameToBytes(Name).c_str(), &Info) == 0;
 }
 
 // Index just after the last '/', 0 when there is none.
@@ -262,18 +264,18 @@ bool DirectoryExists(const std::u16string& Name) {
 }
 
 bool DeleteFile(const std::u16string& FileName) {
-  return !FileName.empty() && ::unlink(WideToUtf8(FileName).c_str()) == 0;
+  return !FileName.empty() && ::unlink(FileNameToBytes(FileName).c_str()) == 0;
 }
 
 bool RenameFile(const std::u16string& OldName, const std::u16string& NewName) {
   if (OldName.empty() || NewName.empty()) return false;
-  return std::rename(WideToUtf8(OldName).c_str(), WideToUtf8(NewName).c_str()) == 0;
+  return std::rename(FileNameToBytes(OldName).c_str(), FileNameToBytes(NewName).c_str()) == 0;
 }
 
 bool LinkFile(const std::u16string& ExistingName, const std::u16string& NewName) {
   if (ExistingName.empty() || NewName.empty()) return false;
-  return ::linkat(AT_FDCWD, WideToUtf8(ExistingName).c_str(), AT_FDCWD,
-                  WideToUtf8(NewName).c_str(), 0) == 0;
+  return ::linkat(AT_FDCWD, FileNameToBytes(ExistingName).c_str(), AT_FDCWD,
+                  FileNameToBytes(NewName).c_str(), 0) == 0;
 }
 
 std::u16string ExtractFileExt(const std::u16string& FileName) {
@@ -294,9 +296,18 @@ std::u16string ChangeFileExt(const std::u16string& FileName, const std::u16strin
   return (Dot == std::u16string::npos ? FileName : FileName.substr(0, Dot)) + Extension;
 }
 
-std::u16string GetCurrentDir() { return FromQString(QDir::currentPath()); }
+std::u16string GetCurrentDir() {
+  std::string Bytes(256, '\0');
+  while (::getcwd(Bytes.data(), Bytes.size()) == nullptr) {
+    if (errno != ERANGE) return FromQString(QDir::currentPath());
+    Bytes.resize(Bytes.size() * 2);
+  }
+  Bytes.resize(std::strlen(Bytes.c_str()));
+  return FileNameFromBytes(Bytes);
+}
 
 std::u16string ExpandFileName(const std::u16string& FileName) {
   if (FileName.empty()) return FileName;
-  return FromQString(QDir::cleanPath(QDir::current().absoluteFilePath(ToQString(FileName))));
+  const std::u16string Absolute = FileName[0] == u'/' ? FileName : GetCurrentDir() + u'/' + FileName;
+  return FromQString(QDir::cleanPath(ToQString(Absolute)));
 }

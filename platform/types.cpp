@@ -1,6 +1,7 @@
 #include "types.h"
 
 #include <QString>
+#include <string_view>
 
 COLORREF ColorToRGB(TColor Color) {
   if (Color == clNone) return 0x000000;
@@ -81,4 +82,97 @@ std::string WideToUtf8(const std::u16string& S) { return ToQString(S).toStdStrin
 
 std::u16string Utf8ToWide(const std::string& S) {
   return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())).toStdU16String();
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of Rest (1 to 4), or 0 when it is not
+// one: a bad lead or continuation byte, an overlong form, a surrogate or a code point past
+// U+10FFFF. Code receives the code point.
+size_t Utf8Sequence(std::string_view Rest, char32_t& Code) {
+  const auto Byte = [&](size_t I) { return static_cast<unsigned char>(Rest[I]); };
+  const unsigned char Lead = Byte(0);
+  size_t Length;
+  char32_t Min;
+  if (Lead < 0x80) {
+    Code = Lead;
+    return 1;
+  } else if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Length = 2, Min = 0x80, Code = Lead & 0x1F;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3, Min = 0x800, Code = Lead & 0x0F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4, Min = 0x10000, Code = Lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (Rest.size() < Length) return 0;
+  for (size_t I = 1; I < Length; ++I) {
+    if ((Byte(I) & 0xC0) != 0x80) return 0;
+    Code = (Code << 6) | (Byte(I) & 0x3F);
+  }
+  if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
+  return Length;
+}
+
+}  // namespace
+
+std::u16string FileNameFromBytes(const std::string& Bytes) {
+  std::u16string Name;
+  Name.reserve(Bytes.size());
+  std::string_view Rest(Bytes);
+  while (!Rest.empty()) {
+    char32_t Code = 0;
+    const size_t Length = Utf8Sequence(Rest, Code);
+    if (Length == 0) {
+      Name.push_back(char16_t(0xDC00 + static_cast<unsigned char>(Rest[0])));
+      Rest.remove_prefix(1);
+      continue;
+    }
+    if (Code >= 0x10000) {
+      Name.push_back(char16_t(0xD800 + ((Code - 0x10000) >> 10)));
+      Name.push_back(char16_t(0xDC00 + ((Code - 0x10000) & 0x3FF)));
+    } else {
+      Name.push_back(char16_t(Code));
+    }
+    Rest.remove_prefix(Length);
+  }
+  return Name;
+}
+
+std::string FileNameToBytes(const std::u16string& Name) {
+  std::string Bytes;
+  Bytes.reserve(Name.size());
+  const auto Put = [&](char32_t Code) {
+    if (Code < 0x80) {
+      Bytes.push_back(char(Code));
+    } else if (Code < 0x800) {
+      Bytes.push_back(char(0xC0 | (Code >> 6)));
+      Bytes.push_back(char(0x80 | (Code & 0x3F)));
+    } else if (Code < 0x10000) {
+      Bytes.push_back(char(0xE0 | (Code >> 12)));
+      Bytes.push_back(char(0x80 | ((Code >> 6) & 0x3F)));
+      Bytes.push_back(char(0x80 | (Code & 0x3F)));
+    } else {
+      Bytes.push_back(char(0xF0 | (Code >> 18)));
+      Bytes.push_back(char(0x80 | ((Code >> 12) & 0x3F)));
+      Bytes.push_back(char(0x80 | ((Code >> 6) & 0x3F)));
+      Bytes.push_back(char(0x80 | (Code & 0x3F)));
+    }
+  };
+  for (size_t I = 0; I < Name.size(); ++I) {
+    const char16_t C = Name[I];
+    if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Name.size() && Name[I + 1] >= 0xDC00 &&
+        Name[I + 1] <= 0xDFFF) {
+      Put(0x10000 + ((char32_t(C) - 0xD800) << 10) + (Name[I + 1] - 0xDC00));
+      ++I;
+    } else if (C >= 0xDC80 && C <= 0xDCFF) {
+      Bytes.push_back(char(C - 0xDC00));  // a byte that was not UTF-8
+    } else if (C >= 0xD800 && C <= 0xDFFF) {
+      Put(0xFFFD);  // a lone surrogate that no name's bytes gave
+    } else {
+      Put(C);
+    }
+  }
+  return Bytes;
 }

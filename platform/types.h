@@ -186,8 +186,13 @@ std::u16string FromQString(const QString& S);
 // Windows-1252 <-> UTF-16; characters outside the code page become '?'.
 std::u16string AnsiToWide(const std::string& S);
 std::string WideToAnsi(const std::u16string& S);
-// UTF-8 <-> UTF-16, for file names and messages crossing into the C library.
+// UTF-8 <-> UTF-16, for messages crossing into the C library.
 std::string WideToUtf8(const std::u16string& S);
 std::u16string Utf8ToWide(const std::string& S);
+// File names are bytes on Linux, mostly but not always UTF-8. A name's bytes become UTF-16 with
+// each byte that is not part of valid UTF-8 kept as a lone surrogate U+DC80..U+DCFF, and back,
+// so that every name the system gives opens as it is.
+std::u16string FileNameFromBytes(const std::string& Bytes);
+std::string FileNameToBytes(const std::u16string& Name);
 // The character sets of the ANSI code page have no double-byte lead bytes.
 inline bool IsDBCSLeadByte(Byte) { return false; }

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     } else if (Arg == "--setup") {
       Job.ShowSetupDialog = true;
     } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
-      const std::u16string Value = Utf8ToWide(argv[++I]);
+      const std::u16string Value = FileNameFromBytes(argv[++I]);
       if (Arg == "--photo") Job.Photo = Value;
       else Job.OutputFolder = Value;
     } else {
@@ -97,13 +97,13 @@ int main(int argc, char** argv) {
   }
   if (!Job.OutputFolder.empty()) {
     if (!DirectoryExists(Job.OutputFolder))
-      return Fail("the folder '" + WideToUtf8(Job.OutputFolder) + "' does not exist");
+      return Fail("the folder '" + FileNameToBytes(Job.OutputFolder) + "' does not exist");
     if (Job.OutputFolder.back() != u'/') Job.OutputFolder += u'/';
   }
   if (Job.ShowSetupDialog && !HasDisplay())
     return Fail("--setup shows a dialog and needs a display");
   Job.OnFileWritten = [](const std::u16string& FileName) {
-    std::printf("%s\n", WideToUtf8(FileName).c_str());
+    std::printf("%s\n", FileNameToBytes(FileName).c_str());
     std::fflush(stdout);
   };
   try {

@@ -265,11 +265,14 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
 
   // --- Rich text (published) ----------------------------------------------------------------
   // Draws the characters StartPos up to EndPos (-1: the end) of RichEdit (not owned) into the
-  // rectangle ALeft, ATop, ARight, ABottom (measurement unit, page coordinates) of the working
-  // page's canvas, filled first with BackgroundColor unless that is clWhite. What does not fit
-  // continues in the same rectangle of new pages (NewPage) until the range is drawn; drawing
-  // stops early when the control cannot lay out the range or a page takes no character, and
-  // no page is begun without something to draw on it. Ignored without a document and canvas.
+  // rectangle ALeft, ATop, ARight, ABottom (measurement unit, page coordinates, whatever the
+  // band) of the working page, filled first with BackgroundColor unless that is clWhite; what
+  // it draws becomes items of the page at once. The rectangle is held to the page: lines that
+  // would run past the page's edges wrap or move on instead. What does not fit continues in
+  // the same rectangle of new pages (NewPage) until the range is drawn; drawing stops early
+  // when the control cannot lay out the range or a page takes no character (a rectangle that
+  // has no room on the page takes none), and no page is begun without something to draw on
+  // it. Ignored without a document and canvas.
   void DrawRichText(TRichEdit* RichEdit, double ALeft, double ATop, double ARight,
                     double ABottom, int32_t StartPos, int32_t EndPos,
                     TColor BackgroundColor) override;
@@ -626,6 +629,9 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // Ends the document after the page loop raised: what it holds is released, the files
   // already written stay, and the status becomes esError.
   void AbandonDocument();
+  // Converts what AMetafile draws into items of the working page, its origin at (StartX,
+  // StartY) native units of the page.
+  void ImportMetafile(double StartX, double StartY, TMetafile* AMetafile);
   // Turns what was drawn on the canvas into items of the working page and frees the canvas.
   void ConvertCanvas();
   // A new canvas on the metafile, sized to APage.

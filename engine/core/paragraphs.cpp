@@ -80,13 +80,15 @@ void TqdCustomDocumentEngine::BeginPara() {
   double Y = FBandRect.Top + FCurrentOffsetY;
   if (!std::isfinite(Y)) return;
   // A paragraph pushed below the content band starts on a later page, one page per band
-  // height of overflow. A band repeated on every page has no later page: what does not fit
-  // there is dropped as the text is poured in.
+  // height of overflow; the overflow is taken up on that page, so that what follows the
+  // paragraph there comes below it. A band repeated on every page has no later page: what
+  // does not fit there is dropped as the text is poured in.
   while (FBandType == btContent && !IsDocumentItemInRange(FBandRect.Left, Y)) {
     const double Overflow = std::abs(Y - FBandRect.Bottom);
     NewPage();
     if (!FIsDocumentStarted) return;
-    Y = Overflow + FBandRect.Top + FCurrentOffsetY;
+    FCurrentOffsetY += Overflow;
+    Y = FBandRect.Top + FCurrentOffsetY;
   }
   FParagraphItem = NewParagraphItem(Y);
   FIsParagraphStarted = true;
@@ -131,7 +133,7 @@ double TqdCustomDocumentEngine::TextOut(const std::u16string& Text) {
     if (N > 0 && Moved >= Lines->Count()) Moved = M;
     const double FreshBand = FBandRect.Bottom - FBandRect.Top;
     const bool LineFitsBand =
-        FreshBand - LineHeight(FFont.get()) * FTextFormatting->GetLineSpacing() > 0;
+        FreshBand - LineHeight(FFont.get()) * FTextFormatting->GetLineSpacing() >= 0;
     const bool Progress = N == 0 || Moved < Lines->Count();
     const std::u16string MovedText = TakeLastLines(Lines, Moved);
     // A band repeated on every page cannot continue on another page; nor can text that would

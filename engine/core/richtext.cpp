@@ -1,5 +1,5 @@
-// Rich text: the formatted content of a rich edit control drawn onto the working page's
-// canvas through the control's page layout, continuing on new pages in the same rectangle.
+// Rich text: the formatted content of a rich edit control drawn through the control's page
+// layout into a rectangle of the working page, continuing on new pages in the same rectangle.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -36,24 +36,41 @@ void TqdCustomDocumentEngine::DrawRichText(TRichEdit* RichEdit, double ALeft, do
   const int32_t End = EndPos == -1 ? Length : std::min(EndPos, Length);
 
   FORMATRANGE Range;
-  Range.rcPage = Twips;
   Range.chrg.cpMax = EndPos;
   int32_t Next = StartPos;
   for (;;) {
-    Range.hdc = Range.hdcTarget = FCanvas->GetHandle();
-    if (BackgroundColor != clWhite) {
-      FCanvas->GetBrush()->SetColor(BackgroundColor);
-      FCanvas->GetBrush()->SetStyle(bsSolid);
-      FCanvas->FillRect(Rect(TwipsToNative(Twips.Left), TwipsToNative(Twips.Top),
-                             TwipsToNative(Twips.Right), TwipsToNative(Twips.Bottom)));
+    // The part of the rectangle on the page: the layout fills only what the page shows, so no
+    // line is cut at the page's edge and what does not fit continues on the next page.
+    TMetafile Page;
+    Page.SetWidth(FMetafile->GetWidth());
+    Page.SetHeight(FMetafile->GetHeight());
+    RECT OnPage = Twips;
+    OnPage.Left = std::max<LONG>(OnPage.Left, 0);
+    OnPage.Top = std::max<LONG>(OnPage.Top, 0);
+    OnPage.Right = std::min(OnPage.Right, NativeToTwips(Page.GetWidth()));
+    OnPage.Bottom = std::min(OnPage.Bottom, NativeToTwips(Page.GetHeight()));
+    if (OnPage.Right <= OnPage.Left || OnPage.Bottom <= OnPage.Top) break;
+    int32_t Drawn;
+    {
+      // Drawn on a metafile of its own, which becomes items of the page at the page's origin:
+      // the rectangle is in page coordinates, whatever the band of the engine's canvas.
+      TMetafileCanvas Canvas(&Page, nullptr);
+      Range.hdc = Range.hdcTarget = Canvas.GetHandle();
+      if (BackgroundColor != clWhite) {
+        Canvas.GetBrush()->SetColor(BackgroundColor);
+        Canvas.GetBrush()->SetStyle(bsSolid);
+        Canvas.FillRect(Rect(TwipsToNative(OnPage.Left), TwipsToNative(OnPage.Top),
+                             TwipsToNative(OnPage.Right), TwipsToNative(OnPage.Bottom)));
+      }
+      Range.rc = Range.rcPage = OnPage;
+      Range.chrg.cpMin = Next;
+      RichEdit->SetColor(BackgroundColor);
+      Drawn = RichEdit->FormatRange(&Range, true);
     }
-    Range.rc = Twips;
-    Range.chrg.cpMin = Next;
-    RichEdit->SetColor(BackgroundColor);
-    const int32_t Drawn = RichEdit->FormatRange(&Range, true);
+    ImportMetafile(0, 0, &Page);
     // Done when the range is drawn, when the control cannot lay it out, and when the page
     // took nothing (the next page would not either).
-    if (Drawn == -1 || Drawn >= End || Drawn <= Next) break;
+    if (!FIsDocumentStarted || Drawn == -1 || Drawn >= End || Drawn <= Next) break;
     RichEdit->FormatRange(nullptr, false);
     NewPage();
     if (!FIsDocumentStarted || FCanvas == nullptr) return;  // the new page ended the document

@@ -43,6 +43,19 @@ TEST(qdposter, PhotoAndOutputFolderOptions) {
   EXPECT_TRUE(fs::is_empty(Here.Path()));
 }
 
+TEST(qdposter, NamesThatAreNotUtf8AreUsedAsTheyAre) {
+  TTempDir Here, Photos;
+  WriteJPEG(QuadrantPhoto(120, 80), Photos.Path() / "shot.jpg");
+  const fs::path Photo = Photos.Path() / "caf\xe9.jpg", Out = Photos.Path() / "\xff out";
+  fs::rename(Photos.Path() / "shot.jpg", Photo);
+  fs::create_directory(Out);
+  const TRun Run =
+      RunPoster(Here.Path(), "--photo " + Quoted(Photo) + " --out " + Quoted(Out));
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, (Out / "Protest11.jpg").string() + "\n" + (Out / "Protest21.jpg").string() + "\n");
+  EXPECT_EQ(DecodeFile(Out / "Protest11.jpg").size(), QSize(120, 80));
+}
+
 TEST(qdposter, HelpShowsTheOptionsWithExamples) {
   TTempDir Dir;
   const TRun Run = RunPoster(Dir.Path(), "--help");

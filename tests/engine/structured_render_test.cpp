@@ -1,12 +1,15 @@
 // Structured content on real pages of the JPEG engine, read back from the page files: page
 // information in a header box on every page, the page border, a table's grid continued on the
 // next page, its title row repeated on every page when asked, a paragraph flowing onto the
-// following page, and items placed below what came before them at NextFreeY.
+// following page, one pushed there by its space before, a paragraph in a band one line high,
+// and items placed below what came before them at NextFreeY.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pictures.h"
 #include "qdJPEGEng.h"
@@ -46,7 +49,6 @@ QImage ReadPage(const TTempDir& Dir, int N) {
 }
 
 bool Dark(QRgb Pixel) { return qGray(Pixel) < 110; }
-bool Red(int, int, QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; }
 
 // The pixels of the rectangle that differ clearly between two pictures.
 int Differences(const QImage& A, const QImage& B, const QRect& Area) {
@@ -148,6 +150,7 @@ TEST(StructuredPages, AParagraphFlowsOntoTheNextPage) {
   Engine->EndPara();
   EXPECT_EQ(Engine->GetPageCount(), 2);
   Engine->EndDoc();
+  auto Red = [](int, int, QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; };
   const qdtest::TBox First = qdtest::FindPixels(ReadPage(Dir, 1), Red);
   const qdtest::TBox Second = qdtest::FindPixels(ReadPage(Dir, 2), Red);
   // The first page is filled from the top of the band to near its bottom; the rest starts at
@@ -159,6 +162,80 @@ TEST(StructuredPages, AParagraphFlowsOntoTheNextPage) {
   EXPECT_LE(First.Right, 380);
   EXPECT_LE(Second.Top, 26);
   EXPECT_LT(Second.Bottom, 200);
+}
+
+bool Reddish(QRgb P) { return qRed(P) > 180 && qGreen(P) < 110 && qBlue(P) < 110; }
+bool Bluish(QRgb P) { return qBlue(P) > 180 && qRed(P) < 110 && qGreen(P) < 110; }
+bool Black(QRgb P) { return qRed(P) < 100 && qGreen(P) < 100 && qBlue(P) < 100; }
+
+qdtest::TBox Find(const QImage& Page, bool (*Test)(QRgb)) {
+  return qdtest::FindPixels(Page, [Test](int, int, QRgb P) { return Test(P); });
+}
+
+TEST(StructuredPages, TextAfterAParagraphPushedOnByItsSpaceBeforeLiesBelowIt) {
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  const int H = TextSize(u"W", Engine->GetFont()).cy;
+  const auto Paragraph = [&](TColor Colour, double BeforeSpace, const std::u16string& Text) {
+    Engine->GetFont()->SetColor(Colour);
+    Engine->GetTextFormatting()->SetBeforeSpace(BeforeSpace);
+    Engine->BeginPara();
+    Engine->TextOut(Text);
+    Engine->EndPara();
+  };
+  Engine->BeginDoc();
+  Paragraph(clRed, 0, u"the first paragraph");
+  // Its top would lie 40 + H pixels below the band's bottom (20 + H + 300 - 280): it starts that
+  // far below the top of the next page's band.
+  Paragraph(clBlue, 300, u"pushed to the next page");
+  Paragraph(clBlack, 0, u"after the pushed one");
+  EXPECT_EQ(Engine->GetPageCount(), 2);
+  Engine->EndDoc();
+
+  const QImage First = ReadPage(Dir, 1), Second = ReadPage(Dir, 2);
+  EXPECT_LT(Find(First, Reddish).Top, 20 + H);
+  EXPECT_TRUE(Find(First, Bluish).Empty());
+  EXPECT_TRUE(Find(First, Black).Empty());
+  const qdtest::TBox Pushed = Find(Second, Bluish), After = Find(Second, Black);
+  ASSERT_FALSE(Pushed.Empty());
+  ASSERT_FALSE(After.Empty());
+  EXPECT_GE(Pushed.Top, 20 + 40 + H);
+  EXPECT_LT(Pushed.Top, 20 + 40 + 2 * H);
+  // The next paragraph one line lower, below the pushed one's ink.
+  EXPECT_GT(After.Top, Pushed.Bottom);
+  EXPECT_NEAR(After.Top - Pushed.Top, H, 2);
+}
+
+TEST(StructuredPages, ABandOneLineHighKeepsEveryLineOfAParagraph) {
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  const int H = TextSize(u"W", Engine->GetFont()).cy;
+  Engine->GetPage()->SetBottomMargin(300 - 20 - H);  // the band from 20 to 20 + H
+  Engine->BeginDoc();
+  Engine->BeginPara();
+  // Three words, each a line of its own, each wider than the one before.
+  Engine->TextOut(std::u16string(12, u'W') + u" " + std::u16string(14, u'W') + u" " +
+                  std::u16string(16, u'W'));
+  Engine->EndPara();
+  const int32_t Pages = Engine->GetPageCount();
+  Engine->EndDoc();
+
+  std::vector<qdtest::TBox> Lines;
+  for (int N = 1; N <= Pages; ++N) {
+    const qdtest::TBox Ink = Find(ReadPage(Dir, N), Black);
+    if (Ink.Empty()) continue;
+    SCOPED_TRACE("page " + std::to_string(N));
+    EXPECT_GE(Ink.Top, 20);
+    EXPECT_LT(Ink.Bottom, 20 + H);
+    Lines.push_back(Ink);
+  }
+  ASSERT_EQ(Lines.size(), 3u);
+  for (size_t I = 0; I < 3; ++I) {
+    SCOPED_TRACE("line " + std::to_string(I + 1));
+    EXPECT_NEAR(Lines[I].Left, 20, 3);
+    const double Expected = TextSize(std::u16string(12 + 2 * I, u'W'), Engine->GetFont()).cx;
+    EXPECT_NEAR(Lines[I].Right - Lines[I].Left, Expected, 6);
+  }
 }
 
 // A table of 18 rows of 30 pixels under a title row of TitleHeight (cells 100 wide, titles on
@@ -254,10 +331,10 @@ TEST(StructuredPages, AParagraphBegunAtNextFreeYStandsJustBelowATableOnItsLastPa
   Engine->EndDoc();
   ASSERT_FALSE(fs::exists(Dir.Path() / "Page3.jpg"));
   const QImage First = ReadPage(Dir, 1), Second = ReadPage(Dir, 2);
-  EXPECT_EQ(qdtest::FindPixels(First, Red).Count, 0);
+  EXPECT_EQ(Find(First, Reddish).Count, 0);
   // The table's last line at 200 (300 on the page), the text's ink a few pixels below it.
   EXPECT_GT(ShareNear(Second, 40, 299, 460, 301, qRgb(0, 0, 0), 90), 0.9);
-  const qdtest::TBox Text = qdtest::FindPixels(Second, Red);
+  const qdtest::TBox Text = Find(Second, Reddish);
   ASSERT_FALSE(Text.Empty());
   EXPECT_GT(Text.Top, 301);
   EXPECT_LT(Text.Top, 312);
@@ -290,7 +367,7 @@ TEST(StructuredPages, NextFreeYIsBelowTheLowestItemInTheMeasurementUnit) {
   const qdtest::TBox Blue = qdtest::FindPixels(Page, [](int, int, QRgb P) {
     return qGray(P) < 120 && qBlue(P) > qRed(P) + 50;
   });
-  const qdtest::TBox Text = qdtest::FindPixels(Page, Red);
+  const qdtest::TBox Text = Find(Page, Reddish);
   ASSERT_FALSE(Blue.Empty());
   ASSERT_FALSE(Text.Empty());
   EXPECT_EQ(Blue.Top, 39);  // 20 + 5 mm

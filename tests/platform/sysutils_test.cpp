@@ -172,3 +172,38 @@ TEST(Files, ExistDeleteRenameAndExpand) {
   EXPECT_EQ(ExpandFileName(u"rel.txt"), GetCurrentDir() + u"/rel.txt");
   EXPECT_EQ(GetCurrentDir(), FromQString(QDir::currentPath()));
 }
+
+TEST(FileNames, BytesThatAreNotUtf8SurviveTheRoundTrip) {
+  struct TCase {
+    const char* Bytes;
+    std::u16string Name;
+  };
+  const TCase Cases[] = {
+      {"plain.jpg", u"plain.jpg"},
+      {"gr\xc3\xb6\xc3\x9f" "e.jpg", u"gr\u00f6\u00dfe.jpg"},
+      {"\xf0\x9f\x93\xb7", u"\U0001F4F7"},
+      {"caf\xe9.jpg", u"caf\xdce9.jpg"},             // Latin-1, not UTF-8
+      {"\xc0\xaf", u"\xdcc0\xdcaf"},                 // an overlong slash
+      {"\xed\xa0\x80", u"\xdced\xdca0\xdc80"},       // an encoded surrogate
+      {"\xe2\x82", u"\xdce2\xdc82"},                 // a sequence cut short
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Bytes);
+    EXPECT_EQ(FileNameFromBytes(Case.Bytes), Case.Name);
+    EXPECT_EQ(FileNameToBytes(Case.Name), Case.Bytes);
+  }
+}
+
+TEST(Files, ANameThatIsNotUtf8OpensAsItIs) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const std::string Bytes = Dir.path().toStdString() + "/caf\xe9.txt";
+  std::ofstream(Bytes) << "latin";
+  const std::u16string Name = FileNameFromBytes(Bytes);
+  EXPECT_TRUE(FileExists(Name));
+  const std::u16string Other = FileNameFromBytes(Dir.path().toStdString() + "/\xff.txt");
+  EXPECT_TRUE(RenameFile(Name, Other));
+  EXPECT_TRUE(std::ifstream(Dir.path().toStdString() + "/\xff.txt").good());
+  EXPECT_TRUE(DeleteFile(Other));
+  EXPECT_FALSE(FileExists(Other));
+}
