@@ -1,9 +1,11 @@
 // Micro benchmarks of the stages of the poster job, as the JPEG engine runs them for one page:
 // decoding the photograph, drawing an image item, measuring and drawing text, recording the
 // page metafile and playing it onto the page bitmap, handing the bitmap to the encoder, and the
-// progressive encode; and whole documents of 10 and 100 pages, to show that the cost of a page
-// does not grow with the number of pages. The photograph is QD_BENCH_PHOTO when set, else a
-// landscape of 1920 x 1280 made here.
+// progressive encode; whole documents of 10 and 100 pages, to show that the cost of a page
+// does not grow with the number of pages; and a photograph of 640 x 427 drawn at half its size,
+// alone and on a report page. The photograph is QD_BENCH_PHOTO when set, else a landscape of
+// 1920 x 1280 made here; the small one is QD_BENCH_SMALL_PHOTO when set, else a landscape of
+// 640 x 427.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -30,10 +32,21 @@ const std::vector<Byte>& PhotoBytes() {
   return Bytes;
 }
 
-// A fresh TJPEGImage of the photograph: nothing of it decoded yet.
-std::unique_ptr<TJPEGImage> LoadPhoto() {
+const std::vector<Byte>& SmallPhotoBytes() {
+  static const std::vector<Byte> Bytes = [] {
+    if (const char* File = std::getenv("QD_BENCH_SMALL_PHOTO")) {
+      std::ifstream In(File, std::ios::binary);
+      return std::vector<Byte>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    return EncodeJPEG(qdbench::Landscape(640, 427), TJPEGEncodeOptions{85, false, false});
+  }();
+  return Bytes;
+}
+
+// A fresh TJPEGImage of a photograph's bytes: nothing of it decoded yet.
+std::unique_ptr<TJPEGImage> LoadPhoto(const std::vector<Byte>& Bytes = PhotoBytes()) {
   TMemoryStream Stream;
-  Stream.WriteBuffer(PhotoBytes().data(), static_cast<int64_t>(PhotoBytes().size()));
+  Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   Stream.SetPosition(0);
   auto Photo = std::make_unique<TJPEGImage>();
   Photo->LoadFromStream(&Stream);
@@ -168,6 +181,21 @@ void EncodePage(benchmark::State& State) {
 }
 BENCHMARK(EncodePage)->Unit(benchmark::kMillisecond);
 
+// The small photograph, decoded, drawn at half its size onto a bitmap in the stretch mode
+// State.range(0): BLACKONWHITE (the platform's default) or HALFTONE (smooth, what the engine
+// asks for).
+void PhotoAtHalfSize(benchmark::State& State) {
+  auto Photo = LoadPhoto(SmallPhotoBytes());
+  TBitmap Decoded;
+  Decoded.Assign(Photo.get());
+  TBitmap Target;
+  Target.SetPixelFormat(pf24bit);
+  Target.SetSize(Decoded.GetWidth() / 2, Decoded.GetHeight() / 2);
+  SetStretchBltMode(Target.GetCanvas()->GetHandle(), static_cast<int>(State.range(0)));
+  for (auto _ : State) Target.GetCanvas()->StretchDraw(Rect(0, 0, Target.GetWidth(), Target.GetHeight()), &Decoded);
+}
+BENCHMARK(PhotoAtHalfSize)->ArgName("mode")->Arg(BLACKONWHITE)->Arg(HALFTONE)->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------------------------------------
 // Documents
 // ---------------------------------------------------------------------------------------------
@@ -208,6 +236,53 @@ void Document(benchmark::State& State) {
                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(Document)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A document of 10 A4 report pages (96 pixels per inch, margins of 48), each with a title,
+// twenty lines of text and, when State.range(0) is 1, the small photograph drawn at half its
+// size; progressive pages written into a stream. The difference of the two is what drawing
+// the photograph costs. Reports the time per page.
+void ReportPage(benchmark::State& State) {
+  constexpr int64_t Pages = 10;
+  auto Photo = LoadPhoto(SmallPhotoBytes());
+  const double W = Photo->GetWidth() / 2.0, H = Photo->GetHeight() / 2.0;
+  for (auto _ : State) {
+    TMemoryStream Output;
+    TqdJPEGEngine Engine(nullptr);
+    Engine.GetPreferences()->SetShowSetupDialog(false);
+    Engine.GetPreferences()->SetOpenAfterCreate(false);
+    Engine.GetPreferences()->SetOutputToUserStream(true);
+    Engine.SetUserStream(&Output);
+    Engine.SetMeasurementUnit(muPixels);
+    Engine.SetProgressiveEncoding(true);
+    Engine.SetQuality(80);
+    Engine.GetPage()->SetPaperSize(Custom);
+    Engine.GetPage()->SetWidth(794);
+    Engine.GetPage()->SetHeight(1123);
+    Engine.GetPage()->SetLeftMargin(48);
+    Engine.GetPage()->SetTopMargin(48);
+    Engine.GetPage()->SetRightMargin(48);
+    Engine.GetPage()->SetBottomMargin(48);
+    Engine.GetFont()->SetName(u"Arial");
+    Engine.GetFont()->SetSize(11);
+    Engine.BeginDoc();
+    for (int64_t Page = 0; Page < Pages; ++Page) {
+      if (Page > 0) Engine.NewPage();
+      Engine.TextOut(0, 0, u"Quarterly report, page " + IntToStr(static_cast<int32_t>(Page + 1)));
+      for (int Line = 0; Line < 20; ++Line)
+        Engine.TextOut(0, 300 + Line * 20, u"A line of the report's text, as long as a line of a page usually is.");
+      if (State.range(0) == 1) {
+        Engine.GetImageSettings()->SetStretch(true);
+        Engine.DrawImage(qdRect(0, 30, W, 30 + H), Photo.get());
+      }
+    }
+    Engine.EndDoc();
+    benchmark::DoNotOptimize(Output.GetSize());
+  }
+  State.counters["per_page"] =
+      benchmark::Counter(static_cast<double>(Pages), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(ReportPage)->ArgName("photo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

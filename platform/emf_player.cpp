@@ -100,7 +100,6 @@ void TEmfPlayer::Play(const TEmfRecord& R) {
     case EMR_PIXELFORMAT:
     case EMR_DRAWESCAPE:
     case EMR_EXTESCAPE:
-    case EMR_SMALLTEXTOUT:
     case EMR_FORCEUFIMAPPING:
     case EMR_NAMEDESCAPE:
     case EMR_COLORCORRECTPALETTE:
@@ -217,6 +216,7 @@ void TEmfPlayer::Play(const TEmfRecord& R) {
     case EMR_EXTTEXTOUTW:
     case EMR_POLYTEXTOUTA:
     case EMR_POLYTEXTOUTW:
+    case EMR_SMALLTEXTOUT:
       PlayText(R);
       return;
   }

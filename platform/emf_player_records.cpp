@@ -680,6 +680,9 @@ void TEmfPlayer::PlayText(const TEmfRecord& R) {
     case EMR_POLYTEXTOUTW:
       for (const TEmfTextRun& Run : ReadPolyTextOut(R)) Draw(Run);
       return;
+    case EMR_SMALLTEXTOUT:
+      Draw(ReadSmallTextOut(R));
+      return;
     default:
       return;
   }

@@ -207,6 +207,31 @@ TEmfExtTextOut ReadExtTextOut(const TEmfRecord& R) {
   return Result;
 }
 
+TEmfTextRun ReadSmallTextOut(const TEmfRecord& R) {
+  if (R.Type() != EMR_SMALLTEXTOUT) R.Fail("not a small text record");
+  const auto F = R.Fixed<EMR_SMALLTEXTOUT>();
+  TEmfTextRun Run;
+  Run.Text.Reference = F.Reference;
+  Run.Text.NumChars = F.NumChars;
+  Run.Text.Options = F.Options & ~(ETO_NO_RECT | ETO_SMALL_CHARS);
+  Run.Text.Rect = RECT{0, 0, -1, -1};
+  size_t At = 8 + sizeof(TEmrSmallTextOut);
+  if ((F.Options & ETO_NO_RECT) == 0) {
+    R.CopyOut(&Run.Text.Rect, At, sizeof(RECT));
+    At += sizeof(RECT);
+  }
+  const size_t N = F.NumChars;
+  if (N == 0) return Run;
+  const bool Bytes = (F.Options & ETO_SMALL_CHARS) != 0;
+  const Byte* S = R.Block(At, N, Bytes ? 1 : 2, "the string");
+  Run.Wide.resize(N);
+  if (Bytes)
+    std::copy(S, S + N, Run.Wide.begin());
+  else
+    std::memcpy(Run.Wide.data(), S, N * 2);
+  return Run;
+}
+
 std::vector<TEmfTextRun> ReadPolyTextOut(const TEmfRecord& R) {
   const DWORD T = R.Type();
   if (T != EMR_POLYTEXTOUTW && T != EMR_POLYTEXTOUTA) R.Fail("not a poly-text record");
@@ -426,6 +451,7 @@ void CheckParts(const TEmfRecord& R, const TEmrPolyDraw*) { ReadPolyDraw(R); }
 void CheckParts(const TEmfRecord& R, const TEmrPolyDraw16*) { ReadPolyDraw(R); }
 void CheckParts(const TEmfRecord& R, const TEmrExtTextOut*) { ReadExtTextOut(R); }
 void CheckParts(const TEmfRecord& R, const TEmrExtTextOutA*) { ReadExtTextOut(R); }
+void CheckParts(const TEmfRecord& R, const TEmrSmallTextOut*) { ReadSmallTextOut(R); }
 void CheckParts(const TEmfRecord& R, const TEmrPolyTextOut*) { ReadPolyTextOut(R); }
 void CheckParts(const TEmfRecord& R, const TEmrPolyTextOutA*) { ReadPolyTextOut(R); }
 void CheckParts(const TEmfRecord& R, const TEmrFillRgn*) { ReadRegion(R); }

@@ -109,6 +109,10 @@ struct TEmfExtTextOut {
   TEmfTextRun Run;
 };
 TEmfExtTextOut ReadExtTextOut(const TEmfRecord& R);
+// EMR_SMALLTEXTOUT, as the string of an EMR_EXTTEXTOUTW: Wide holds the characters, the
+// rectangle (when the record has one) is the text's Rect, the options keep only those of
+// EMR_EXTTEXTOUTW; no advances.
+TEmfTextRun ReadSmallTextOut(const TEmfRecord& R);
 // EMR_POLYTEXTOUTA and EMR_POLYTEXTOUTW.
 std::vector<TEmfTextRun> ReadPolyTextOut(const TEmfRecord& R);
 

@@ -320,6 +320,16 @@ struct TEmrExtTextOutA {
   float YScale;
   TEmrText Text;
 };
+// A rectangle follows unless the options hold ETO_NO_RECT, then NumChars characters: bytes
+// (the low bytes of UTF-16 units) with ETO_SMALL_CHARS, else 16-bit units.
+struct TEmrSmallTextOut {
+  POINT Reference;
+  DWORD NumChars;
+  DWORD Options;
+  DWORD GraphicsMode;
+  float XScale;
+  float YScale;
+};
 // NumStrings TEmrText entries follow.
 struct TEmrPolyTextOut {
   RECT Bounds;
@@ -479,7 +489,7 @@ struct TEmrGradientFill {
   M(EMR_PIXELFORMAT, 104, TEmrEmpty)                             \
   M(EMR_DRAWESCAPE, 105, TEmrEmpty)                              \
   M(EMR_EXTESCAPE, 106, TEmrEmpty)                               \
-  M(EMR_SMALLTEXTOUT, 108, TEmrEmpty)                            \
+  M(EMR_SMALLTEXTOUT, 108, TEmrSmallTextOut)                     \
   M(EMR_FORCEUFIMAPPING, 109, TEmrEmpty)                         \
   M(EMR_NAMEDESCAPE, 110, TEmrEmpty)                             \
   M(EMR_COLORCORRECTPALETTE, 111, TEmrEmpty)                     \

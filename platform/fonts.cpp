@@ -469,6 +469,8 @@ void TResolvedFont::Realise(const LOGFONTW& Log, double Scale) {
   FAveCharWidth = RoundPixels(NaturalAverage * FStretch);
   FMaxCharWidth = RoundPixels(ToPixels(Tables->AdvanceWidthMax) * FStretch);
 
+  FSymbolCodes = Log.lfCharSet == SYMBOL_CHARSET &&
+                 FaceNameOf(Log).compare(QStringLiteral("Symbol"), Qt::CaseInsensitive) == 0;
   const std::vector<Byte> CharSets = CharSetsOfFace(*Tables, Family);
   if (std::find(CharSets.begin(), CharSets.end(), Log.lfCharSet) != CharSets.end())
     FCharSet = Log.lfCharSet;
@@ -557,10 +559,26 @@ TResolvedFont::TGlyph TResolvedFont::Latin1Glyph(char16_t C) const {
   return {FLatin1Index[C], Advance, true};
 }
 
+TResolvedFont::TGlyph TResolvedFont::SymbolGlyph(char16_t Code) const {
+  const char16_t Character = SymbolEncodingCharacter(Code);
+  if (Character == 0) return {0, 0, false};
+  // A face with the encoding holds its glyphs in the symbol area.
+  const char16_t InArea = Code >= 0xF000 ? Code : static_cast<char16_t>(0xF000 | Code);
+  if (const quint32 Index = GlyphIndexIn(FRaw, InArea); Index != 0)
+    return {Index, GlyphAdvance(Index), true};
+  return GlyphOf(Character);
+}
+
 std::vector<TResolvedFont::TGlyph> TResolvedFont::Glyphs(const char16_t* Text, int Count) const {
   std::vector<TGlyph> Result(static_cast<size_t>(std::max(Count, 0)));
   for (int I = 0; I < Count; ++I) {
     const char16_t C = Text[I];
+    if (FSymbolCodes) {
+      if (const TGlyph Symbol = SymbolGlyph(C); Symbol.Drawn) {
+        Result[I] = Symbol;
+        continue;
+      }
+    }
     if (C < 256) {
       Result[I] = Latin1Glyph(C);
     } else if (QChar::isHighSurrogate(C) && I + 1 < Count && QChar::isLowSurrogate(Text[I + 1])) {

@@ -104,6 +104,9 @@ class TResolvedFont {
   TGlyph GlyphOf(char32_t CodePoint) const;
   TGlyph Latin1Glyph(char16_t C) const;
   TGlyph FallbackGlyph(char32_t CodePoint) const;
+  // The glyph of a code of the Symbol encoding: the face's own when it has the encoding, else
+  // that of the character the code stands for; Drawn false when the code stands for none.
+  TGlyph SymbolGlyph(char16_t Code) const;
   int FallbackFace(const QString& Family) const;
   int AdvanceIn(const QRawFont& Raw, quint32 Glyph) const;
   int ScaledAdvance(double DesignAdvance) const;
@@ -119,6 +122,9 @@ class TResolvedFont {
   int FMaxCharWidth = 0;
   double FStretch = 1;
   Byte FCharSet = ANSI_CHARSET;
+  // The logical font asks for the Symbol face in the symbol character set: its text holds
+  // codes of the Symbol encoding.
+  bool FSymbolCodes = false;
   std::shared_ptr<const TFaceTables> FTables;
   // The glyphs of U+0000 .. U+00FF, looked up once; their advances on first use (each costs a
   // glyph load, and a text uses few of them), -1 until then.
@@ -134,6 +140,11 @@ class TResolvedFont {
   mutable std::deque<TFallbackFace> FFallbackFaces;
   mutable std::unordered_map<char32_t, TGlyph> FFallbackGlyphs;
 };
+
+// The character that a code of the Symbol face's encoding stands for, the code given as a byte
+// (0x20 .. 0xFF) or in the symbol area U+F020 .. U+F0FF; 0 for a code the encoding leaves
+// undefined and for any other character.
+char16_t SymbolEncodingCharacter(char16_t Code);
 
 // The character sets (lfCharSet values) in which the installed family FaceName can be used,
 // in the platform's order of preference; empty when no such family is installed. A face name

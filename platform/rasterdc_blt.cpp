@@ -2,7 +2,7 @@
 // the ternary raster operation of the brush's pattern, the source pixel it maps to and its own
 // colour. Stretching follows the stretch mode: nearest pixel (COLORONCOLOR), AND or OR of the
 // source pixels that fall on one destination pixel when shrinking (BLACKONWHITE, WHITEONBLACK),
-// smooth scaling (HALFTONE). Negative sizes mirror.
+// smooth resampling (HALFTONE: area average shrinking, bilinear enlarging). Negative sizes mirror.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "dib.h"
 #include "qtconvert.h"
 #include "rasterdc_p.h"
+#include "resample.h"
 
 namespace {
 
@@ -79,6 +80,48 @@ void CopyRows(QImage& Target, const QRegion& Clip, const QRect& Dest, const QIma
   }
 }
 
+// The device pixels from Low to High - 1 whose centres fall inside the destination, where
+// U = A * (P + 0.5) + B lies in [0, 1); First >= End when there are none.
+struct TPixelRange {
+  int First, End;
+};
+TPixelRange PixelsInside(double A, double B, int Low, int High) {
+  TPixelRange R{High, Low};
+  for (int P = Low; P < High; ++P) {
+    const double U = A * (P + 0.5) + B;
+    if (U < 0 || U >= 1) continue;
+    R.First = std::min(R.First, P);
+    R.End = P + 1;
+  }
+  return R;
+}
+
+// How one axis of an unturned transfer maps destination pixels onto SourceRect's span from
+// Start over Length source pixels (negative: mirrored), reading within a source of Size pixels.
+TResampleAxis AxisOf(double Start, double Length, double ToUnitScale, double ToUnitOffset, int Size) {
+  const double Low = std::min(Start, Start + Length), High = std::max(Start, Start + Length);
+  TResampleAxis A;
+  A.Scale = Length * ToUnitScale;
+  A.Offset = Start + Length * ToUnitOffset;
+  A.First = static_cast<int>(std::clamp(std::floor(Low + 1e-9), 0.0, static_cast<double>(Size)));
+  A.End = static_cast<int>(std::clamp(std::ceil(High - 1e-9), 0.0, static_cast<double>(Size)));
+  return A;
+}
+
+// The device pixels of Area that lie inside an unturned destination (ToUnit takes device
+// points to its unit square), resampled smoothly from SourceRect of Source.
+TResampled ResampleForDestination(const QImage& Source, const QRectF& SourceRect, const QTransform& ToUnit,
+                                  const QRect& Area) {
+  const TPixelRange X = PixelsInside(ToUnit.m11(), ToUnit.dx(), Area.left(), Area.right() + 1);
+  const TPixelRange Y = PixelsInside(ToUnit.m22(), ToUnit.dy(), Area.top(), Area.bottom() + 1);
+  if (X.First >= X.End || Y.First >= Y.End) return {};
+  // Other formats are read as opaque colours, as every other transfer reads them.
+  const QImage Direct = IsDirectFormat(Source.format()) ? Source : Source.convertToFormat(QImage::Format_RGB32);
+  return Resample(Direct, AxisOf(SourceRect.left(), SourceRect.width(), ToUnit.m11(), ToUnit.dx(), Direct.width()),
+                  AxisOf(SourceRect.top(), SourceRect.height(), ToUnit.m22(), ToUnit.dy(), Direct.height()),
+                  QRect(QPoint(X.First, Y.First), QPoint(X.End - 1, Y.End - 1)));
+}
+
 }  // namespace
 
 BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const QImage* Source, bool SourceMono,
@@ -126,29 +169,31 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
     }
   }
 
-  // Halftone stretching scales the source smoothly to the destination's size first.
+  // Halftone stretching of a colour source resamples it smoothly for the destination pixels
+  // that show, which then take part in the transfer like a source at the destination's size.
   QImage Scaled;
   QRectF From = SourceRect;
   const QImage* Src = Source;
-  const QSize DeviceSize(static_cast<int>(std::min(std::round(DeviceExtent.width()), 1e9)),
-                         static_cast<int>(std::min(std::round(DeviceExtent.height()), 1e9)));
-  const QRect DeviceArea(QPoint(0, 0), DeviceSize);
-  // Halftone scaling of a huge destination is done pixel by pixel instead.
-  const bool Smooth = int64_t{DeviceSize.width()} * DeviceSize.height() <= MaxBitmapPixels;
-  if (Src != nullptr && FState.StretchMode == HALFTONE && IsAxisAligned(M) && !DeviceArea.isEmpty() && Smooth &&
-      (DeviceArea.width() != std::abs(SourceRect.width()) || DeviceArea.height() != std::abs(SourceRect.height()))) {
-    const QRect Part = (SourceRect.normalized() & QRectF(Src->rect()).adjusted(-1, -1, 1, 1)).toRect() & Src->rect();
-    if (Part.isEmpty()) return TRUE;
-    Scaled = Src->copy(Part).scaled(DeviceArea.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    From = QRectF(SourceRect.width() < 0 ? DeviceArea.width() : 0, SourceRect.height() < 0 ? DeviceArea.height() : 0,
-                  SourceRect.width() < 0 ? -DeviceArea.width() : DeviceArea.width(),
-                  SourceRect.height() < 0 ? -DeviceArea.height() : DeviceArea.height());
+  if (Src != nullptr && FState.StretchMode == HALFTONE && IsAxisAligned(M) &&
+      (std::abs(DeviceExtent.width() - std::abs(SourceRect.width())) >= 0.5 ||
+       std::abs(DeviceExtent.height() - std::abs(SourceRect.height())) >= 0.5)) {
+    TResampled R = ResampleForDestination(*Src, SourceRect, ToUnit, Area);
+    if (R.Area.isEmpty()) return TRUE;
+    if (Mask == nullptr && Fore == RopIndex(SRCCOPY) && !SourceMono && !FMonochrome &&
+        IsDirectFormat(FTarget->format())) {
+      CopyRows(*FTarget, Clip, R.Area, R.Pixels, QPoint(0, 0));
+      return TRUE;
+    }
+    // Device pixel PX reads column PX - R.Area.left() of the resampled pixels.
+    const double UX = ToUnit.m11(), UY = ToUnit.m22();
+    From = QRectF(-ToUnit.dx() / UX - R.Area.left(), -ToUnit.dy() / UY - R.Area.top(), 1 / UX, 1 / UY);
+    Scaled = std::move(R.Pixels);
     Src = &Scaled;
   }
   const bool Combine = Src != nullptr && IsAxisAligned(M) &&
                        (FState.StretchMode == BLACKONWHITE || FState.StretchMode == WHITEONBLACK);
-  const bool ShrinkX = Combine && std::abs(From.width()) > DeviceArea.width();
-  const bool ShrinkY = Combine && std::abs(From.height()) > DeviceArea.height();
+  const bool ShrinkX = Combine && std::abs(From.width()) > std::round(DeviceExtent.width());
+  const bool ShrinkY = Combine && std::abs(From.height()) > std::round(DeviceExtent.height());
   const QRgb TextColor = ToQRgb(FState.TextColor), BkColor = ToQRgb(FState.BkColor);
   const QRgb SourceBkRgb = ToQRgb(SourceBk) & 0x00FFFFFFu;
 

@@ -184,16 +184,17 @@ QPointF AlignmentOffset(UINT Align, const TResolvedFont& Font, double Width) {
   return QPointF(X, Y);
 }
 
-// Glyph space to logical vectors: turned counterclockwise (as seen) by the escapement and
-// scaled to logical units; a mapping that mirrors one axis has the glyphs' up direction flipped
-// too, so text stays readable.
+// Glyph space to logical vectors: the baseline turned by the escapement in logical space
+// (counterclockwise as the text mode shows it), so that a mapping that mirrors one axis
+// mirrors the angle too, and scaled to logical units. Under such a mapping the glyphs' up
+// direction is flipped first, so that text stays readable.
 QTransform GlyphToLogical(const TResolvedFont& Font, const QTransform& LogicalToDevice,
                           double Scale) {
   QTransform T;
-  T.rotate(-Font.Log().lfEscapement / 10.0);
-  T *= QTransform::fromScale(1 / Scale, 1 / Scale);
-  if (LogicalToDevice.determinant() < 0) T *= QTransform::fromScale(1, -1);
-  return T;
+  if (LogicalToDevice.determinant() < 0) T = QTransform::fromScale(1, -1);
+  QTransform Turn;
+  Turn.rotate(-Font.Log().lfEscapement / 10.0);
+  return T * Turn * QTransform::fromScale(1 / Scale, 1 / Scale);
 }
 
 QTransform LinearPart(const QTransform& T) {

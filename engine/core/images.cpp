@@ -171,6 +171,7 @@ TBitmap* TqdCustomDocumentEngine::GetImageAsBitmap(TqdImageItem* AImageObject) {
     Bitmap->SetTransparentColor(AImageObject->GetBrush()->GetColor());
     Bitmap->SetTransparent(true);
   }
+  const TqdPictureStretchMode Mode(Canvas, LGraphic, AImageObject->GetStretchMode());
   if (Settings->GetAutoSize() || Settings->GetStretch())
     Canvas->StretchDraw(Rect(0, 0, Bitmap->GetWidth(), Bitmap->GetHeight()), LGraphic);
   else if (Settings->GetCenter())

@@ -131,6 +131,10 @@ class TqdImageItem : public TqdDocumentItem {
   void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
   TqdImageSettings* GetSettings() { return &FSettings; }
   void SetSettings(TqdImageSettings* Value) { FSettings.Assign(Value); }
+  // The stretch mode the picture's source asked for (an imported metafile's); 0 lets the
+  // engine choose.
+  int32_t GetStretchMode() const { return FStretchMode; }
+  void SetStretchMode(int32_t Value) { FStretchMode = Value; }
 
  private:
   double FX = 0;
@@ -143,6 +147,7 @@ class TqdImageItem : public TqdDocumentItem {
   std::unique_ptr<TBrush> FBrush;
   TqdImageSettings FSettings;
   TqdRect FDisplayRect;
+  int32_t FStretchMode = 0;
 };
 
 // An image item holding encoded image bytes instead of a resource.

@@ -1,5 +1,6 @@
 // Helpers of the document engine: the unit factor, string reversal and line-end trimming, the
-// text justifier, the bitmap rotator, and the engine's exception classes.
+// text justifier, the bitmap rotator, the stretch mode pictures are drawn with, and the
+// engine's exception classes.
 #pragma once
 
 #include <string>
@@ -30,3 +31,20 @@ std::u16string GetJustifiedText(const std::u16string& AString, TFont* AFont, dou
 // corner where it was.
 TBitmap* GetRotatedBitmap(TBitmap* ABitmap, double& AX, double& AY, double Angle,
                           TColor ABackgroundColor);
+
+// The stretch mode of a canvas while the engine draws one picture on it: AMode when the
+// picture's source asked for one, else smooth resampling (HALFTONE) for a colour photograph or
+// bitmap, so that a picture drawn at another size is neither banded nor speckled. One-bit
+// bitmaps, transparent bitmaps (whose mask must stay exact) and metafiles keep the canvas's
+// mode. The canvas's mode comes back when the object goes.
+class TqdPictureStretchMode {
+ public:
+  TqdPictureStretchMode(TCanvas* ACanvas, TGraphic* AGraphic, int AMode = 0);
+  ~TqdPictureStretchMode();
+  TqdPictureStretchMode(const TqdPictureStretchMode&) = delete;
+  TqdPictureStretchMode& operator=(const TqdPictureStretchMode&) = delete;
+
+ private:
+  HDC FDC = nullptr;
+  int FOldMode = 0;
+};

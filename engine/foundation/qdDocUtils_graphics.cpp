@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "gdi.h"
+#include "jpeg.h"
 #include "qdDocUtils.h"
 #include "qdUtils3.h"
 
@@ -100,4 +102,30 @@ TBitmap* GetRotatedBitmap(TBitmap* ABitmap, double& AX, double& AY, double Angle
   AX -= P[3].X;
   AY -= P[3].Y;
   return Result;
+}
+
+namespace {
+
+// Whether AGraphic is a picture of colours that averaging can only improve when it is drawn at
+// another size: a photograph, or a bitmap of more than one bit without a transparent colour.
+bool IsSmoothPicture(TGraphic* AGraphic) {
+  if (dynamic_cast<TJPEGImage*>(AGraphic) != nullptr) return true;
+  auto* Bitmap = dynamic_cast<TBitmap*>(AGraphic);
+  return Bitmap != nullptr && Bitmap->GetPixelFormat() != pf1bit && !Bitmap->GetMonochrome() &&
+         !Bitmap->GetTransparent();
+}
+
+}  // namespace
+
+TqdPictureStretchMode::TqdPictureStretchMode(TCanvas* ACanvas, TGraphic* AGraphic, int AMode) {
+  const int Mode = AMode != 0 ? AMode : IsSmoothPicture(AGraphic) ? HALFTONE : 0;
+  if (ACanvas == nullptr || Mode == 0) return;
+  HDC DC = ACanvas->GetHandle();
+  if (GetStretchBltMode(DC) == Mode) return;
+  FDC = DC;
+  FOldMode = SetStretchBltMode(DC, Mode);
+}
+
+TqdPictureStretchMode::~TqdPictureStretchMode() {
+  if (FDC != nullptr) SetStretchBltMode(FDC, FOldMode);
 }

@@ -128,6 +128,9 @@ void TqdMetafileProcessor::StoreImage(std::unique_ptr<TqdImageItem> AItem, const
                                       const BITMAPINFOHEADER& AHeader, bool AUseRop, DWORD ARop) {
   AItem->SetX(AItem->GetX() + FStartX);
   AItem->SetY(AItem->GetY() + FStartY);
+  // A stretch mode the metafile set keeps its meaning when the picture is drawn at its size.
+  if (FStretchMode >= BLACKONWHITE && FStretchMode <= HALFTONE)
+    AItem->SetStretchMode(static_cast<int32_t>(FStretchMode));
   std::unique_ptr<TBitmap> Picture = LoadDib(ADib, AHeader);
   if (Picture == nullptr) return;
   if (AUseRop) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "devicecontext.h"
 #include "emf_player.h"
@@ -215,3 +216,24 @@ TqdPoint TqdMetafileProcessor::PagePoint(double AX, double AY) const {
   const TqdPoint P = ApplyMMWithOrigin(AX, AY);
   return qdPoint(P.X + FStartX, P.Y + FStartY);
 }
+
+TqdPoint TqdMetafileProcessor::MapVector(double AX, double AY) const {
+  const double Mx = ScalesByExtents() ? FMapMXmul : 1.0;
+  const double My = ScalesByExtents() ? FMapMYmul : 1.0;
+  return qdPoint((AX * FXForm.eM11 + AY * FXForm.eM21) * Mx,
+                 (AX * FXForm.eM12 + AY * FXForm.eM22) * My);
+}
+
+TqdPoint TqdMetafileProcessor::BaselineVector(int32_t AEscapement) const {
+  const double Alpha = AEscapement / 10.0 * std::numbers::pi / 180;
+  return MapVector(std::cos(Alpha), -std::sin(Alpha));
+}
+
+double TqdMetafileProcessor::TextDirection(int32_t AEscapement) const {
+  const TqdPoint D = BaselineVector(AEscapement);
+  if (!std::isfinite(D.X) || !std::isfinite(D.Y) || (D.X == 0 && D.Y == 0)) return 0;
+  double Degrees = std::atan2(-D.Y, D.X) * 180 / std::numbers::pi;
+  if (Degrees < 0) Degrees += 360;
+  return Degrees >= 360 ? 0 : Degrees;
+}
+

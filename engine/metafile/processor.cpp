@@ -10,7 +10,11 @@
 
 void TqdFont::Assign(TPersistent* Source) {
   TFont::Assign(Source);
-  if (auto* Other = dynamic_cast<TqdFont*>(Source)) FRotateFont = Other->FRotateFont;
+  if (auto* Other = dynamic_cast<TqdFont*>(Source)) {
+    FRotateFont = Other->FRotateFont;
+    FLogHeight = Other->FLogHeight;
+    FLogWidth = Other->FLogWidth;
+  }
 }
 
 TqdGDIOBJ::TqdGDIOBJ(TqdGDIOBJType AGDIOBJType)

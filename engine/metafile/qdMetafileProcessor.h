@@ -18,18 +18,27 @@
 // The objects of the drawing state
 // ---------------------------------------------------------------------------------------------
 
-// A font with the escapement of the logical font it was made from.
+// A font with the escapement, height and width of the logical font it was made from.
 class TqdFont : public TFont {
  public:
   const char* ClassName() const override { return "TqdFont"; }
-  // Copies the font; from a TqdFont also the escapement.
+  // Copies the font; from a TqdFont also the escapement and the logical height and width.
   void Assign(TPersistent* Source) override;
   // Escapement in tenths of a degree; 0 by default.
   int32_t GetRotateFont() const { return FRotateFont; }
   void SetRotateFont(int32_t Value) { FRotateFont = Value; }
+  // The logical font's height and width in logical units, which text maps with the mapping
+  // in force when it is drawn; a height of 0 for a font whose size stands as it is (a stock
+  // font), a width of 0 for glyphs of their natural width.
+  int32_t GetLogHeight() const { return FLogHeight; }
+  void SetLogHeight(int32_t Value) { FLogHeight = Value; }
+  int32_t GetLogWidth() const { return FLogWidth; }
+  void SetLogWidth(int32_t Value) { FLogWidth = Value; }
 
  private:
   int32_t FRotateFont = 0;
+  int32_t FLogHeight = 0;
+  int32_t FLogWidth = 0;
 };
 
 // The header of a logical palette; it is kept and copied, nothing draws with it.
@@ -127,6 +136,18 @@ class TqdMetafileProcessor {
   double ApplyMMToPenWidth(double AX) const;
   // The page point of a logical point: mapped, with the viewport origin and the start position.
   TqdPoint PagePoint(double AX, double AY) const;
+  // A logical vector (a size or a direction, not a position) on the metafile's device: through
+  // the world transform's linear part and the window-to-viewport scale, without origins.
+  TqdPoint MapVector(double AX, double AY) const;
+  // One logical unit along the baseline of text whose escapement is AEscapement tenths of a
+  // degree (counterclockwise as the text mode shows it, y growing downwards), through
+  // MapVector.
+  TqdPoint BaselineVector(int32_t AEscapement) const;
+  // The direction on the page, in degrees counterclockwise as seen, of text whose escapement
+  // is AEscapement tenths of a degree: the escapement turns the baseline in logical space, so
+  // a rotating world transform turns the text with it and a mapping that flips an axis
+  // mirrors the angle. 0 up to but not including 360.
+  double TextDirection(int32_t AEscapement) const;
 
   // --- Text (text.cpp) ------------------------------------------------------------------------
   static double GetSizeFromHeight(double AHeight);
@@ -203,6 +224,11 @@ class TqdMetafileProcessor {
 
   // --- Text (text.cpp) ------------------------------------------------------------------------
   void ExtCreateFontIndirect(const TEmfRecord& R);
+  // Gives AFont the size of a logical font ALogHeight high under the current mapping.
+  void SetMappedHeight(TFont* AFont, int32_t ALogHeight) const;
+  // Gives AFont the glyph width of a logical font ALogWidth wide under the current mapping,
+  // measured along the baseline of its escapement AEscapement.
+  void SetMappedWidth(TFont* AFont, int32_t ALogWidth, int32_t AEscapement) const;
   void ExtTextOut(const TEmfRecord& R);
   void TextBackground(const RECT& ARect);
   // A block transfer without a source bitmap: the rectangle becomes a shape (decorations of

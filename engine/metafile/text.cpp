@@ -1,5 +1,6 @@
 // Fonts from logical-font records, text records into text items placed at the top-left corner
 // of their run, and the rectangles of block transfers without a source bitmap.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,6 +16,28 @@ double TqdMetafileProcessor::GetSizeFromHeight(double AHeight) {
   const int LogPixelsY = DC != nullptr ? GetDeviceCaps(DC, LOGPIXELSY) : CPixelsPerInch;
   if (DC != nullptr) ReleaseDC(nullptr, DC);
   return qdRound(AHeight * -1 * 72 / (LogPixelsY > 0 ? LogPixelsY : CPixelsPerInch));
+}
+
+void TqdMetafileProcessor::SetMappedHeight(TFont* AFont, int32_t ALogHeight) const {
+  // The height follows the whole mapping, world transform included: one logical unit up the
+  // font's vertical axis is this long on the metafile's device.
+  const TqdPoint Up = MapVector(0, 1);
+  const double H = ALogHeight * std::hypot(Up.X, Up.Y);
+  if (FMapMode == 0)
+    AFont->SetSize(qdRound(GetSizeFromHeight(H)));
+  else
+    AFont->SetHeight(qdRound(H));
+}
+
+void TqdMetafileProcessor::SetMappedWidth(TFont* AFont, int32_t ALogWidth,
+                                          int32_t AEscapement) const {
+  const TqdPoint Along = BaselineVector(AEscapement);
+  const double W = std::abs(ALogWidth * std::hypot(Along.X, Along.Y));
+  LOGFONTW Log;
+  if (!std::isfinite(W) || GetObjectW(AFont->GetHandle(), sizeof(Log), &Log) == 0) return;
+  // The font has no width of its own: it takes over a logical font that has one.
+  Log.lfWidth = std::max(qdRound(std::min(W, 1e6)), 1);
+  AFont->SetHandle(CreateFontIndirectW(&Log));
 }
 
 void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
@@ -38,23 +61,9 @@ void TqdMetafileProcessor::ExtCreateFontIndirect(const TEmfRecord& R) {
   if (Log.StrikeOut != 0) Style.Include(fsStrikeOut);
   Font->SetStyle(Style);
 
-  const double H = Log.Height;
-  if (FMapMode != 0 && !IsScaledMode())
-    Font->SetHeight(Log.Height);
-  else
-    Font->SetSize(qdRound(GetSizeFromHeight(H)));
-  if (ScalesByExtents()) {
-    const double Rx = static_cast<double>(CPixelsPerInch) / FEngine->FInputXRes;
-    const int32_t V = qdRound(FViewPortExtent.cx / Rx);
-    // Without a viewport or window width there is no scale to apply.
-    if (V != 0 && FWindowExtent.cx != 0)
-      Font->SetHeight(
-          qdRound(Font->GetHeight() / (static_cast<double>(FWindowExtent.cx) / V) * Rx));
-  } else if (FMapMode != 0) {
-    Font->SetHeight(qdRound(Font->GetHeight() * FXForm.eM22));
-  } else {
-    Font->SetSize(qdRound(GetSizeFromHeight(H * FXForm.eM22)));
-  }
+  SetMappedHeight(Font, Log.Height);
+  Font->SetLogHeight(Log.Height);
+  Font->SetLogWidth(Log.Width);
   Font->SetRotateFont(Log.Escapement);
   StoreObject(std::move(Entry), F.Index);
 }
@@ -137,12 +146,22 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
   Item->SetIsWideString(IsWide);
   Item->GetLines()->Add(Text);
   Item->SetFont(FCurrentFont.get());
-  Item->SetRotationAngle(qdRound(FCurrentFont->GetRotateFont() / 10.0));
+  // As a device context does, the logical height is mapped with the mapping the text is drawn
+  // under, which may have changed since the font was made.
+  const int32_t Escapement = FCurrentFont->GetRotateFont();
+  if (FCurrentFont->GetLogHeight() != 0)
+    SetMappedHeight(Item->GetFont(), FCurrentFont->GetLogHeight());
+  if (FCurrentFont->GetLogWidth() != 0)
+    SetMappedWidth(Item->GetFont(), FCurrentFont->GetLogWidth(), Escapement);
+  const int32_t Angle = qdRound(TextDirection(Escapement));
+  Item->SetRotationAngle(Angle == 360 ? 0 : Angle);
 
-  // One advance per character; with ETO_PDY the record holds x and y pairs.
+  // One advance per character; with ETO_PDY the record holds x and y pairs. The advances run
+  // along the baseline: a logical unit that way is this long on the page.
   const std::vector<int>& Dx = Record.Run.Dx;
   const size_t Step = (Fixed.Options & ETO_PDY) != 0 ? 2 : 1;
-  const double Scale = FXForm.eM11 * (ScalesByExtents() ? FMapMXmul : 1.0);
+  const TqdPoint Along = BaselineVector(Escapement);
+  const double Scale = std::hypot(Along.X, Along.Y);
   double TextWidth = 0;
   if (!Dx.empty()) {
     std::vector<double>& Advances = Item->GetCharSpaceArray();

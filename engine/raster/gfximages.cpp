@@ -92,6 +92,10 @@ void TqdCustomGraphicsEngine::EncodeImage(TqdImageItem* AObject) {
     LX -= LOffsetX;
     LY -= LOffsetY;
   }
+  // Drawn at another size when the page is scaled: smoothly when the picture itself was, unless
+  // a transparent colour is to be masked out exactly.
+  TGraphic* Picture = LBitmap2->GetTransparent() ? LBitmap2.get() : GetGraphicResource(AObject->GetIndexNo());
+  const TqdPictureStretchMode Mode(FMetafileCanvas.get(), Picture, AObject->GetStretchMode());
   const int32_t Inclination = AObject->GetSettings()->GetInclination();
   if (Inclination % 360 != 0) {
     // Turned about the bitmap's top-left corner (the frame's outer corner when framed), which

@@ -54,6 +54,7 @@ void TqdCustomGraphicsEngine::PaintBackground(int32_t LWidth, int32_t LHeight) {
   if (Graphic == nullptr || Graphic->GetEmpty()) return;
   const int32_t W = Graphic->GetWidth();
   const int32_t H = Graphic->GetHeight();
+  const TqdPictureStretchMode Mode(Canvas, Graphic);
   if (GetBackgroundDisplayType() != dtTile) {
     const TPoint Pos = CalcBackgroundImagePos(GetBackgroundDisplayType(), LWidth, LHeight, W, H);
     Canvas->Draw(Pos.X, Pos.Y, Graphic);

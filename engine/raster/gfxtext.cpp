@@ -1,5 +1,7 @@
 // Drawing of text items on the page canvas: the background of the text cell, clipped text, and
 // text turned about the top-left corner of its cell.
+#include <algorithm>
+
 #include "qdCstGfxEng.h"
 
 void TqdCustomGraphicsEngine::EncodeText(TqdTextItem* AObject) {
@@ -35,17 +37,36 @@ void TqdCustomGraphicsEngine::EncodeText(TqdTextItem* AObject) {
 
   const int32_t X = qdRound(AObject->GetX());
   const int32_t Y = qdRound(AObject->GetY());
+  const std::vector<int> Advances = DeviceAdvances(AObject->GetCharSpaceArray(), LS.size());
+  const int* Dx = Advances.empty() ? nullptr : Advances.data();
   if (AObject->GetIsClipRect()) {
     // Clipped text is drawn unturned, with the font as the item holds it.
     const TqdRect& Clip = AObject->GetClipRect();
     const RECT ClipRect = Rect(qdRound(Clip.Left), qdRound(Clip.Top), qdRound(Clip.Right),
                                qdRound(Clip.Bottom));
     ExtTextOutW(Canvas->GetHandle(), X, Y, ETO_CLIPPED, &ClipRect, LS.data(),
-                static_cast<UINT>(LS.size()), nullptr);
+                static_cast<UINT>(LS.size()), Dx);
     return;
   }
   SetCanvasTextRotation(AObject->GetRotationAngle());
-  TextOutW(Canvas->GetHandle(), X, Y, LS.data(), static_cast<int>(LS.size()));
+  ExtTextOutW(Canvas->GetHandle(), X, Y, 0, nullptr, LS.data(), static_cast<UINT>(LS.size()), Dx);
+}
+
+std::vector<int> TqdCustomGraphicsEngine::DeviceAdvances(const std::vector<double>& AAdvances,
+                                                         size_t ACount) {
+  // Advances that belong to other text (page information put in since) are not used.
+  std::vector<int> Result;
+  if (AAdvances.size() != ACount) return Result;
+  // Whole pixels by the rounded running sum, so that the run keeps its length.
+  double Sum = 0;
+  int32_t Placed = 0;
+  for (double Advance : AAdvances) {
+    Sum += Advance;
+    const int32_t Next = qdRound(std::clamp(Sum, -1e9, 1e9));
+    Result.push_back(Next - Placed);
+    Placed = Next;
+  }
+  return Result;
 }
 
 void TqdCustomGraphicsEngine::SetCanvasTextRotation(int32_t Angle) {

@@ -147,6 +147,7 @@ void TqdCustomGraphicsEngine::EncodeImageStream(TqdImageStream* ImgStream) {
     return;  // bytes that are no JPEG image show nothing
   }
   const double X = ImgStream->GetX(), Y = ImgStream->GetY();
+  const TqdPictureStretchMode Mode(FMetafileCanvas.get(), &Image);
   FMetafileCanvas->StretchDraw(Rect(qdRound(X), qdRound(Y), qdRound(X + ImgStream->GetWidth()),
                                     qdRound(Y + ImgStream->GetHeight())),
                                &Image);

@@ -149,6 +149,9 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   void EndPage() override;
 
   // --- Item rendering (text.cpp, images.cpp, shapes.cpp) ----------------------------------
+  // The whole-pixel advances of a text item's characters from its per-character advances;
+  // empty when they are not one per character of ACount.
+  static std::vector<int> DeviceAdvances(const std::vector<double>& AAdvances, size_t ACount);
   void EncodeText(TqdTextItem* AObject) override;
   void EncodeImage(TqdImageItem* AObject) override;
   // Draws a TqdGfxMetafileItem; other kinds of item are left undrawn.

@@ -405,10 +405,14 @@ TEST_F(ImageBitmap, StretchScalesThePicture) {
   auto B = Make(Photo.get(), qdRect(0, 0, 10, 6), [](TqdImageSettings* S) { S->SetStretch(true); });
   ASSERT_EQ(B->GetWidth(), 10);
   ASSERT_EQ(B->GetHeight(), 6);
+  // Enlarged smoothly: pixels whose centres lie within half a source pixel of the picture's
+  // sides keep its colours, and between the two source centres (at 2.5 and 7.5) the colours
+  // blend by nearness: pixel 4's centre is 0.4 of the way from red to blue.
   EXPECT_EQ(At(B.get(), 1, 1), clRed);
-  EXPECT_EQ(At(B.get(), 3, 5), clRed);
-  EXPECT_EQ(At(B.get(), 6, 0), clBlue);
+  EXPECT_EQ(At(B.get(), 2, 5), clRed);
+  EXPECT_EQ(At(B.get(), 7, 0), clBlue);
   EXPECT_EQ(At(B.get(), 9, 5), clBlue);
+  EXPECT_EQ(At(B.get(), 4, 3), RGB(153, 0, 102));
 }
 
 TEST_F(ImageBitmap, AutoSizeScalesToTheSourceResolution) {

@@ -136,22 +136,22 @@ TEST(MetafileText, RightSingleQuoteBecomesAnApostrophe) {
   EXPECT_TRUE(Texts[0]->GetIsWideString());
 }
 
+// A face that exists in the symbol character set only takes the low byte of each code of the
+// symbol area; any other face keeps the codes, which the drawing maps for the Symbol face.
+// Which faces are symbol-only depends on what is installed (OpenSymbol comes with LibreOffice),
+// so each face's case follows from what the platform reports for it; Liberation Sans never is.
 TEST(MetafileText, SymbolFontsTakeTheLowByteOfTheirCodes) {
-  std::u16string Symbol;
-  for (const char16_t* Name : {u"Standard Symbols PS", u"OpenSymbol", u"D050000L", u"Symbol"}) {
+  for (const char16_t* Face : {u"OpenSymbol", u"Standard Symbols PS", u"Liberation Sans"}) {
+    SCOPED_TRACE(WideToUtf8(Face));
     std::vector<Byte> CharSets;
-    GetSupportedCharSets(Name, CharSets);
-    if (CharSets.size() == 1 && CharSets[0] == SYMBOL_CHARSET) {
-      Symbol = Name;
-      break;
-    }
+    GetSupportedCharSets(Face, CharSets);
+    const bool SymbolOnly = CharSets.size() == 1 && CharSets[0] == SYMBOL_CHARSET;
+    TImportEngine Engine;
+    auto Texts = PlayText(Engine, 0, {TTextRecord(u"\uF041\uF062", 0, 0, 0)}, 0, Face);
+    ASSERT_EQ(Texts.size(), 1u);
+    EXPECT_EQ(Texts[0]->GetLines()->Get(0), SymbolOnly ? u"Ab" : u"\uF041\uF062");
+    EXPECT_EQ(Texts[0]->GetIsWideString(), !SymbolOnly);
   }
-  if (Symbol.empty()) GTEST_SKIP() << "no font here exists in the symbol character set only";
-  TImportEngine Engine;
-  auto Texts = PlayText(Engine, 0, {TTextRecord(u"\uF041\uF062", 0, 0, 0)}, 0, Symbol);
-  ASSERT_EQ(Texts.size(), 1u);
-  EXPECT_EQ(Texts[0]->GetLines()->Get(0), u"Ab");
-  EXPECT_FALSE(Texts[0]->GetIsWideString());
 }
 
 TEST(MetafileText, OnlyWeightSevenHundredIsBold) {

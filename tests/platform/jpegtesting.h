@@ -15,16 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 namespace jpegtesting {
 
-// The shared test files, or nothing when the folder is not there.
-inline std::optional<std::filesystem::path> SharedPhotos() {
-  const char* Shared = std::getenv("QD_SHARED");
-  if (!Shared) return std::nullopt;
-  const std::filesystem::path Photos = std::filesystem::path(Shared) / "photos";
-  if (!std::filesystem::is_directory(Photos)) return std::nullopt;
-  return Photos;
-}
+using qdtest::SharedPhotos;
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& File) {
   std::ifstream In(File, std::ios::binary);

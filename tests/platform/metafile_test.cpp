@@ -55,6 +55,13 @@ void Load(TMetafile& M, const std::vector<Byte>& Bytes) {
   M.LoadFromStream(&S);
 }
 
+// The face name of a logical font as the 16 words of its field.
+std::vector<DWORD> FaceNameWords(const char16_t* Name) {
+  std::vector<DWORD> W(16, 0);
+  std::memcpy(W.data(), Name, std::char_traits<char16_t>::length(Name) * 2);
+  return W;
+}
+
 }  // namespace
 
 TEST(MetafileCanvas, RecordsObjectsCreatedSelectedAndDeleted) {
@@ -354,13 +361,8 @@ TEST(Metafile, EnumerationRaisesOnAMalformedRecordAndNamesIt) {
 // A fuzzed file: a frame thousands of times taller than wide squeezes text to a fraction of a
 // pixel, where the glyph rasteriser fails. Such text is left out; the rest still plays.
 TEST(MetafilePlayback, TextOfNoDrawableSizeIsLeftOut) {
-  auto Face = [](const char16_t* Name) {
-    std::vector<DWORD> W(16, 0);
-    std::memcpy(W.data(), Name, std::char_traits<char16_t>::length(Name) * 2);
-    return W;
-  };
   std::vector<DWORD> Font = {1, DWORD(-199), 0, 2700, 2700, FW_NORMAL, 0, 0};
-  const std::vector<DWORD> Name = Face(u"Arial");
+  const std::vector<DWORD> Name = FaceNameWords(u"Arial");
   Font.insert(Font.end(), Name.begin(), Name.end());
   auto Bytes = TEmfTestFile(564, 100)
                    .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
@@ -378,6 +380,64 @@ TEST(MetafilePlayback, TextOfNoDrawableSizeIsLeftOut) {
   TBitmap B(64, 48);
   B.GetCanvas()->StretchDraw(Rect(0, 0, 64, 48), &M);
   EXPECT_EQ(B.Image().pixel(32, 24) & 0xFFFFFF, 0xFF0000u);  // the rectangle still fills the picture
+}
+
+// EMR_SMALLTEXTOUT is drawn like the text records it stands for: its characters as bytes or as
+// 16-bit units, with or without its rectangle, which an opaque record fills. "HH" in a
+// 40-pixel em of Liberation Sans hangs from its top-left reference point (20, 20): the bars
+// from the cell's top plus the ascent less the cap height (1854 and 1409 of 2048 units) down
+// to the baseline, two advances of 1479 units less the side bearings across.
+TEST(MetafilePlayback, SmallTextRecordsAreDrawn) {
+  struct TCase {
+    const char* Name;
+    DWORD Options;
+    std::vector<DWORD> Rect;
+    std::vector<DWORD> Text;
+  };
+  const TCase Cases[] = {
+      {"bytes, no rectangle", ETO_NO_RECT | ETO_SMALL_CHARS, {}, {0x4848}},
+      {"16-bit units, opaque rectangle", ETO_OPAQUE, {10, 10, 150, 80}, {0x00480048}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<DWORD> Font = {1, DWORD(-40), 0, 0, 0, FW_NORMAL, 0, 0};
+    const std::vector<DWORD> Name = FaceNameWords(u"Liberation Sans");
+    Font.insert(Font.end(), Name.begin(), Name.end());
+    std::vector<DWORD> Small = {20, 20, 2, C.Options, GM_COMPATIBLE, TEmfTestFile::Float(1),
+                                TEmfTestFile::Float(1)};
+    Small.insert(Small.end(), C.Rect.begin(), C.Rect.end());
+    Small.insert(Small.end(), C.Text.begin(), C.Text.end());
+    TMetafile M;
+    Load(M, TEmfTestFile(200, 100)
+                .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
+                .Add(EMR_SELECTOBJECT, {1})
+                .Add(EMR_SETBKCOLOR, {0x0000FF})
+                .Add(EMR_SMALLTEXTOUT, Small)
+                .Bytes());
+    TBitmap B(200, 100);
+    B.SetPixelFormat(pf24bit);
+    B.GetCanvas()->StretchDraw(Rect(0, 0, 200, 100), &M);
+    const QImage& Page = B.Image();
+    int Left = 200, Right = -1, Top = 100, Bottom = -1;
+    for (int Y = 0; Y < 100; ++Y)
+      for (int X = 0; X < 200; ++X) {
+        const QRgb P = Page.pixel(X, Y);
+        if (qRed(P) >= 100 || qGreen(P) >= 100) continue;
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+    ASSERT_GE(Right, 0) << "no text";
+    const double Em = 40.0 / 2048;
+    EXPECT_NEAR(Top, 20 + (1854 - 1409) * Em, 2);
+    EXPECT_NEAR(Bottom, 20 + 1854 * Em, 2);
+    EXPECT_NEAR(Left, 20 + 3, 3);
+    EXPECT_NEAR(Right, 20 + 2 * 1479 * Em - 3, 3);
+    const QRgb Corner = Page.pixel(12, 12);
+    if (C.Options & ETO_OPAQUE)
+      EXPECT_EQ(Corner & 0xFFFFFF, 0xFF0000u);
+    else
+      EXPECT_EQ(Corner & 0xFFFFFF, 0xFFFFFFu);
+  }
 }
 
 // Block transfers reach the context whatever their coordinates: one from the far left end of

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,15 @@
 #include "types.h"
 
 namespace qdtest {
+
+// The shared test files, or nothing when the folder is not there.
+inline std::optional<std::filesystem::path> SharedPhotos() {
+  const char* Shared = std::getenv("QD_SHARED");
+  if (!Shared) return std::nullopt;
+  const std::filesystem::path Photos = std::filesystem::path(Shared) / "photos";
+  if (!std::filesystem::is_directory(Photos)) return std::nullopt;
+  return Photos;
+}
 
 inline std::vector<Byte> ReadBytes(const std::filesystem::path& File) {
   std::ifstream In(File, std::ios::binary);
