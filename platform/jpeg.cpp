@@ -144,7 +144,7 @@ void TJPEGImage::SetGrayscale(bool Value) {
 void TJPEGImage::Compress() {
   if (!FBitmap) return;
   FData = std::make_shared<TShared>(
-      EncodeJPEG(std::as_const(*FBitmap).Image(), TJPEGEncodeOptions{FQuality, FProgressive, FGrayscale}));
+      EncodeJPEG(std::as_const(*FBitmap).Image(), TJPEGEncodeOptions{FQuality, FProgressive, FGrayscale, FChromaSubsampling}));
   FDataCurrent = true;
 }
 

@@ -13,6 +13,11 @@
 
 using TJPEGQualityRange = int32_t;  // 1 .. 100
 enum TJPEGPixelFormat { jf24Bit, jf8Bit };
+// How finely the colour (chroma) of a colour JPEG is kept against its brightness: jcs420 one
+// colour sample for every 2 x 2 pixels (libjpeg's default, the smallest files), jcs422 one for
+// every 2 x 1, jcs444 one for every pixel (thin coloured lines and small coloured text keep
+// their hue).
+enum TJPEGChromaSubsampling { jcs420, jcs422, jcs444 };
 
 class TJPEGImage : public TGraphic {
  public:
@@ -43,6 +48,10 @@ class TJPEGImage : public TGraphic {
   void SetCompressionQuality(TJPEGQualityRange Value);  // clamped to 1 .. 100
   bool GetProgressiveEncoding() const { return FProgressive; }
   void SetProgressiveEncoding(bool Value) { FProgressive = Value; }
+  // The chroma sampling Compress writes colour images with (default jcs420); grey images have
+  // no chroma.
+  TJPEGChromaSubsampling GetChromaSubsampling() const { return FChromaSubsampling; }
+  void SetChromaSubsampling(TJPEGChromaSubsampling Value) { FChromaSubsampling = Value; }
   // Grey output: the pixels are decoded as grey, and Compress writes a one-component JPEG.
   bool GetGrayscale() const { return FGrayscale; }
   void SetGrayscale(bool Value);
@@ -51,7 +60,7 @@ class TJPEGImage : public TGraphic {
   TJPEGPixelFormat GetPixelFormat() const { return FPixelFormat; }
   void SetPixelFormat(TJPEGPixelFormat Value) { FPixelFormat = Value; }
   // Encodes the held bitmap with jpeg_set_defaults, jpeg_set_quality (baseline-compatible
-  // tables) and, when progressive, jpeg_simple_progression. Without a bitmap the data stays as
+  // tables), the chroma sampling and, when progressive, jpeg_simple_progression. Without a bitmap the data stays as
   // it is; an empty bitmap gives no data.
   void Compress();
   // Decodes the compressed data into the held bitmap if not done yet. Data that turns out to be
@@ -84,6 +93,7 @@ class TJPEGImage : public TGraphic {
   int32_t FWidth = 0, FHeight = 0;
   TJPEGQualityRange FQuality = 90;
   bool FProgressive = false;
+  TJPEGChromaSubsampling FChromaSubsampling = jcs420;
   bool FGrayscale = false;
   TJPEGPixelFormat FPixelFormat = jf24Bit;
   int32_t FDecodeWarnings = 0;

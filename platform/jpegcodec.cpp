@@ -306,7 +306,8 @@ struct TEncoder {
 };
 
 // The parameters every encode starts from: libjpeg's defaults, grey output when asked, the
-// quality with baseline-compatible tables and, when asked, the simple progression script.
+// chroma sampling, the quality with baseline-compatible tables and, when asked, the simple
+// progression script.
 void SetParameters(TEncoder& E) {
   jpeg_compress_struct& Info = E.Info;
   jpeg_create_compress(&Info);
@@ -316,7 +317,14 @@ void SetParameters(TEncoder& E) {
   Info.in_color_space = E.InputSpace;
   Info.input_components = E.InputComponents;
   jpeg_set_defaults(&Info);
-  if (E.Options.Grayscale) jpeg_set_colorspace(&Info, JCS_GRAYSCALE);
+  if (E.Options.Grayscale) {
+    jpeg_set_colorspace(&Info, JCS_GRAYSCALE);
+  } else {
+    // The chroma components stay 1 x 1; the luminance's factors say how many pixels share
+    // one chroma sample.
+    Info.comp_info[0].h_samp_factor = E.Options.Chroma == jcs444 ? 1 : 2;
+    Info.comp_info[0].v_samp_factor = E.Options.Chroma == jcs420 ? 2 : 1;
+  }
   jpeg_set_quality(&Info, std::clamp(E.Options.Quality, 1, 100), TRUE);
   if (E.Options.Progressive) jpeg_simple_progression(&Info);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jpeg.h"
 #include "types.h"
 
 // The most pixels a datastream may ask for; a larger header is refused before any pixel memory
@@ -60,11 +61,15 @@ struct TJPEGEncodeOptions {
   int32_t Quality = 90;      // clamped to 1 .. 100
   bool Progressive = false;  // jpeg_simple_progression
   bool Grayscale = false;    // one-component output
+  // Sampling factors of the luminance against the two chroma components (1 x 1 each):
+  // 2 x 2 for jcs420 (libjpeg's default), 2 x 1 for jcs422, 1 x 1 for jcs444.
+  TJPEGChromaSubsampling Chroma = jcs420;
 };
 
 // Encodes Image (any format; RGB32, ARGB32 and RGB888 are read without conversion) with
-// jpeg_set_defaults (YCbCr, standard Huffman tables, JFIF with no resolution), jpeg_set_quality
-// with baseline-compatible tables and, when asked, jpeg_simple_progression. A progressive image
+// jpeg_set_defaults (YCbCr, standard Huffman tables, JFIF with no resolution), the chroma
+// sampling asked for, jpeg_set_quality with baseline-compatible tables and, when asked,
+// jpeg_simple_progression. A progressive image
 // is coded by the parallel encoder (jpegencoder.h) from the parameters libjpeg set: the same
 // datastream, its scans coded side by side on the machine's cores. An image of zero width or
 // height gives no data.

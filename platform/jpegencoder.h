@@ -35,8 +35,8 @@ struct TJPEGEncodePlan {
   uint16_t XDensity = 1, YDensity = 1;
 };
 
-// True when the plan is one this encoder writes: 8-bit quantisation tables, YCbCr sampled 2x2,
-// 1x1, 1x1 or one 1x1 grey component, a valid progressive scan script and a size within the
+// True when the plan is one this encoder writes: 8-bit quantisation tables, YCbCr with the
+// luminance sampled 2x2 (4:2:0) or 1x1 (4:4:4) against 1x1 chroma, or one 1x1 grey component, a valid progressive scan script and a size within the
 // JPEG limits. Other plans are left to libjpeg.
 bool CanEncodeInParallel(const TJPEGEncodePlan& Plan);
 

@@ -37,6 +37,10 @@ constexpr const char* UsageTemplate =
     "  --max-pixels N        refuse pages of more than N pixels (overrides QD_LIMIT_PAGE_PIXELS)\n"
     "  --quality N           JPEG quality from 1 to 100; default 90\n"
     "  --progressive         write progressive JPEG files\n"
+    "  --chroma 444|422|420  colour kept for every pixel (444), every pair of pixels side by\n"
+    "                        side (422) or every 2 x 2 pixels (420, the smallest files);\n"
+    "                        default 420. Use 444 for thin coloured lines and small coloured\n"
+    "                        text, which 420 turns towards grey\n"
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
     "  --help                show this text\n"
     "\n"
@@ -53,7 +57,8 @@ constexpr const char* UsageTemplate =
     "Examples:\n"
     "  qdrender drawing.emf -o pages\n"
     "  qdrender --dpi 300 --quality 80 charts/*.emf -o /tmp/charts\n"
-    "  qdrender --width 800 scans/*.emf -o thumbnails\n";
+    "  qdrender --width 800 scans/*.emf -o thumbnails\n"
+    "  qdrender --chroma 444 diagram.emf -o pages\n";
 
 struct TOptions {
   std::vector<std::string> Files;
@@ -63,6 +68,7 @@ struct TOptions {
   double Scale = 0;  // 0: not given (1)
   double Dpi = 0;    // 0: not given (the screen's)
   int32_t Width = 0, Height = 0;  // 0: not given
+  TJPEGChromaSubsampling Chroma = jcs420;
   TColor Background = clWhite;
 };
 
@@ -108,6 +114,16 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
       if (!ParseNumber(argv[++I], Q) || Q < 1 || Q > 100 || Q != static_cast<int>(Q))
         return UsageError("the quality must be a whole number from 1 to 100");
       Options.Quality = static_cast<int>(Q);
+    } else if (Arg == "--chroma" && HasValue) {
+      const std::string Value = argv[++I];
+      if (Value == "444")
+        Options.Chroma = jcs444;
+      else if (Value == "422")
+        Options.Chroma = jcs422;
+      else if (Value == "420")
+        Options.Chroma = jcs420;
+      else
+        return UsageError("the chroma sampling must be 444, 422 or 420");
     } else if (Arg == "--scale" && HasValue) {
       if (!ParseNumber(argv[++I], Options.Scale) || !(Options.Scale > 0) || Options.Scale > 100)
         return UsageError("the scale must be a number greater than 0 (at most 100)");
@@ -225,6 +241,7 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   Engine.SetBackgroundColor(Options.Background);
   Engine.SetQuality(static_cast<TJPEGQualityRange>(Options.Quality));
   Engine.SetProgressiveEncoding(Options.Progressive);
+  Engine.SetChromaSubsampling(Options.Chroma);
   Engine.SetScaleX(double(Size.Width) / DeviceWidth);
   Engine.SetScaleY(double(Size.Height) / DeviceHeight);
   Engine.SetOnNeedFileName([&PageBase](TqdCustomDocumentEngine*, std::u16string& FileName,

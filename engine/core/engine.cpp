@@ -100,7 +100,7 @@ void TqdCustomDocumentEngine::SetUserStream(TStream* Value) {
 }
 
 void TqdCustomDocumentEngine::SetSettings(TqdDocSettings* Value) {
-  if (FSettings == Value) return;
+  // Attaching the component already attached copies its shared values again.
   if (FSettings != nullptr) {
     FSettings->RemoveEngineFromList(this);
     FSettings->RemoveFreeNotification(this);

@@ -428,6 +428,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // unfilled shapes) and must not be kept.
   virtual void EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen);
   virtual void EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen, TBrush* Brush);
+  // The background of a text cell, text box or table cell: the pixels from (X1, Y1) up to,
+  // and without, (X2, Y2) painted with Brush and no outline. By default a rectangle drawn with
+  // a clear copy of Pen (of a default pen when Pen is null).
+  virtual void EncodeBackground(double X1, double Y1, double X2, double Y2, TPen* Pen,
+                                TBrush* Brush);
   virtual void EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
                                TPen* Pen, TBrush* Brush);
   virtual void EncodeEllipse(double X1, double Y1, double X2, double Y2, TPen* Pen,
@@ -679,8 +684,15 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // The bottom of ATable's last row on the working page, native page coordinates; nothing when
   // the page holds none of its rows or the table is still open.
   std::optional<double> TableBottom(TqdTableItem* ATable);
+  // A frame line of a table cell with the cell's pen. A page's cell lines are drawn after
+  // every cell's background and content, so that no background covers a neighbour's line.
+  struct TCellLine {
+    double X1, Y1, X2, Y2;
+    std::shared_ptr<TPen> Pen;
+  };
+  // Draws the background and content of a cell and adds its frame lines to Lines.
   void EncodeTableCell(TqdTableItem* ATable, int32_t ARow, int32_t AColumn, double X, double Y,
-                       double& Height, TqdTextItem* ATitle);
+                       double& Height, TqdTextItem* ATitle, std::vector<TCellLine>& Lines);
   // The same at a native point of the page (converted and moved by the band origin already).
   TqdTextItem* RecordNativeTextItem(double NativeX, double NativeY, const std::u16string& Text);
   // Records Segment as one text item at (X, Y), native page coordinates, in the current font,

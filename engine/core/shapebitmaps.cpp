@@ -133,6 +133,14 @@ void TqdCustomDocumentEngine::EncodeRect(double X1, double Y1, double X2, double
   EncodeShapeBitmap(LX, LY, Bitmap.get());
 }
 
+void TqdCustomDocumentEngine::EncodeBackground(double X1, double Y1, double X2, double Y2,
+                                               TPen* Pen, TBrush* Brush) {
+  TPen ClearPen;
+  if (Pen != nullptr) ClearPen.Assign(Pen);
+  ClearPen.SetStyle(psClear);
+  EncodeRect(X1, Y1, X2, Y2, &ClearPen, Brush);
+}
+
 void TqdCustomDocumentEngine::EncodeRoundRect(double X1, double Y1, double X2, double Y2,
                                               double X3, double Y3, TPen* Pen, TBrush* Brush) {
   double LX, LY;

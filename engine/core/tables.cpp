@@ -443,6 +443,7 @@ void TqdCustomDocumentEngine::EncodeTable(TqdTableItem* AObject) {
 
   const std::vector<int32_t>& Heights = AObject->GetRowHeights();
   double Y = Rows->Top;
+  std::vector<TCellLine> Lines;
   for (const int32_t R : Drawn) {
     if (R >= static_cast<int32_t>(Heights.size())) break;
     double Height = R == -1 ? TitleHeight : Heights[R];
@@ -451,19 +452,22 @@ void TqdCustomDocumentEngine::EncodeTable(TqdTableItem* AObject) {
       TqdColumn* Column = AObject->GetColumns(C);
       // Columns that start beyond the band's right edge are not drawn.
       if (Column == nullptr || X - AObject->GetX() >= AObject->GetMaxWidth()) break;
-      EncodeTableCell(AObject, R, C, X, Y, Height, &Title);
+      EncodeTableCell(AObject, R, C, X, Y, Height, &Title, Lines);
       X += Column->GetWidth();
     }
     Y += Height;
   }
+  for (const TCellLine& Line : Lines) EncodeLine(Line.X1, Line.Y1, Line.X2, Line.Y2, Line.Pen.get());
 }
 
 void TqdCustomDocumentEngine::EncodeTableCell(TqdTableItem* ATable, int32_t ARow, int32_t AColumn,
                                               double X, double Y, double& Height,
-                                              TqdTextItem* ATitle) {
+                                              TqdTextItem* ATitle,
+                                              std::vector<TCellLine>& Lines) {
   TqdColumn* Column = ATable->GetColumns(AColumn);
   const double Width = Column->GetWidth();
-  TPen Pen;
+  auto CellPen = std::make_shared<TPen>();
+  TPen& Pen = *CellPen;
   Pen.Assign(ATable->GetPen());
   TBrush Brush;
   Brush.Assign(ATable->GetBrush());
@@ -472,9 +476,6 @@ void TqdCustomDocumentEngine::EncodeTableCell(TqdTableItem* ATable, int32_t ARow
   TqdFrame Frame;
   TqdHAlignment Align = Column->GetAlignment();
   if (FOnCellDraw) FOnCellDraw(this, ARow, AColumn, &Pen, &Brush, &Font, &Frame, Align);
-  TPen ClearPen;
-  ClearPen.Assign(&Pen);
-  ClearPen.SetStyle(psClear);
 
   TqdTableSettings* Settings = ATable->GetSettings();
   const TqdRect Margin = Settings->GetInternalMargin();
@@ -489,11 +490,11 @@ void TqdCustomDocumentEngine::EncodeTableCell(TqdTableItem* ATable, int32_t ARow
     Height = std::max(Height, Lines->Count() * LineHeight(&Font) + Margin.Top + Margin.Bottom);
   }
 
-  EncodeRect(X, Y, X + Width, Y + Height, &ClearPen, &Brush);
-  if (Frame.GetIsLeft()) EncodeLine(X, Y, X, Y + Height, &Pen);
-  if (Frame.GetIsTop()) EncodeLine(X, Y, X + Width, Y, &Pen);
-  if (Frame.GetIsRight()) EncodeLine(X + Width, Y, X + Width, Y + Height, &Pen);
-  if (Frame.GetIsBottom()) EncodeLine(X, Y + Height, X + Width, Y + Height, &Pen);
+  EncodeBackground(X, Y, X + Width, Y + Height, &Pen, &Brush);
+  if (Frame.GetIsLeft()) Lines.push_back({X, Y, X, Y + Height, CellPen});
+  if (Frame.GetIsTop()) Lines.push_back({X, Y, X + Width, Y, CellPen});
+  if (Frame.GetIsRight()) Lines.push_back({X + Width, Y, X + Width, Y + Height, CellPen});
+  if (Frame.GetIsBottom()) Lines.push_back({X, Y + Height, X + Width, Y + Height, CellPen});
   if (Margin.Left + Margin.Right >= Width || Margin.Top + Margin.Bottom >= Height) return;
 
   TqdDocumentItem* Content =

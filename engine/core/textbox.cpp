@@ -45,10 +45,7 @@ void TqdCustomDocumentEngine::EncodeTextBox(TqdTextBoxItem* AObject) {
   TqdFrame* Frame = AObject->GetFrame();
   TPen* Pen = AObject->GetPen();
   // The background first: painted over them, it would hide the left and top frame lines.
-  TPen ClearPen;
-  ClearPen.Assign(Pen);
-  ClearPen.SetStyle(psClear);
-  EncodeRect(X, Y, X + W, Y + H, &ClearPen, AObject->GetBrush());
+  EncodeBackground(X, Y, X + W, Y + H, Pen, AObject->GetBrush());
   if (Frame->GetIsLeft()) EncodeLine(X, Y, X, Y + H, Pen);
   if (Frame->GetIsTop()) EncodeLine(X, Y, X + W, Y, Pen);
   if (Frame->GetIsRight()) EncodeLine(X + W, Y, X + W, Y + H, Pen);

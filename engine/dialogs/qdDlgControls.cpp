@@ -37,6 +37,11 @@ QLabel* NewLabel(QWidget* AParent, QWidget* ABuddy, const char16_t* ACaption) {
   return Label;
 }
 
+void NameControls(std::initializer_list<TqdNamedControl> AControls) {
+  for (const TqdNamedControl& Named : AControls)
+    Named.Control->setObjectName(QString::fromLatin1(Named.Name));
+}
+
 void SetControlEnabled(QWidget* AControl, bool AState) {
   if (IsEditOrCombo(AControl)) SetStateColor(AControl, AState);
   AControl->setEnabled(AState);

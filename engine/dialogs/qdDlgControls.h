@@ -19,6 +19,17 @@ inline QString Caption(const char16_t* AText) { return QString::fromUtf16(AText)
 // A label for ABuddy (its accelerator focuses ABuddy), with ACaption when given.
 QLabel* NewLabel(QWidget* AParent, QWidget* ABuddy, const char16_t* ACaption = nullptr);
 
+// A control of a form and its name there.
+struct TqdNamedControl {
+  QObject* Control;
+  const char* Name;
+};
+// Gives every control its name in the form (QObject::objectName), by which tests,
+// accessibility tools and users' scripts find it (QObject::findChild).
+void NameControls(std::initializer_list<TqdNamedControl> AControls);
+// A control member named as the member, for NameControls.
+#define QD_NAMED(Control) TqdNamedControl{Control, #Control}
+
 // Enables or disables every control inside AControl, depth first; edits and combos take the
 // window colour when enabled and the inactive-border colour when disabled. AControl itself is
 // left as it is.

@@ -66,12 +66,16 @@ inline constexpr char16_t SScaleY[] = u"Scale Y:";
 inline constexpr char16_t SMonochrome[] = u"Monochrome";
 inline constexpr char16_t SQuality[] = u"Quality:";
 inline constexpr char16_t SProgressiveEncoding[] = u"Progressive Encoding";
+inline constexpr char16_t SChromaSubsampling[] = u"Chroma Subsampling:";
 
 // --- Combo entries, in the ordinal order of their values -------------------------------------
 inline constexpr const char16_t* SOutputImageFormats[] = {
     u"BMP", u"JPEG", u"GIF", u"PNG", u"Metafile", u"CCITT3", u"CCITT4"};
 inline constexpr const char16_t* SPixelFormats[] = {
     u"Device", u"1 bit", u"4 bit", u"8 bit", u"15 bit", u"16 bit", u"24 bit", u"32 bit"};
+// Colour for every 2 x 2 pixels, every pair of pixels side by side, every pixel.
+inline constexpr const char16_t* SChromaSubsamplings[] = {u"4:2:0 (smallest files)", u"4:2:2",
+                                                          u"4:4:4 (colour of every pixel)"};
 inline constexpr const char16_t* SBackgroundDisplayTypes[] = {
     u"Tile",        u"Top-Left", u"Top-Center",   u"Top-Right",     u"Center-Left",
     u"Center",      u"Center-Right", u"Bottom-Left", u"Bottom-Center", u"Bottom-Right"};

@@ -32,6 +32,7 @@ bool IsPageRangeKey(const QKeyEvent* AEvent) {
 
 TqdDocumentDlg::TqdDocumentDlg(TComponent* AOwner) : TqdBaseDlg(AOwner), QDialog(nullptr) {
   CreateLayout();
+  NameDocumentControls();
   AddPage(SPreferencesPage, tsPreferences);
   AddPage(SContentPage, tsContent);
   AddPage(SBackgroundPage, tsBackground);

@@ -142,6 +142,7 @@ class TqdDocumentDlg : public TqdBaseDlg, public QDialog {
   void CreatePreferencesPage();
   void CreateContentPage();
   void CreateBackgroundPage();
+  void NameDocumentControls();
   void ConnectEvents();
   void ShowInvalidInput(const TqdInvalidInput& AInvalid);
   void rbtnAllClick();

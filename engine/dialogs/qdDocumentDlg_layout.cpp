@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "qdDocumentDlg.h"
 #include "qdDlgResStrs.h"
@@ -138,10 +139,17 @@ void TqdDocumentDlg::CreateContentPage() {
   gbDocInfo = new QGroupBox(tsContent);
   auto* Info = new QFormLayout(gbDocInfo);
   Info->setVerticalSpacing(3);
-  QLineEdit** Edits[] = {&edAuthor, &edCreator, &edKeywords, &edSubject, &edTitle};
-  for (QLineEdit** Edit : Edits) {
+  const std::pair<QLineEdit**, const char*> Edits[] = {{&edAuthor, "Author"},
+                                                       {&edCreator, "Creator"},
+                                                       {&edKeywords, "Keywords"},
+                                                       {&edSubject, "Subject"},
+                                                       {&edTitle, "Title"}};
+  for (const auto& [Edit, Field] : Edits) {
     *Edit = new QLineEdit(gbDocInfo);
-    Info->addRow(NewLabel(gbDocInfo, *Edit), *Edit);
+    (*Edit)->setObjectName(QStringLiteral("ed") + QLatin1String(Field));
+    QLabel* Label = NewLabel(gbDocInfo, *Edit);
+    Label->setObjectName(QStringLiteral("lbl") + QLatin1String(Field));
+    Info->addRow(Label, *Edit);
   }
   auto* Page = new QVBoxLayout(tsContent);
   Page->addWidget(gbItemsToRender);
@@ -192,4 +200,24 @@ void TqdDocumentDlg::CreateBackgroundPage() {
   OpenPictureDialog->setOption(QFileDialog::DontUseNativeDialog);
   ColorDialog = new QColorDialog(this);
   ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+}
+
+void TqdDocumentDlg::NameDocumentControls() {
+  NameControls({QD_NAMED(pnlLeft), QD_NAMED(lbDocumentDlg), QD_NAMED(pnlCaption),
+                QD_NAMED(lblDialogCaption), QD_NAMED(pcDocument), QD_NAMED(btnOK),
+                QD_NAMED(btnCancel), QD_NAMED(tsPreferences), QD_NAMED(gbPageRange),
+                QD_NAMED(rbtnAll), QD_NAMED(rbtnPages), QD_NAMED(edPages),
+                QD_NAMED(lblPageExample), QD_NAMED(chkUseImagesAsResources),
+                QD_NAMED(chkOpenAfterCreate), QD_NAMED(chkProcessAfterEachPage),
+                QD_NAMED(tsContent), QD_NAMED(gbItemsToRender), QD_NAMED(chkText),
+                QD_NAMED(chkShape), QD_NAMED(chkImage), QD_NAMED(gbImageSettings),
+                QD_NAMED(lblOutputImageFormat), QD_NAMED(cbOutputImageFormat),
+                QD_NAMED(lblJPEGQuality), QD_NAMED(edJPEGQuality), QD_NAMED(lblImagePixelFormat),
+                QD_NAMED(cbImagePixelFormat), QD_NAMED(lblSourceDPI), QD_NAMED(edSourceDPI),
+                QD_NAMED(gbDocInfo), QD_NAMED(tsBackground), QD_NAMED(pnlBackgroundImage),
+                QD_NAMED(imgBackgroundImage), QD_NAMED(btnSelectImage), QD_NAMED(btnImgPrvw),
+                QD_NAMED(btnClear), QD_NAMED(lblBackgroundDisplayType),
+                QD_NAMED(cbBackgroundDisplayType), QD_NAMED(lblBackgroundColor),
+                QD_NAMED(shpBackgroundColor), QD_NAMED(OpenPictureDialog),
+                QD_NAMED(ColorDialog)});
 }

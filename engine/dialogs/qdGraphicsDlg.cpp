@@ -35,6 +35,9 @@ TqdGraphicsDlg::TqdGraphicsDlg(TComponent* AOwner) : TqdDocumentDlg(AOwner) {
   FQualityLayout->addWidget(lblScaleY, 2, 0);
   FQualityLayout->addWidget(edScaleY, 2, 1, Qt::AlignLeft);
   FQualityLayout->addWidget(chkMonochrome, 3, 0, 1, 2);
+  NameControls({QD_NAMED(tsQualityAndScaling), QD_NAMED(lblPixelFormat), QD_NAMED(cbPixelFormat),
+                QD_NAMED(lblScaleX), QD_NAMED(edScaleX), QD_NAMED(lblScaleY), QD_NAMED(edScaleY),
+                QD_NAMED(chkMonochrome)});
   FQualityLayout->setColumnStretch(1, 1);
   FQualityLayout->setRowStretch(10, 1);
   // The page a dialog adds is reached through its own list entry.

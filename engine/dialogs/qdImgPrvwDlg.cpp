@@ -10,6 +10,7 @@ TqdImgPrvwDlg::TqdImgPrvwDlg(QWidget* AParent)
   setWindowTitle(QString::fromUtf16(SImgPrvwDlgCaption));
   pnlBgImgPrvw->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   pnlBgImgPrvw->setLineWidth(2);
+  NameControls({QD_NAMED(pnlBgImgPrvw), QD_NAMED(imgBgImgPrvw)});
 }
 
 void TqdImgPrvwDlg::SetPicture(TPicture* APicture) {

@@ -1,4 +1,5 @@
-// The JPEG setup dialog: pixel format, monochrome, quality and progressive encoding.
+// The JPEG setup dialog: pixel format, monochrome, quality, progressive encoding and chroma
+// sampling.
 #include "qdJPEGEngineDlg.h"
 
 #include "qdDlgResStrs.h"
@@ -12,9 +13,16 @@ TqdJPEGEngineDlg::TqdJPEGEngineDlg(TComponent* AOwner) : TqdGraphicsDlg(AOwner) 
   lblQuality->setBuddy(edQuality);
   chkProgressiveEncoding = new QCheckBox(Caption(SProgressiveEncoding), tsQualityAndScaling);
   chkProgressiveEncoding->setChecked(true);
+  cbChromaSubsampling = new QComboBox(tsQualityAndScaling);
+  FillOrdinalCombo(cbChromaSubsampling, SChromaSubsamplings);
+  lblChromaSubsampling = NewLabel(tsQualityAndScaling, cbChromaSubsampling, SChromaSubsampling);
+  NameControls({QD_NAMED(lblQuality), QD_NAMED(edQuality), QD_NAMED(chkProgressiveEncoding),
+                QD_NAMED(lblChromaSubsampling), QD_NAMED(cbChromaSubsampling)});
   FQualityLayout->addWidget(lblQuality, 4, 0);
   FQualityLayout->addWidget(edQuality, 4, 1, Qt::AlignLeft);
   FQualityLayout->addWidget(chkProgressiveEncoding, 5, 0, 1, 2);
+  FQualityLayout->addWidget(lblChromaSubsampling, 6, 0);
+  FQualityLayout->addWidget(cbChromaSubsampling, 6, 1, Qt::AlignLeft);
 }
 
 TqdJPEGEngine* TqdJPEGEngineDlg::JPEGEngine() const {
@@ -27,6 +35,7 @@ void TqdJPEGEngineDlg::FormShow() {
     chkMonochrome->setChecked(Engine->GetMonochrome());
     chkProgressiveEncoding->setChecked(Engine->GetProgressiveEncoding());
     edQuality->setText(QString::fromStdU16String(IntToStr(Engine->GetQuality())));
+    SelectOrdinal(cbChromaSubsampling, Engine->GetChromaSubsampling());
   }
   TqdGraphicsDlg::FormShow();
 }
@@ -46,6 +55,9 @@ void TqdJPEGEngineDlg::WriteControls() {
     Engine->SetMonochrome(chkMonochrome->isChecked());
     Engine->SetProgressiveEncoding(chkProgressiveEncoding->isChecked());
     Engine->SetQuality(StrToInt(edQuality->text().toStdU16String()));
+    if (SelectedOrdinal(cbChromaSubsampling) >= 0)
+      Engine->SetChromaSubsampling(
+          static_cast<TJPEGChromaSubsampling>(SelectedOrdinal(cbChromaSubsampling)));
   }
   TqdGraphicsDlg::WriteControls();
 }

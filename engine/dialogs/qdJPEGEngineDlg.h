@@ -1,5 +1,5 @@
-// The JPEG setup dialog: the graphics dialog with the JPEG engine's quality and progressive
-// encoding, shown by TqdJPEGEngine::ShowSetupModal.
+// The JPEG setup dialog: the graphics dialog with the JPEG engine's quality, progressive
+// encoding and chroma sampling, shown by TqdJPEGEngine::ShowSetupModal.
 #pragma once
 
 #include "qdGraphicsDlg.h"
@@ -13,6 +13,9 @@ class TqdJPEGEngineDlg : public TqdGraphicsDlg {
   QLabel* lblQuality;
   QLineEdit* edQuality;
   QCheckBox* chkProgressiveEncoding;
+  // The chroma sampling of the pages; entries in the order of TJPEGChromaSubsampling.
+  QLabel* lblChromaSubsampling;
+  QComboBox* cbChromaSubsampling;
 
  protected:
   void FormShow() override;

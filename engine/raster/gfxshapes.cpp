@@ -57,6 +57,15 @@ void TqdCustomGraphicsEngine::EncodeRect(double X1, double Y1, double X2, double
   FinishFigure(Brush);
 }
 
+void TqdCustomGraphicsEngine::EncodeBackground(double X1, double Y1, double X2, double Y2, TPen*,
+                                               TBrush* Brush) {
+  if (FMetafileCanvas == nullptr) return;
+  FMetafileCanvas->SetBrush(Brush);
+  FMetafileCanvas->FillRect(Rect(R(std::min(X1, X2)), R(std::min(Y1, Y2)), R(std::max(X1, X2)),
+                                 R(std::max(Y1, Y2))));
+  FinishFigure(Brush);
+}
+
 void TqdCustomGraphicsEngine::EncodeRoundRect(double X1, double Y1, double X2, double Y2,
                                               double X3, double Y3, TPen* Pen, TBrush* Brush) {
   TqdCustomDocumentEngine::EncodeRoundRect(X1, Y1, X2, Y2, X3, Y3, Pen, Brush);

@@ -27,10 +27,8 @@ void TqdCustomGraphicsEngine::EncodeText(TqdTextItem* AObject) {
   } else {
     // A hatch or pattern behind unturned text: the measured cell painted with the brush.
     const TSize Size = TextSize(LS, AObject->GetFont());
-    TPen ClearPen;
-    ClearPen.SetStyle(psClear);
-    EncodeRect(AObject->GetX(), AObject->GetY(), AObject->GetX() + Size.cx,
-               AObject->GetY() + Size.cy, &ClearPen, Brush);
+    EncodeBackground(AObject->GetX(), AObject->GetY(), AObject->GetX() + Size.cx,
+                     AObject->GetY() + Size.cy, nullptr, Brush);
     SetBkMode(Canvas->GetHandle(), TRANSPARENT);
   }
   Canvas->SetBrush(Brush);

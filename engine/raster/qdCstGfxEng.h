@@ -158,6 +158,10 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   void EncodeCustomItem(TqdDocumentItem* AObject) override;
   void EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen) override;
   void EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen, TBrush* Brush) override;
+  // A fill of the rectangle's pixels: a rectangle without an outline would leave its right
+  // and bottom edge unpainted.
+  void EncodeBackground(double X1, double Y1, double X2, double Y2, TPen* Pen,
+                        TBrush* Brush) override;
   void EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
                        TPen* Pen, TBrush* Brush) override;
   void EncodeEllipse(double X1, double Y1, double X2, double Y2, TPen* Pen,

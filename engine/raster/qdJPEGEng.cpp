@@ -48,9 +48,12 @@ void TqdJPEGEngine::EndPage() {
   }
   // A scale that leaves no pixels gives no page to write.
   if (Encoder.Data().empty()) return;
-  std::u16string FileName;
+  // A naming handler that raises is reported as it raised; only a failed write cancels the
+  // document and is reported as a file that could not be created.
+  const std::u16string FileName = PageFileName();
   try {
-    FileName = WritePageFile(Encoder);
+    const std::vector<Byte>& Data = Encoder.Data();
+    WriteEngineFile(FileName, Data.data(), static_cast<int64_t>(Data.size()));
   } catch (...) {
     CancelCreate();
     RaiseError(EFileCreateError(SFileCreateError));
@@ -70,16 +73,14 @@ void TqdJPEGEngine::CompressPage(TJPEGImage& AEncoder) {
     Bitmap.GetCanvas()->StretchDraw(Rect(0, 0, Width, Height), Page);
   AEncoder.SetCompressionQuality(GetQuality());
   AEncoder.SetProgressiveEncoding(GetProgressiveEncoding());
+  AEncoder.SetChromaSubsampling(GetChromaSubsampling());
   AEncoder.Assign(&Bitmap);
   AEncoder.Compress();
 }
 
-std::u16string TqdJPEGEngine::WritePageFile(TJPEGImage& AEncoder) {
+std::u16string TqdJPEGEngine::PageFileName() {
   std::u16string LFileName = GetFileName() + IntToStr(GetCurrentPage());
   if (GetOnNeedFileName()) GetOnNeedFileName()(this, LFileName, GetCurrentPage());
   // The extension is always the engine's own, whatever the handler left.
-  LFileName += u"." + GetFileExtension();
-  const std::vector<Byte>& Data = AEncoder.Data();
-  WriteEngineFile(LFileName, Data.data(), static_cast<int64_t>(Data.size()));
-  return LFileName;
+  return LFileName + u"." + GetFileExtension();
 }

@@ -21,6 +21,12 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   // compressed.
   TJPEGQualityRange GetQuality() const { return FQuality; }
   void SetQuality(TJPEGQualityRange Value) { FQuality = Value; }
+  // How finely colour is kept against brightness: jcs420 (the default, the smallest files)
+  // shares one colour sample among 2 x 2 pixels, which turns thin coloured lines and small
+  // coloured text on a coloured background towards grey; jcs444 keeps the colour of every
+  // pixel, jcs422 of every pair of pixels side by side.
+  TJPEGChromaSubsampling GetChromaSubsampling() const { return FChromaSubsampling; }
+  void SetChromaSubsampling(TJPEGChromaSubsampling Value) { FChromaSubsampling = Value; }
 
   // Shows the JPEG setup dialog for an engine and returns its modal result (1 OK, 2 cancel).
   using TSetupDialogHook = Word (*)(TqdJPEGEngine* AEngine);
@@ -39,15 +45,17 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   // folder and renamed into place, so a failed write leaves no truncated page and keeps an
   // older file of that name (WriteEngineFile). When a page file cannot be written, the
   // document's files are deleted, the older files they replaced are put back, the document is
-  // closed and EFileCreateError is raised.
+  // closed and EFileCreateError is raised. An error of the naming handler (OnNeedFileName) is
+  // no failed write: it passes on as raised, and the pages written before stay.
   void EndPage() override;
 
  private:
   // The page metafile drawn into a bitmap of the engine's scale and pixel format, compressed.
   void CompressPage(TJPEGImage& AEncoder);
-  // Writes the page's file; returns its name.
-  std::u16string WritePageFile(TJPEGImage& AEncoder);
+  // The name of the current page's file, as the naming handler leaves it, with the extension.
+  std::u16string PageFileName();
 
   bool FProgressiveEncoding = false;
   TJPEGQualityRange FQuality = 100;
+  TJPEGChromaSubsampling FChromaSubsampling = jcs420;
 };

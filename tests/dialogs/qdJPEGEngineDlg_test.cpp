@@ -3,9 +3,12 @@
 // attached one instead).
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "dialogtesting.h"
 #include "pictures.h"
@@ -68,6 +71,8 @@ TEST(TqdJPEGEngineDlg, AFreshEngineShowsItsDefaults) {
   EXPECT_EQ(Dialog.chkProgressiveEncoding->text(), "Progressive Encoding");
   EXPECT_EQ(Dialog.edQuality->text(), "100");
   EXPECT_FALSE(Dialog.chkProgressiveEncoding->isChecked());
+  EXPECT_EQ(Dialog.lblChromaSubsampling->text(), "Chroma Subsampling:");
+  EXPECT_EQ(Dialog.cbChromaSubsampling->currentText(), "4:2:0 (smallest files)");
   EXPECT_EQ(Dialog.cbPixelFormat->currentText(), "24 bit");
   EXPECT_FALSE(Dialog.chkMonochrome->isChecked());
   EXPECT_EQ(Dialog.edScaleX->text(), "1");
@@ -92,10 +97,45 @@ TEST(TqdJPEGEngineDlg, AFreshEngineShowsItsDefaults) {
   Dialog.reject();
 }
 
+TEST(TqdJPEGEngineDlg, EveryControlCarriesItsNameInTheForm) {
+  TqdJPEGEngineDlg Dialog(nullptr);
+  // Controls of each of the three dialogs, found by name.
+  const std::vector<std::pair<const char*, QObject*>> Controls = {
+      {"lbDocumentDlg", Dialog.lbDocumentDlg},
+      {"btnOK", Dialog.btnOK},
+      {"rbtnPages", Dialog.rbtnPages},
+      {"edPages", Dialog.edPages},
+      {"chkProcessAfterEachPage", Dialog.chkProcessAfterEachPage},
+      {"cbImagePixelFormat", Dialog.cbImagePixelFormat},
+      {"gbDocInfo", Dialog.gbDocInfo},
+      {"edAuthor", Dialog.edAuthor},
+      {"shpBackgroundColor", Dialog.shpBackgroundColor},
+      {"tsQualityAndScaling", Dialog.tsQualityAndScaling},
+      {"edScaleY", Dialog.edScaleY},
+      {"edQuality", Dialog.edQuality},
+      {"chkProgressiveEncoding", Dialog.chkProgressiveEncoding},
+      {"cbChromaSubsampling", Dialog.cbChromaSubsampling},
+  };
+  for (const auto& [Name, Control] : Controls)
+    EXPECT_EQ(Dialog.findChild<QObject*>(QString::fromLatin1(Name)), Control) << Name;
+  // No control of the form is left without a name (the inner parts of Qt's own widgets and
+  // of the file and colour dialogs are theirs).
+  for (QWidget* Widget : Dialog.findChildren<QWidget*>()) {
+    bool Inner = false;
+    for (QObject* Up = Widget->parent(); Up != nullptr && Up != &Dialog; Up = Up->parent())
+      Inner = Inner || qobject_cast<QDialog*>(Up) != nullptr ||
+              qobject_cast<QAbstractScrollArea*>(Up) != nullptr ||
+              qobject_cast<QComboBox*>(Up) != nullptr;
+    if (!Inner && !Widget->objectName().startsWith("qt_"))
+      EXPECT_FALSE(Widget->objectName().isEmpty()) << Widget->metaObject()->className();
+  }
+}
+
 TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
   TqdJPEGEngine Engine(nullptr);
   Engine.SetQuality(55);
   Engine.SetProgressiveEncoding(true);
+  Engine.SetChromaSubsampling(jcs444);
   Engine.SetPixelFormat(pf8bit);
   Engine.SetScaleX(0.5);
   Engine.SetBackgroundColor(clYellow);
@@ -108,6 +148,7 @@ TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
   Dialog.show();
   EXPECT_EQ(Dialog.edQuality->text(), "55");
   EXPECT_TRUE(Dialog.chkProgressiveEncoding->isChecked());
+  EXPECT_EQ(Dialog.cbChromaSubsampling->currentText(), "4:4:4 (colour of every pixel)");
   EXPECT_EQ(Dialog.cbPixelFormat->currentText(), "8 bit");
   EXPECT_EQ(Dialog.edScaleX->text(), "0.5");
   EXPECT_EQ(Dialog.shpBackgroundColor->GetColor(), clYellow);
@@ -122,6 +163,7 @@ TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
 
   Dialog.edQuality->setText("75");
   Dialog.chkProgressiveEncoding->setChecked(false);
+  SelectOrdinal(Dialog.cbChromaSubsampling, jcs422);
   Dialog.chkMonochrome->setChecked(true);
   SelectOrdinal(Dialog.cbPixelFormat, pf32bit);
   Dialog.edScaleX->setText("2");
@@ -143,6 +185,7 @@ TEST(TqdJPEGEngineDlg, ShowsTheEnginesSettingsAndOKWritesThemBack) {
   EXPECT_EQ(Dialog.GetModalResult(), 1);
   EXPECT_EQ(Engine.GetQuality(), 75);
   EXPECT_FALSE(Engine.GetProgressiveEncoding());
+  EXPECT_EQ(Engine.GetChromaSubsampling(), jcs422);
   EXPECT_TRUE(Engine.GetMonochrome());
   EXPECT_EQ(Engine.GetPixelFormat(), pf32bit);
   EXPECT_EQ(Engine.GetScaleX(), 2.0);

@@ -25,6 +25,31 @@ TEST(DocSettings, AttachingCopiesTheSharedValuesUnitIncluded) {
   EXPECT_EQ(Engine.GetDocInfo()->GetAuthor(), u"Ann");  // the engine keeps its values
 }
 
+TEST(DocSettings, AttachingTheAttachedComponentAgainCopiesTheSharedValuesAgain) {
+  TqdDocSettings Shared(nullptr);
+  Shared.GetDocInfo()->SetAuthor(u"Ann");
+  Shared.GetPage()->SetLeftMargin(30);
+  TRecordingEngine Engine, Other;
+  Engine.SetSettings(&Shared);
+  Other.SetSettings(&Shared);
+  // The engine's own values since it was attached.
+  Engine.SetMeasurementUnit(muInches);
+  Engine.SetBackgroundColor(clRed);
+  Engine.GetDocInfo()->SetAuthor(u"Bob");
+  Engine.GetPreferences()->SetOpenAfterCreate(false);
+  Engine.SetSettings(&Shared);
+  EXPECT_EQ(Engine.GetMeasurementUnit(), muPixels);
+  EXPECT_EQ(Engine.GetBackgroundColor(), clWhite);
+  EXPECT_EQ(Engine.GetDocInfo()->GetAuthor(), u"Ann");
+  EXPECT_TRUE(Engine.GetPreferences()->GetOpenAfterCreate());
+  EXPECT_EQ(Engine.GetPage()->GetLeftMargin(), 30);
+  // Still attached once, after the other engine, and still passed changes on.
+  ASSERT_EQ(Shared.GetEngineList().size(), 2u);
+  EXPECT_EQ(Shared.GetEngineList()[1], &Engine);
+  Shared.GetDocInfo()->SetAuthor(u"Cy");
+  EXPECT_EQ(Engine.GetDocInfo()->GetAuthor(), u"Cy");
+}
+
 TEST(DocSettings, PassesChangesOnOnlyToEnginesWithTheOldValue) {
   TqdDocSettings Shared(nullptr);
   TRecordingEngine Engine1, Engine2;

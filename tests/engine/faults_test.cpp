@@ -2,6 +2,7 @@
 // name taken by a folder or leading through a file, a full disk, a user stream that fails. Each
 // gives its exception, deletes this document's page files, leaves no temporary file, keeps the
 // files of earlier documents as they were, and leaves the engine ready for the next document.
+// A naming handler that raises is no write failure: its error passes on, the pages kept.
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
@@ -207,6 +208,30 @@ TEST(Faults, PageFileThatCannotBeWrittenKeepsEarlierFilesAndDeletesThisDocuments
     Output.ExpectEarlierIntact();
     if (Case.Left.empty()) ExpectNextDocumentWorks(Engine.get(), Output.Dir.Path());
   }
+}
+
+TEST(Faults, ANamingHandlerThatRaisesPassesItsErrorOnAndKeepsTheEarlierPages) {
+  TOutputFolder Output;
+  auto Engine = MakeEngine();
+  Engine->SetFileName(Output.Dir.U16("Report"));
+  Engine->SetOnNeedFileName([](TqdCustomDocumentEngine*, std::u16string&, int32_t Page) {
+    if (Page == 2) throw EConvertError(u"no name for page 2");
+  });
+  try {
+    WritePages(Engine.get(), 3);
+    ADD_FAILURE() << "the document was written";
+  } catch (const EFileCreateError&) {
+    ADD_FAILURE() << "the handler's error became a file error";
+  } catch (const EConvertError& E) {
+    EXPECT_EQ(E.Message(), u"no name for page 2");
+  }
+  EXPECT_FALSE(Engine->GetIsDocumentStarted());
+  // The page written before the handler failed stays whole; the failing page and the one
+  // after it are not written.
+  EXPECT_EQ(FilesIn(Output.Dir.Path()), (std::vector<std::string>{"Poster1.jpg", "Report1.jpg"}));
+  EXPECT_EQ(qdtest::DecodeFile(Output.Dir.Path() / "Report1.jpg").width(), 40);
+  Output.ExpectEarlierIntact();
+  ExpectNextDocumentWorks(Engine.get(), Output.Dir.Path());
 }
 
 TEST(Faults, ReadOnlyOutputFolderKeepsItsFiles) {

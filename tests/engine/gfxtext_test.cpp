@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "gfxtesting.h"
 #include "pictures.h"
@@ -69,21 +72,81 @@ TEST(TqdCustomGraphicsEngineText, OtherBrushColoursFillTheMeasuredCell) {
 }
 
 TEST(TqdCustomGraphicsEngineText, HatchedBrushPaintsExactlyTheMeasuredCell) {
-  const QImage Page = RenderText(MakeText(20, 30, u"Hatched", clBlue, bsCross));
-  const TSize Cell = CellOf(u"Hatched");
-  const TBox Box = FindPixels(Page, [](int, int, QRgb P) { return P == qRgb(0, 0, 255); });
-  // Hatch lines stand 8 pixels apart: the hatch reaches to within 8 pixels of every edge of
-  // the cell and never past it.
-  EXPECT_GE(Box.Left, 20);
-  EXPECT_LT(Box.Left, 20 + 8);
-  EXPECT_GE(Box.Top, 30);
-  EXPECT_LT(Box.Top, 30 + 8);
-  EXPECT_LE(Box.Right, 20 + Cell.cx - 1);
-  EXPECT_GT(Box.Right, 20 + Cell.cx - 1 - 8);
-  EXPECT_LE(Box.Bottom, 30 + Cell.cy - 1);
-  EXPECT_GT(Box.Bottom, 30 + Cell.cy - 1 - 8);
-  // A hatch, not a fill: the page's white shows between its lines.
+  // Spaces at both ends keep the glyphs off the cell's edges.
+  const std::u16string Text = u" Hatched ";
+  const QImage Page = RenderText(MakeText(20, 30, Text, clBlue, bsCross));
+  const TSize Cell = CellOf(Text);
+  const int Left = 20, Top = 30, Right = 20 + Cell.cx - 1, Bottom = 30 + Cell.cy - 1;
+  auto Blue = [&](int X, int Y) { return Page.pixel(X, Y) == qRgb(0, 0, 255); };
+  // Every hatch line runs from edge to edge of the cell: its first and last pixels are the
+  // cell's, and the pixels just outside are the page's white.
+  int Rows = 0, Columns = 0;
+  for (int Y = Top; Y <= Bottom; ++Y) {
+    if (!Blue(Left + 2, Y) || !Blue(Left + 3, Y)) continue;  // not a horizontal line
+    ++Rows;
+    EXPECT_TRUE(Blue(Left, Y) && Blue(Right, Y)) << "row " << Y;
+    EXPECT_EQ(Page.pixel(Left - 1, Y), qRgb(255, 255, 255)) << "row " << Y;
+    EXPECT_EQ(Page.pixel(Right + 1, Y), qRgb(255, 255, 255)) << "row " << Y;
+  }
+  for (int X = Left; X <= Right; ++X) {
+    if (!Blue(X, Top + 2) || !Blue(X, Top + 3)) continue;  // not a vertical line
+    ++Columns;
+    EXPECT_TRUE(Blue(X, Top) && Blue(X, Bottom)) << "column " << X;
+    EXPECT_EQ(Page.pixel(X, Top - 1), qRgb(255, 255, 255)) << "column " << X;
+    EXPECT_EQ(Page.pixel(X, Bottom + 1), qRgb(255, 255, 255)) << "column " << X;
+  }
+  // Hatch lines stand 8 pixels apart.
+  EXPECT_GE(Rows, Cell.cy / 8);
+  EXPECT_GE(Columns, Cell.cx / 8);
+  // The hatch never passes the cell, and it is a hatch, not a fill: the page's white shows
+  // between its lines.
+  const TBox Box = FindPixels(Page, [&](int X, int Y, QRgb) { return Blue(X, Y); });
+  EXPECT_GE(Box.Left, Left);
+  EXPECT_GE(Box.Top, Top);
+  EXPECT_LE(Box.Right, Right);
+  EXPECT_LE(Box.Bottom, Bottom);
   EXPECT_LT(Box.Count, int64_t(Cell.cx) * Cell.cy / 2);
+}
+
+TEST(TqdCustomGraphicsEngineText, TextBoxAndTableCellBackgroundsCoverExactlyTheirCells) {
+  // A yellow box and a yellow one-cell table of 48 x 30 at (20, 30), without frame lines, on a
+  // page with margins: the yellow covers (20, 30) to (67, 59), no pixel less and none more.
+  const std::vector<std::pair<const char*, std::function<void(TCapturingEngine&)>>> Cases = {
+      {"text box",
+       [](TCapturingEngine& Engine) {
+         for (auto Side : {&TqdFrame::SetIsLeft, &TqdFrame::SetIsTop, &TqdFrame::SetIsRight,
+                           &TqdFrame::SetIsBottom})
+           (Engine.GetFrame()->*Side)(false);
+         Engine.TextBox(qdRect(10, 20, 58, 50), u"", haLeft, vaTop);
+       }},
+      {"table cell",
+       [](TCapturingEngine& Engine) {
+         Engine.SetOnCellDraw([](TqdCustomDocumentEngine*, int32_t, int32_t, TPen*, TBrush*,
+                                 TFont*, TqdFrame* Frame, TqdHAlignment&) {
+           Frame->SetIsLeft(false);
+           Frame->SetIsTop(false);
+           Frame->SetIsRight(false);
+           Frame->SetIsBottom(false);
+         });
+         Engine.GetTableSettings()->SetColumnWidth(48);
+         Engine.BeginTable(10, 20, 1);
+         Engine.NewRow(30);
+         Engine.EndTable();
+       }},
+  };
+  for (const auto& [Name, Draw] : Cases) {
+    TCapturingEngine Engine(200, 120);
+    Engine.GetPage()->SetLeftMargin(10);
+    Engine.GetPage()->SetTopMargin(10);
+    Engine.GetBrush()->SetColor(clYellow);
+    const QImage Page = Engine.Render([&] { Draw(Engine); });
+    const TBox Box = FindPixels(Page, [](int, int, QRgb P) { return P == qRgb(255, 255, 0); });
+    EXPECT_EQ(Box.Left, 20) << Name;
+    EXPECT_EQ(Box.Top, 30) << Name;
+    EXPECT_EQ(Box.Right, 67) << Name;
+    EXPECT_EQ(Box.Bottom, 59) << Name;
+    EXPECT_EQ(Box.Count, 48 * 30) << Name;
+  }
 }
 
 TEST(TqdCustomGraphicsEngineText, TurnedTextWithAHatchGetsAnOpaqueCellOfTheBrushColour) {

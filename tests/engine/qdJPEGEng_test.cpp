@@ -3,11 +3,17 @@
 // written leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "gfxtesting.h"
 #include "pictures.h"
 #include "qdJPEGEng.h"
+
+// After the platform's headers, which define TRUE and FALSE as libjpeg would.
+#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 using qdtest::DecodeFile;
@@ -40,6 +46,7 @@ TEST(TqdJPEGEngine, Defaults) {
   EXPECT_FALSE(Engine.GetMonochrome());
   EXPECT_EQ(Engine.GetQuality(), 100);
   EXPECT_FALSE(Engine.GetProgressiveEncoding());
+  EXPECT_EQ(Engine.GetChromaSubsampling(), jcs420);
   EXPECT_EQ(Engine.GetFileExtension(), u"jpg");
   EXPECT_EQ(Engine.GetFileDescription(), u"JPEG File Interchange Format");
 }
@@ -64,6 +71,80 @@ TEST(TqdJPEGEngine, EncodesSequentialOrProgressiveAtTheQuality) {
     EXPECT_EQ(Tables[0], Expected[0]) << Row.Quality;
     EXPECT_EQ(Tables[1], Expected[1]) << Row.Quality;
     EXPECT_EQ(DecodeFile(Dir.Path() / "Page1.jpg").size(), QSize(64, 48));
+  }
+}
+
+TEST(TqdJPEGEngine, ThinBlueTextOnYellowKeepsItsHueWithFullChroma) {
+  // Small blue text on yellow, on a page of 200 x 60.
+  auto Draw = [](TqdCustomGraphicsEngine& Engine) {
+    Engine.SetBackgroundColor(clYellow);
+    Engine.GetFont()->SetName(u"Arial");
+    Engine.GetFont()->SetSize(9);
+    Engine.GetFont()->SetColor(clBlue);
+    Engine.GetBrush()->SetColor(clYellow);
+    Engine.BeginDoc();
+    Engine.TextOut(10, 20, u"thin blue text, small");
+    Engine.EndDoc();
+  };
+  // The share of the strokes' pixels (clearly darker than the yellow) that are blue: blue well
+  // above red and green. Antialiased edges mix blue and yellow into grey, so it is below 1
+  // even on the page as drawn.
+  auto BlueShare = [](const QImage& Page) {
+    int Ink = 0, Blue = 0;
+    for (int Y = 15; Y < 45; ++Y)
+      for (int X = 5; X < 195; ++X) {
+        const QRgb P = Page.pixel(X, Y);
+        if (qGray(P) > 120) continue;
+        ++Ink;
+        Blue += qBlue(P) > qRed(P) + 60 && qBlue(P) > qGreen(P) + 60;
+      }
+    return Ink < 100 ? -1.0 : double(Blue) / Ink;
+  };
+  TCapturingEngine Drawn(200, 60);
+  Draw(Drawn);
+  ASSERT_EQ(Drawn.Pages.size(), 1u);
+  const double Expected = BlueShare(Drawn.Pages[0]);
+  ASSERT_GT(Expected, 0.8);
+
+  struct TRow {
+    TJPEGChromaSubsampling Chroma;
+    bool Progressive;
+    int LumaH, LumaV;  // the sampling factors of the luminance; chroma is 1 x 1
+  };
+  const TRow Rows[] = {{jcs444, false, 1, 1}, {jcs444, true, 1, 1}, {jcs422, false, 2, 1},
+                       {jcs422, true, 2, 1},  {jcs420, false, 2, 2}, {jcs420, true, 2, 2}};
+  for (const TRow& Row : Rows) {
+    SCOPED_TRACE(std::to_string(Row.LumaH) + "x" + std::to_string(Row.LumaV) +
+                 (Row.Progressive ? " progressive" : " sequential"));
+    TTempDir Dir;
+    auto Engine = MakeEngine(200, 60);
+    Engine->SetFileName(Dir.U16("Page"));
+    Engine->SetChromaSubsampling(Row.Chroma);
+    Engine->SetProgressiveEncoding(Row.Progressive);
+    Draw(*Engine);
+    const std::vector<Byte> Data = ReadBytes(Dir.Path() / "Page1.jpg");
+
+    // The sampling factors as libjpeg reads them from the file.
+    jpeg_decompress_struct Info{};
+    jpeg_error_mgr Error{};
+    Info.err = jpeg_std_error(&Error);
+    jpeg_create_decompress(&Info);
+    jpeg_mem_src(&Info, Data.data(), static_cast<unsigned long>(Data.size()));
+    jpeg_read_header(&Info, TRUE);
+    ASSERT_EQ(Info.num_components, 3);
+    EXPECT_EQ(Info.comp_info[0].h_samp_factor, Row.LumaH);
+    EXPECT_EQ(Info.comp_info[0].v_samp_factor, Row.LumaV);
+    for (int C = 1; C < 3; ++C) {
+      EXPECT_EQ(Info.comp_info[C].h_samp_factor, 1);
+      EXPECT_EQ(Info.comp_info[C].v_samp_factor, 1);
+    }
+    jpeg_destroy_decompress(&Info);
+
+    const double Share = BlueShare(DecodeJPEG(Data.data(), Data.size(), false));
+    if (Row.Chroma == jcs444)
+      EXPECT_NEAR(Share, Expected, 0.05);
+    else if (Row.Chroma == jcs420)
+      EXPECT_LT(Share, Expected / 2) << "the default shares colour among 2 x 2 pixels";
   }
 }
 

@@ -138,6 +138,39 @@ TEST(StructuredPages, ATableGridContinuesAtTheTopOfTheNextPage) {
   EXPECT_GT(ShareNear(First, 330, 30, 370, 250, qRgb(255, 255, 255), 10), 0.99);
 }
 
+TEST(StructuredPages, AGridOfRightAndBottomSidesKeepsItsInnerLinesUnderColouredCells) {
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  Engine->GetTableSettings()->SetColumnWidth(100);
+  Engine->GetBrush()->SetColor(clYellow);
+  // Only the first column draws its left side and only the first row its top: every inner
+  // line is drawn once, by the cell left of it or above it.
+  Engine->SetOnCellDraw([](TqdCustomDocumentEngine*, int32_t Row, int32_t Column, TPen*, TBrush*,
+                           TFont*, TqdFrame* Frame, TqdHAlignment&) {
+    Frame->SetIsLeft(Column == 0);
+    Frame->SetIsTop(Row == 0);
+  });
+  Engine->BeginDoc();
+  Engine->BeginTable(0, 0, 3);
+  for (int R = 0; R < 3; ++R) Engine->NewRow(60);
+  Engine->EndTable();
+  Engine->EndDoc();
+  const QImage Page = ReadPage(Dir, 1);
+  auto DarkShare = [&](int Left, int Top, int Right, int Bottom) {
+    int Hits = 0;
+    for (int Y = Top; Y < Bottom; ++Y)
+      for (int X = Left; X < Right; ++X) Hits += Dark(Page.pixel(X, Y));
+    return double(Hits) / ((Right - Left) * (Bottom - Top));
+  };
+  // The table stands at (20, 20): columns at 20, 120, 220, 320; rows at 20, 80, 140, 200.
+  for (int X : {20, 120, 220, 320}) EXPECT_GT(DarkShare(X, 22, X + 1, 198), 0.95) << "x " << X;
+  for (int Y : {20, 80, 140, 200}) EXPECT_GT(DarkShare(22, Y, 318, Y + 1), 0.95) << "y " << Y;
+  // The lines are one pixel wide, and the cells yellow up to them.
+  for (int X : {119, 121, 219, 221}) EXPECT_LT(DarkShare(X, 22, X + 1, 198), 0.05) << "x " << X;
+  for (int X : {25, 125, 225})
+    EXPECT_GT(ShareNear(Page, X, 25, X + 90, 195, qRgb(255, 255, 0), 40), 0.9) << "x " << X;
+}
+
 TEST(StructuredPages, AParagraphFlowsOntoTheNextPage) {
   TTempDir Dir;
   auto Engine = MakeEngine(Dir);

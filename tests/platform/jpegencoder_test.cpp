@@ -19,7 +19,8 @@ using namespace jpegtesting;
 namespace {
 
 // libjpeg's own progressive encode of Image (Format_RGB32) with the parameters EncodeJPEG uses.
-std::vector<uint8_t> LibjpegProgressive(const QImage& Image, int Quality, bool Grayscale) {
+std::vector<uint8_t> LibjpegProgressive(const QImage& Image, int Quality, bool Grayscale,
+                                        int LumaH = 2, int LumaV = 2) {
   jpeg_compress_struct Info{};
   jpeg_error_mgr Error{};
   Info.err = jpeg_std_error(&Error);
@@ -32,7 +33,12 @@ std::vector<uint8_t> LibjpegProgressive(const QImage& Image, int Quality, bool G
   Info.input_components = 4;
   Info.in_color_space = JCS_EXT_BGRX;
   jpeg_set_defaults(&Info);
-  if (Grayscale) jpeg_set_colorspace(&Info, JCS_GRAYSCALE);
+  if (Grayscale) {
+    jpeg_set_colorspace(&Info, JCS_GRAYSCALE);
+  } else {
+    Info.comp_info[0].h_samp_factor = LumaH;
+    Info.comp_info[0].v_samp_factor = LumaV;
+  }
   jpeg_set_quality(&Info, Quality, TRUE);
   jpeg_simple_progression(&Info);
   jpeg_start_compress(&Info, TRUE);
@@ -99,9 +105,13 @@ QImage Noisy(int Width, int Height, unsigned Seed) {
   return Image;
 }
 
-void ExpectSameAsLibjpeg(const QImage& Image, int Quality, bool Grayscale) {
-  const TDecoded Ours = ReadCoefficients(EncodeJPEG(Image, TJPEGEncodeOptions{Quality, true, Grayscale}));
-  const TDecoded Theirs = ReadCoefficients(LibjpegProgressive(Image.convertToFormat(QImage::Format_RGB32), Quality, Grayscale));
+void ExpectSameAsLibjpeg(const QImage& Image, int Quality, bool Grayscale,
+                         TJPEGChromaSubsampling Chroma = jcs420) {
+  const TDecoded Ours =
+      ReadCoefficients(EncodeJPEG(Image, TJPEGEncodeOptions{Quality, true, Grayscale, Chroma}));
+  const TDecoded Theirs = ReadCoefficients(
+      LibjpegProgressive(Image.convertToFormat(QImage::Format_RGB32), Quality, Grayscale,
+                         Chroma == jcs444 ? 1 : 2, Chroma == jcs420 ? 2 : 1));
   EXPECT_TRUE(Ours.Progressive);
   EXPECT_EQ(Ours.Scans, Theirs.Scans);
   EXPECT_EQ(Ours.Components, Theirs.Components);
@@ -129,6 +139,18 @@ TEST(JPEGEncoder, CodesTheCoefficientsLibjpegCodes) {
     ExpectSameAsLibjpeg(Noisy(Case.Width, Case.Height, unsigned(Case.Width * 31 + Case.Height)),
                         Case.Quality, Case.Grayscale);
   }
+}
+
+// Colour kept for every pixel (coded here) and for every pair of pixels (which libjpeg codes),
+// on sizes that leave partial blocks and MCUs.
+TEST(JPEGEncoder, CodesEveryChromaSamplingAsLibjpegCodesIt) {
+  for (TJPEGChromaSubsampling Chroma : {jcs444, jcs422})
+    for (const QSize Size : {QSize(1, 1), QSize(17, 9), QSize(257, 129), QSize(640, 480)}) {
+      SCOPED_TRACE(std::string(Chroma == jcs444 ? "4:4:4 " : "4:2:2 ") +
+                   std::to_string(Size.width()) + "x" + std::to_string(Size.height()));
+      ExpectSameAsLibjpeg(Noisy(Size.width(), Size.height(), unsigned(Size.width() + Chroma)), 85,
+                          false, Chroma);
+    }
 }
 
 // The pixel layouts read without conversion give the coefficients of the same pixels in RGB32.

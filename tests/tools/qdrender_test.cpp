@@ -1,10 +1,13 @@
 // The qdrender tool: metafiles to JPEG pages, its messages, options and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "emf_test_files.h"
 #include "metafile.h"
@@ -92,6 +95,58 @@ TEST(QdRender, BadFilesAreReportedAndTheOthersStillRendered) {
   EXPECT_TRUE(Near(DecodeFile(Out / "good.jpg").pixel(45, 45), qRgb(0, 0, 255), 40));
 }
 
+TEST(QdRender, ChromaKeepsTheHueOfThinLinesAtFullSampling) {
+  TTempDir Temp;
+  // One-pixel blue lines at x = 11, 17, 23, ... on a yellow page.
+  {
+    TMetafile Metafile;
+    Metafile.SetWidth(80);
+    Metafile.SetHeight(40);
+    {
+      TMetafileCanvas Canvas(&Metafile, nullptr);
+      Canvas.GetPen()->SetColor(clBlue);
+      for (int X = 11; X < 70; X += 6) {
+        Canvas.MoveTo(X, 5);
+        Canvas.LineTo(X, 35);
+      }
+    }
+    Metafile.SaveToFile((Temp.Path() / "lines.emf").u16string());
+  }
+  struct TRow {
+    const char* Option;
+    Byte LumaSampling;  // the luminance's factors in the frame header, H << 4 | V
+    bool BlueLines;
+  };
+  for (const TRow& Row : {TRow{"--chroma 444", 0x11, true}, TRow{"--chroma 422", 0x21, false},
+                          TRow{"--chroma 420", 0x22, false}, TRow{"", 0x22, false}}) {
+    SCOPED_TRACE(Row.Option);
+    const fs::path Out = Temp.Path() / "pages";
+    const TRun Run = RunRender(std::string(Row.Option) + " --background yellow " +
+                               Quoted(Temp.Path() / "lines.emf") + " -o " + Quoted(Out));
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const std::vector<TMarker> Markers = ReadMarkers(ReadBytes(Out / "lines.jpg"));
+    const auto Frame = std::find_if(Markers.begin(), Markers.end(),
+                                    [](const TMarker& M) { return M.Code == 0xC0; });
+    ASSERT_NE(Frame, Markers.end());
+    ASSERT_EQ(Frame->Payload.size(), 6u + 3 * 3);
+    EXPECT_EQ(Frame->Payload[7], Row.LumaSampling);
+    EXPECT_EQ(Frame->Payload[10], 0x11);
+    EXPECT_EQ(Frame->Payload[13], 0x11);
+    const QImage Page = DecodeFile(Out / "lines.jpg");
+    int Blue = 0;
+    for (int X = 11; X < 70; X += 6) {
+      const QRgb P = Page.pixel(X, 20);
+      Blue += qBlue(P) > qRed(P) + 60 && qBlue(P) > qGreen(P) + 60;
+    }
+    if (Row.BlueLines)
+      EXPECT_EQ(Blue, 10);
+    else
+      EXPECT_LT(Blue, 5);
+    // Between the lines the page stays yellow.
+    EXPECT_TRUE(Near(Page.pixel(14, 20), qRgb(255, 255, 0), 60));
+  }
+}
+
 TEST(QdRender, UsageErrorsAndHelp) {
   const TRun Help = RunRender("--help");
   EXPECT_EQ(Help.Status, 0);
@@ -105,7 +160,8 @@ TEST(QdRender, UsageErrorsAndHelp) {
         "a.emf -o /tmp --background nocolour", "a.emf -o /tmp --frobnicate",
         "a.emf -o /tmp --dpi 0", "a.emf -o /tmp --width 0", "a.emf -o /tmp --height 2.5",
         "a.emf -o /tmp --width 100 --dpi 300", "a.emf -o /tmp --height 100 --scale 2",
-        "a.emf -o /tmp --max-pixels 0", "a.emf -o /tmp --max-pixels lots"}) {
+        "a.emf -o /tmp --max-pixels 0", "a.emf -o /tmp --max-pixels lots",
+        "a.emf -o /tmp --chroma 411"}) {
     const TRun Run = RunRender(Arguments);
     EXPECT_EQ(Run.Status, 2) << Arguments;
     EXPECT_NE(Run.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
