@@ -6,9 +6,13 @@ function(qd_configure_target target)
   target_compile_options(${target} PRIVATE ${QD_WARNINGS})
 endfunction()
 
+# The shared photographs and sample files beside the checkout, which tests use where they are
+# there and skip without.
+set(QD_SHARED_DIR ${PROJECT_SOURCE_DIR}/../shared)
+
 # The variables every test runs with.
 set(QD_TEST_ENVIRONMENT
-  "env;QT_QPA_PLATFORM=offscreen;QD_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QD_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+  "env;QT_QPA_PLATFORM=offscreen;QD_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QD_SHARED=${QD_SHARED_DIR}")
 
 # A GoogleTest binary registered with CTest, run headless from the test's own folder.
 function(qd_add_test name)

@@ -2,12 +2,14 @@
 // on the command line and checks its size and the colours of regions of it, with room for JPEG
 // loss; prints one line per check and exits with 1 when any check fails.
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jpegcodec.h"
@@ -23,6 +25,9 @@ constexpr const char* Usage =
     "  size=WxH               the page is W x H pixels\n"
     "  colour=L,T,R,B:RRGGBB  the mean colour of pixels L..R-1, T..B-1 is RRGGBB (+-40 each)\n"
     "  ink=L,T,R,B:RRGGBB     at least 12 pixels of the region are RRGGBB (+-60 each)\n"
+    "  photo=L,T,R,B:N:FILE   the region shows the JPEG FILE scaled to its size: its pixels\n"
+    "                         differ from FILE averaged over each pixel's area by at most N\n"
+    "                         levels in the mean of every channel\n"
     "  missing=NAME           there is no file NAME\n"
     "  files=N                FOLDER holds exactly N files\n"
     "\n"
@@ -49,6 +54,58 @@ bool ParseRegion(const std::string& Text, TRegion& Region) {
   return Region.Left < Region.Right && Region.Top < Region.Bottom;
 }
 
+// Image scaled to Width x Height by averaging: each new pixel is the mean of the part of the
+// picture it covers, partly covered pixels weighted by their share. A reference no resampler
+// under test has a hand in.
+QImage AreaAverage(const QImage& Image, int Width, int Height) {
+  // The weights of the source pixels along one axis for each of Count new pixels.
+  auto Weights = [](int Source, int Count) {
+    std::vector<std::vector<std::pair<int, double>>> Result(Count);
+    const double Step = double(Source) / Count;
+    for (int I = 0; I < Count; ++I) {
+      const double From = I * Step, To = (I + 1) * Step;
+      for (int S = int(From); S < Source && S < To; ++S)
+        Result[I].push_back({S, (std::min(To, S + 1.0) - std::max(From, double(S))) / Step});
+    }
+    return Result;
+  };
+  const auto Across = Weights(Image.width(), Width), Down = Weights(Image.height(), Height);
+  QImage Result(Width, Height, QImage::Format_RGB32);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      double Red = 0, Green = 0, Blue = 0;
+      for (const auto& [SY, WY] : Down[Y])
+        for (const auto& [SX, WX] : Across[X]) {
+          const QRgb Pixel = Image.pixel(SX, SY);
+          Red += WX * WY * qRed(Pixel);
+          Green += WX * WY * qGreen(Pixel);
+          Blue += WX * WY * qBlue(Pixel);
+        }
+      Result.setPixel(X, Y, qRgb(int(Red + 0.5), int(Green + 0.5), int(Blue + 0.5)));
+    }
+  return Result;
+}
+
+// The JPEG file File decoded; a null image with Problem set when it cannot be.
+QImage DecodeFile(const std::filesystem::path& File, std::string& Problem) {
+  std::ifstream In(File, std::ios::binary);
+  const std::vector<Byte> Data{std::istreambuf_iterator<char>(In),
+                               std::istreambuf_iterator<char>()};
+  if (!In) {
+    Problem = "cannot be read";
+    return QImage();
+  }
+  try {
+    TJPEGWarnings Warnings;
+    QImage Image = DecodeJPEG(Data.data(), Data.size(), false, &Warnings);
+    if (Warnings.Count > 0) Problem = "damaged: " + WideToUtf8(Warnings.First);
+    return Image;
+  } catch (const Exception& E) {
+    Problem = WideToUtf8(E.Message());
+  }
+  return QImage();
+}
+
 bool Near(QRgb Pixel, const TRegion& Region, int Tolerance) {
   return std::abs(qRed(Pixel) - Region.Red) <= Tolerance &&
          std::abs(qGreen(Pixel) - Region.Green) <= Tolerance &&
@@ -70,6 +127,7 @@ class TChecker {
     if (FPageName.empty()) return false;
     const std::string OnThisPage = FPageName + " " + Check;
     if (Kind == "size") return CheckSize(Value, OnThisPage);
+    if (Kind == "photo") return CheckPhoto(Value, OnThisPage);
     TRegion Region;
     if (!ParseRegion(Value, Region)) return false;
     if (Kind == "colour") return Report(MeanIsNear(Region), OnThisPage), true;
@@ -80,21 +138,41 @@ class TChecker {
  private:
   void OpenPage(const std::string& Name) {
     FPageName = Name;
-    FPage = QImage();
-    std::ifstream In(FFolder / Name, std::ios::binary);
-    const std::vector<Byte> Data{std::istreambuf_iterator<char>(In),
-                                 std::istreambuf_iterator<char>()};
-    std::string Problem = In ? "" : "cannot be read";
-    if (Problem.empty()) {
-      try {
-        TJPEGWarnings Warnings;
-        FPage = DecodeJPEG(Data.data(), Data.size(), false, &Warnings);
-        if (Warnings.Count > 0) Problem = "damaged: " + WideToUtf8(Warnings.First);
-      } catch (const Exception& E) {
-        Problem = WideToUtf8(E.Message());
-      }
-    }
+    std::string Problem;
+    FPage = DecodeFile(FFolder / Name, Problem);
     Report(Problem.empty(), Name + (Problem.empty() ? "" : " (" + Problem + ")"));
+  }
+
+  // "L,T,R,B:N:FILE"; false when the check has another form.
+  bool CheckPhoto(const std::string& Value, const std::string& Check) {
+    TRegion Region;
+    int Levels = 0, Consumed = 0;
+    if (std::sscanf(Value.c_str(), "%d,%d,%d,%d:%d:%n", &Region.Left, &Region.Top, &Region.Right,
+                    &Region.Bottom, &Levels, &Consumed) != 5 ||
+        Consumed == 0 || Region.Left >= Region.Right || Region.Top >= Region.Bottom)
+      return false;
+    std::string Problem;
+    const QImage Photo = DecodeFile(Value.substr(Consumed), Problem);
+    if (Photo.isNull() || !OnPage(Region)) {
+      Report(false, Check + " (" + (Problem.empty() ? "off the page" : Problem) + ")");
+      return true;
+    }
+    const QImage Expected =
+        AreaAverage(Photo, Region.Right - Region.Left, Region.Bottom - Region.Top);
+    double Sums[3] = {0, 0, 0};
+    for (int Y = 0; Y < Expected.height(); ++Y)
+      for (int X = 0; X < Expected.width(); ++X) {
+        const QRgb Is = FPage.pixel(Region.Left + X, Region.Top + Y), Was = Expected.pixel(X, Y);
+        Sums[0] += std::abs(qRed(Is) - qRed(Was));
+        Sums[1] += std::abs(qGreen(Is) - qGreen(Was));
+        Sums[2] += std::abs(qBlue(Is) - qBlue(Was));
+      }
+    const double Count = double(Expected.width()) * Expected.height();
+    char Means[64];
+    std::snprintf(Means, sizeof Means, " (means %.1f %.1f %.1f)", Sums[0] / Count,
+                  Sums[1] / Count, Sums[2] / Count);
+    Report(std::max({Sums[0], Sums[1], Sums[2]}) / Count <= Levels, Check + Means);
+    return true;
   }
 
   bool CheckSize(const std::string& Value, const std::string& Check) {

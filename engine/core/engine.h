@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,14 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // that has already been processed (processed pages are freed).
   TqdPageItem* GetPages(int32_t Index) const;
   bool GetIsDocumentStarted() const { return FIsDocumentStarted; }
+  // Where the next item can go: the lowest edge of the items the working page or band holds,
+  // relative to the top of the band rectangle, in the measurement unit; 0 when it holds none
+  // and with no document open. A table counts with its rows on this page and the title row
+  // standing there, a paragraph with its lines. What is still open (a paragraph before
+  // EndPara, a table before EndTable) and what was drawn on the canvas (turned into items
+  // when the page is left) do not count. Place a table or a picture there, and begin a
+  // paragraph there with BeginPara(Y).
+  double GetNextFreeY();
   // The rotation (degrees) and alignment given to text recorded from now on.
   int32_t GetTextRotationAngle() const { return FTextRotationAngle; }
   TqdHAlignment GetTextAlignment() const { return FTextAlignment; }
@@ -352,6 +361,10 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
 
   // --- Paragraphs and tables ----------------------------------------------------------------
   virtual void BeginPara();
+  // BeginPara with the paragraph placed at Y (measurement unit, from the top of the band)
+  // instead of below the paragraphs before it: the running paragraph offset becomes Y, then
+  // the before-space is added as usual. Ignored for a negative Y and one that is no number.
+  virtual void BeginPara(double Y);
   virtual void EndPara();
   virtual std::vector<TqdColumn*>* BeginTable(double X, double Y, int32_t NoColumns);
   virtual double NewRow(double Height);
@@ -668,6 +681,12 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   void DistributeTableRows(TqdTableItem* ATable);
   // The last page that draws rows of ATable.
   int32_t TableLastPage(const TqdTableItem* ATable) const;
+  // The height of ATable's title row: its settings' title height, or more when a title needs
+  // more lines in the table's font.
+  double TitleRowHeight(TqdTableItem* ATable);
+  // The bottom of ATable's last row on the working page, native page coordinates; nothing when
+  // the page holds none of its rows or the table is still open.
+  std::optional<double> TableBottom(TqdTableItem* ATable);
   // A frame line of a table cell with the cell's pen. A page's cell lines are drawn after
   // every cell's background and content, so that no background covers a neighbour's line.
   struct TCellLine {

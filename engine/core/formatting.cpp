@@ -86,6 +86,7 @@ void TqdTableSettings::Assign(TPersistent* Source) {
     FInternalMargin = S->FInternalMargin;
     FAutoAdjustColumnWidth = S->FAutoAdjustColumnWidth;
     FEnableTitle = S->FEnableTitle;
+    FRepeatTitleRow = S->FRepeatTitleRow;
     FTitleHeight = S->FTitleHeight;
     return;
   }

@@ -147,6 +147,11 @@ class TqdTableSettings : public TPersistent {
   void SetAutoAdjustColumnWidth(bool Value) { FAutoAdjustColumnWidth = Value; }
   bool GetEnableTitle() const { return FEnableTitle; }
   void SetEnableTitle(bool Value) { FEnableTitle = Value; }
+  // With EnableTitle, whether the title row stands at the top of every page the table spans
+  // (the rows of the later pages start below it) instead of on its first page only. Off by
+  // default.
+  bool GetRepeatTitleRow() const { return FRepeatTitleRow; }
+  void SetRepeatTitleRow(bool Value) { FRepeatTitleRow = Value; }
   double GetTitleHeight() const { return FTitleHeight / FNativeFactor; }
   void SetTitleHeight(double Value) { FTitleHeight = Value * FNativeFactor; }
   double GetNativeFactor() const { return FNativeFactor; }
@@ -158,6 +163,7 @@ class TqdTableSettings : public TPersistent {
   TqdRect FInternalMargin;
   bool FAutoAdjustColumnWidth = false;
   bool FEnableTitle = false;
+  bool FRepeatTitleRow = false;
   double FTitleHeight = 0;
   double FNativeFactor = 1.0;
 };

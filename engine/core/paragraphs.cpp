@@ -94,6 +94,14 @@ void TqdCustomDocumentEngine::BeginPara() {
   FIsParagraphStarted = true;
 }
 
+void TqdCustomDocumentEngine::BeginPara(double Y) {
+  if (!FIsDocumentStarted || !std::isfinite(Y) || Y < 0) return;
+  const double Offset = NativeYPos(Y);
+  if (!std::isfinite(Offset)) return;
+  FCurrentOffsetY = Offset;
+  BeginPara();
+}
+
 double TqdCustomDocumentEngine::TextOut(const std::u16string& Text) {
   if (!CanRecordText() || !FIsParagraphStarted) return 0;
   FNoSorting = false;

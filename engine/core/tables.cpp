@@ -56,6 +56,38 @@ void RemoveEmptyFirstLine(TWideStrings* ALines) {
   if (ALines->Count() > 0 && ALines->Get(0).empty()) ALines->Delete(0);
 }
 
+// The rows a table draws on one page: the title row when it stands there, then Count rows
+// from First, the first of them at Top (native page coordinates); Last on its last page.
+struct TPageRows {
+  bool Last = false;
+  bool WithTitle = false;
+  int32_t First = 0;
+  int32_t Count = 0;
+  double Top = 0;
+};
+
+// The rows of ATable on page APageNo (APage, null when it is gone), from its row distribution
+// (ADistribution: the page it began on, the rows of each of its pages, 0). On its later pages
+// the table continues at the top of the page's content. Nothing when the page holds none of
+// its rows.
+std::optional<TPageRows> RowsOfPage(TqdTableItem& ATable, const std::vector<int32_t>& ADistribution,
+                                    int32_t APageNo, const TqdPageItem* APage) {
+  const int32_t Pages = static_cast<int32_t>(ADistribution.size()) - 2;
+  // A table kept on one page (in a band, which is drawn on every page) draws that page's rows.
+  const int32_t P = Pages == 1 ? 0 : APageNo - ADistribution[0];
+  if (P < 0 || P >= Pages) return std::nullopt;
+  TqdTableSettings* Settings = ATable.GetSettings();
+  TPageRows Rows;
+  Rows.Last = P == Pages - 1;
+  Rows.WithTitle = Settings->GetEnableTitle() && (P == 0 || Settings->GetRepeatTitleRow());
+  Rows.First = std::accumulate(ADistribution.begin() + 1, ADistribution.begin() + 1 + P, 0);
+  Rows.Count = ADistribution[P + 1];
+  Rows.Top = ATable.GetY();
+  if (P > 0 && APage != nullptr)
+    Rows.Top = APage->GetSettings()->GetTopMargin() + APage->GetSettings()->GetHeaderHeight();
+  return Rows;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -132,6 +164,7 @@ void TqdCustomDocumentEngine::SetTableSettings(TqdTableSettings* Value) {
   if (Value == nullptr) return;
   FTableSettings->SetAutoAdjustColumnWidth(Value->GetAutoAdjustColumnWidth());
   FTableSettings->SetEnableTitle(Value->GetEnableTitle());
+  FTableSettings->SetRepeatTitleRow(Value->GetRepeatTitleRow());
   FTableSettings->SetColumnWidth(Value->GetColumnWidth());
   FTableSettings->SetRowHeight(Value->GetRowHeight());
   FTableSettings->SetTitleHeight(Value->GetTitleHeight());
@@ -292,7 +325,11 @@ void TqdCustomDocumentEngine::DistributeTableRows(TqdTableItem* ATable) {
   const double Bottom = P->GetHeight() - P->GetBottomMargin() - P->GetFooterHeight();
   const double Content = Bottom - Top;
   TqdTableSettings* Settings = ATable->GetSettings();
-  double Y = ATable->GetY() + (Settings->GetEnableTitle() ? Settings->GetTitleHeight() : 0);
+  const bool Title = Settings->GetEnableTitle();
+  // The rows of later pages start below a repeated title row, as high as it is drawn.
+  const double LaterTop =
+      Top + (Title && Settings->GetRepeatTitleRow() ? TitleRowHeight(ATable) : 0);
+  double Y = ATable->GetY() + (Title ? Settings->GetTitleHeight() : 0);
   // A band is drawn on every page: a table in it stays on one page.
   const bool Paginate = FIsAutoPaginate && FBandType == btContent;
   std::vector<int32_t>& Heights = ATable->GetRowHeights();
@@ -310,7 +347,7 @@ void TqdCustomDocumentEngine::DistributeTableRows(TqdTableItem* ATable) {
       N = -1;
       break;
     }
-    Y = Top;
+    Y = LaterTop;
     N = 0;
     --R;
   }
@@ -350,54 +387,64 @@ void TqdCustomDocumentEngine::EndTable() {
 // Drawing
 // ---------------------------------------------------------------------------------------------
 
+double TqdCustomDocumentEngine::TitleRowHeight(TqdTableItem* ATable) {
+  TqdTableSettings* Settings = ATable->GetSettings();
+  const TqdRect Margin = Settings->GetInternalMargin();
+  double Height = Settings->GetTitleHeight();
+  for (int32_t C = 0; C < ATable->GetColCount(); ++C) {
+    TqdColumn* Column = ATable->GetColumns(C);
+    if (Column == nullptr) break;
+    TWideStrings Lines;
+    const double Width = Column->GetWidth() - Margin.Left - Margin.Right;
+    WrapTextIntoLines(ReplacePlaceHolders(Column->GetTitle(), true), Width, Width, &Lines,
+                      Settings->GetAutoAdjustColumnWidth(), ATable->GetFont());
+    RemoveEmptyFirstLine(&Lines);
+    Height = std::max(Height,
+                      Lines.Count() * LineHeight(ATable->GetFont()) + Margin.Top + Margin.Bottom);
+  }
+  return Height;
+}
+
+std::optional<double> TqdCustomDocumentEngine::TableBottom(TqdTableItem* ATable) {
+  const int32_t T = ATable->GetTableNumber();
+  if (T < 0 || static_cast<size_t>(T) >= RowsOnPage.size()) return std::nullopt;
+  const std::optional<TPageRows> Rows =
+      RowsOfPage(*ATable, RowsOnPage[T], FCurrentPage, GetPages(FCurrentPage - 1));
+  if (!Rows) return std::nullopt;
+  const std::vector<int32_t>& Heights = ATable->GetRowHeights();
+  double Bottom = Rows->Top + (Rows->WithTitle ? TitleRowHeight(ATable) : 0);
+  for (int32_t R = Rows->First; R < Rows->First + Rows->Count; ++R) {
+    if (R >= static_cast<int32_t>(Heights.size())) break;
+    Bottom += Heights[R];
+  }
+  return Bottom;
+}
+
 void TqdCustomDocumentEngine::EncodeTable(TqdTableItem* AObject) {
   const int32_t T = AObject->GetTableNumber();
   if (T < 0 || static_cast<size_t>(T) >= RowsOnPage.size()) return;
-  const std::vector<int32_t>& Distribution = RowsOnPage[T];
-  const int32_t Pages = static_cast<int32_t>(Distribution.size()) - 2;
-  // A table kept on one page (in a band, which is drawn on every page) draws that page's rows.
-  const int32_t P = Pages == 1 ? 0 : FCurrentPage - Distribution[0];
-  if (P < 0 || P >= Pages) return;
+  const std::optional<TPageRows> Rows =
+      RowsOfPage(*AObject, RowsOnPage[T], FCurrentPage, GetPages(FCurrentPage - 1));
+  if (!Rows) return;
   FTablenumber = T;
-  TableOnLastpage[T] = P == Pages - 1;
-  int32_t First = std::accumulate(Distribution.begin() + 1, Distribution.begin() + 1 + P, 0);
-  int32_t Count = Distribution[P + 1];
-  TqdTableSettings* Settings = AObject->GetSettings();
-  const bool WithTitle = P == 0 && Settings->GetEnableTitle();
-  if (WithTitle) {
-    First = -1;
-    ++Count;
-  }
-  double Y = AObject->GetY();
-  if (P >= 1) {
-    // The table continues at the top of the content of the following pages.
-    const TqdPageSettings* Page = GetPages(FCurrentPage - 1)->GetSettings();
-    Y = Page->GetTopMargin() + Page->GetHeaderHeight();
-  }
+  TableOnLastpage[T] = Rows->Last;
 
-  const TqdRect Margin = Settings->GetInternalMargin();
   TqdTextItem Title;
   double TitleHeight = 0;
-  if (WithTitle) {
+  if (Rows->WithTitle) {
     Title.SetFont(AObject->GetFont());
     Title.SetTextEffects(AObject->GetTextEffects());
-    TitleHeight = Settings->GetTitleHeight();
-    for (int32_t C = 0; C < AObject->GetColCount(); ++C) {
-      TqdColumn* Column = AObject->GetColumns(C);
-      if (Column == nullptr) break;
-      TWideStrings Lines;
-      const double Width = Column->GetWidth() - Margin.Left - Margin.Right;
-      WrapTextIntoLines(ReplacePlaceHolders(Column->GetTitle(), true), Width, Width, &Lines,
-                        Settings->GetAutoAdjustColumnWidth(), Title.GetFont());
-      RemoveEmptyFirstLine(&Lines);
-      TitleHeight = std::max(
-          TitleHeight, Lines.Count() * LineHeight(Title.GetFont()) + Margin.Top + Margin.Bottom);
-    }
+    TitleHeight = TitleRowHeight(AObject);
   }
+  // The title row (-1) first where it stands on this page, then the page's rows.
+  std::vector<int32_t> Drawn;
+  if (Rows->WithTitle) Drawn.push_back(-1);
+  for (int32_t R = Rows->First; R < Rows->First + Rows->Count; ++R) Drawn.push_back(R);
 
   const std::vector<int32_t>& Heights = AObject->GetRowHeights();
+  double Y = Rows->Top;
   std::vector<TCellLine> Lines;
-  for (int32_t R = First; R < First + Count; ++R) {
+  for (const int32_t R : Drawn) {
     if (R >= static_cast<int32_t>(Heights.size())) break;
     double Height = R == -1 ? TitleHeight : Heights[R];
     double X = AObject->GetX();

@@ -13,12 +13,14 @@ class TItemsEngine : public TRecordingEngine {
  public:
   using TqdCustomDocumentEngine::AddImageAsResource;
   using TqdCustomDocumentEngine::Arc;
+  using TqdCustomDocumentEngine::BeginHeader;
   using TqdCustomDocumentEngine::Chord;
   using TqdCustomDocumentEngine::ClipShapeCoordinates;
   using TqdCustomDocumentEngine::CreateImageItem;
   using TqdCustomDocumentEngine::DrawImage;
   using TqdCustomDocumentEngine::DrawJPEGDirect;
   using TqdCustomDocumentEngine::Ellipse;
+  using TqdCustomDocumentEngine::EndHeader;
   using TqdCustomDocumentEngine::FreeImageResourceList;
   using TqdCustomDocumentEngine::GetGraphicResource;
   using TqdCustomDocumentEngine::GetImageAsBitmap;
@@ -31,6 +33,7 @@ class TItemsEngine : public TRecordingEngine {
   using TqdCustomDocumentEngine::ReplacePageInfo;
   using TqdCustomDocumentEngine::ReplacePlaceHolders;
   using TqdCustomDocumentEngine::RoundRect;
+  using TqdCustomDocumentEngine::TextBox;
   using TqdCustomDocumentEngine::TextOutV;
   using TqdCustomDocumentEngine::TextRect;
 

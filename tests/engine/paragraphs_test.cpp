@@ -4,6 +4,8 @@
 // room.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "layout_engine.h"
@@ -207,6 +209,34 @@ TEST_F(Paragraphs, SpaceBeforeBelowTheBandStartsTheParagraphOnALaterPage) {
   Engine.EndPara();
   EXPECT_EQ(Engine.GetPageCount(), 2);
   EXPECT_EQ(Engine.Item<TqdParagraphItem>(0)->GetY(), 100);
+  Engine.EndDoc();
+}
+
+TEST_F(Paragraphs, AParagraphBegunAtAPositionStartsThereAfterItsSpaceBefore) {
+  Engine.SetMargins(10, 20, 10, 20);
+  Engine.GetTextFormatting()->SetBeforeSpace(5);
+  LH = Engine.LineHeight();
+  Engine.BeginDoc();
+  for (const std::u16string Text : {u"first", u"placed", u"after"}) {
+    if (Text == u"placed")
+      Engine.BeginPara(100);
+    else
+      Engine.BeginPara();
+    Engine.TextOut(Text);
+    Engine.EndPara();
+  }
+  ASSERT_EQ(Engine.Items().size(), 3u);
+  EXPECT_DOUBLE_EQ(Engine.Item<TqdParagraphItem>(0)->GetY(), 25);
+  EXPECT_DOUBLE_EQ(Engine.Item<TqdParagraphItem>(1)->GetY(), 125);
+  EXPECT_DOUBLE_EQ(Engine.Item<TqdParagraphItem>(2)->GetY(), 130 + LH);
+  // A position that is no place in the band opens no paragraph.
+  for (const double Bad : {-1.0, std::nan(""), HUGE_VAL}) {
+    Engine.BeginPara(Bad);
+    EXPECT_EQ(Engine.TextOut(u"nowhere"), 0) << Bad;
+    Engine.EndPara();
+  }
+  EXPECT_EQ(Engine.Items().size(), 3u);
+  EXPECT_EQ(Engine.GetPageCount(), 1);
   Engine.EndDoc();
 }
 

@@ -189,10 +189,13 @@ TEST(Formatting, TextFormattingAndTableSettingsCopyWithoutTheFactor) {
 
   Engine.GetTableSettings()->SetColumnWidth(2);
   Engine.GetTableSettings()->SetEnableTitle(true);
+  EXPECT_FALSE(Engine.GetTableSettings()->GetRepeatTitleRow());
+  Engine.GetTableSettings()->SetRepeatTitleRow(true);
   TqdTableSettings Table;
   Table.Assign(Engine.GetTableSettings());
   EXPECT_DOUBLE_EQ(Table.GetColumnWidth(), 2 * CPixelsPerInch);
   EXPECT_TRUE(Table.GetEnableTitle());
+  EXPECT_TRUE(Table.GetRepeatTitleRow());
 }
 
 TEST(BaseComponent, AboutAndVersionIgnoreWrites) {

@@ -1,7 +1,8 @@
 // Structured content on real pages of the JPEG engine, read back from the page files: page
 // information in a header box on every page, the page border, a table's grid continued on the
-// next page, a paragraph flowing onto the following page, one pushed there by its space
-// before, and a paragraph in a band one line high.
+// next page, its title row repeated on every page when asked, a paragraph flowing onto the
+// following page, one pushed there by its space before, a paragraph in a band one line high,
+// and items placed below what came before them at NextFreeY.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -268,6 +269,145 @@ TEST(StructuredPages, ABandOneLineHighKeepsEveryLineOfAParagraph) {
     const double Expected = TextSize(std::u16string(12 + 2 * I, u'W'), Engine->GetFont()).cx;
     EXPECT_NEAR(Lines[I].Right - Lines[I].Left, Expected, 6);
   }
+}
+
+// A table of 18 rows of 30 pixels under a title row of TitleHeight (cells 100 wide, titles on
+// yellow, rows on light blue) on pages whose content runs from 20 to 280: seven rows fit below
+// a title of 30, eight without it.
+void WriteTitledTable(const TTempDir& Dir, bool Repeat, double TitleHeight = 30) {
+  auto Engine = MakeEngine(Dir);
+  Engine->GetTableSettings()->SetColumnWidth(100);
+  Engine->GetTableSettings()->SetEnableTitle(true);
+  Engine->GetTableSettings()->SetTitleHeight(TitleHeight);
+  Engine->GetTableSettings()->SetRepeatTitleRow(Repeat);
+  Engine->SetOnCellDraw([](TqdCustomDocumentEngine*, int32_t Row, int32_t, TPen*, TBrush* Brush,
+                           TFont*, TqdFrame*, TqdHAlignment&) {
+    Brush->SetColor(Row == -1 ? TColor(0x00E0FF) : TColor(0xF0D0A0));  // $BBGGRR
+  });
+  Engine->BeginDoc();
+  std::vector<TqdColumn*>* Columns = Engine->BeginTable(0, 0, 3);
+  ASSERT_NE(Columns, nullptr);
+  for (TqdColumn* Column : *Columns) Column->SetTitle(u"Title");
+  for (int R = 0; R < 18; ++R) Engine->NewRow(30);
+  Engine->EndTable();
+  Engine->EndDoc();
+}
+
+TEST(StructuredPages, TheTitleRowStandsAtTheTopOfEveryPageOnlyWhenAsked) {
+  const QRgb Yellow = qRgb(255, 224, 0), Blue = qRgb(160, 208, 240), White = qRgb(255, 255, 255);
+  auto TitleInk = [](const QImage& Page) {
+    return qdtest::FindPixels(Page, [](int X, int Y, QRgb P) {
+             return X > 21 && X < 70 && Y > 21 && Y < 49 && Dark(P);
+           }).Count;
+  };
+  for (const bool Repeat : {true, false}) {
+    TTempDir Dir;
+    WriteTitledTable(Dir, Repeat);
+    ASSERT_TRUE(fs::exists(Dir.Path() / "Page3.jpg")) << Repeat;
+    EXPECT_FALSE(fs::exists(Dir.Path() / "Page4.jpg")) << Repeat;
+    const QImage First = ReadPage(Dir, 1);
+    EXPECT_GT(ShareNear(First, 65, 23, 115, 47, Yellow, 30), 0.95) << Repeat;
+    EXPECT_GT(TitleInk(First), 20) << Repeat;
+    for (int N = 2; N <= 3; ++N) {
+      const QImage Page = ReadPage(Dir, N);
+      if (Repeat) {
+        // The title row at the top of the content, the rows below it.
+        EXPECT_GT(ShareNear(Page, 65, 23, 115, 47, Yellow, 30), 0.95) << "page " << N;
+        EXPECT_GT(ShareNear(Page, 265, 23, 315, 47, Yellow, 30), 0.95) << "page " << N;
+        EXPECT_GT(TitleInk(Page), 20) << "page " << N;
+        EXPECT_GT(ShareNear(Page, 65, 53, 115, 77, Blue, 30), 0.95) << "page " << N;
+      } else {
+        EXPECT_GT(ShareNear(Page, 65, 23, 115, 47, Blue, 30), 0.95) << "page " << N;
+        EXPECT_EQ(TitleInk(Page), 0) << "page " << N;
+        EXPECT_EQ(ShareNear(Page, 20, 20, 380, 280, Yellow, 40), 0.0) << "page " << N;
+      }
+    }
+    // Seven rows below the title on page 2 leave four for page 3 (down to 170); without the
+    // title there, eight leave three (down to 110).
+    const QImage Last = ReadPage(Dir, 3);
+    const int End = Repeat ? 170 : 110;
+    EXPECT_GT(ShareNear(Last, 65, End - 27, 115, End - 3, Blue, 30), 0.95) << Repeat;
+    EXPECT_GT(ShareNear(Last, 25, End + 3, 375, 275, White, 10), 0.99) << Repeat;
+  }
+}
+
+TEST(StructuredPages, ARepeatedTitleRowTallerThanItsSettingLeavesTheRowsInTheBand) {
+  // No title height set: the title row is as high as its text, a line of 14 points (21 pixels),
+  // and the rows of page 2 must make room for it: seven of them, down to 251.
+  TTempDir Dir;
+  WriteTitledTable(Dir, true, 0);
+  const QImage Second = ReadPage(Dir, 2);
+  const QRgb Yellow = qRgb(255, 224, 0), Blue = qRgb(160, 208, 240), White = qRgb(255, 255, 255);
+  EXPECT_GT(ShareNear(Second, 65, 23, 115, 38, Yellow, 30), 0.95);
+  EXPECT_GT(ShareNear(Second, 65, 224, 115, 248, Blue, 30), 0.95);
+  EXPECT_GT(ShareNear(Second, 25, 254, 375, 298, White, 10), 0.99);
+}
+
+TEST(StructuredPages, AParagraphBegunAtNextFreeYStandsJustBelowATableOnItsLastPage) {
+  // Pages drawn at 1.5 times their size, with a header of 30: the content runs from 50 to 280,
+  // seven rows of 30 a page, so 12 rows leave five on page 2, down to 200.
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  Engine->SetScaleX(1.5);
+  Engine->SetScaleY(1.5);
+  Engine->GetPage()->SetHeaderHeight(30);
+  Engine->GetTableSettings()->SetColumnWidth(100);
+  Engine->BeginDoc();
+  Engine->BeginTable(0, 0, 3);
+  for (int R = 0; R < 12; ++R) Engine->NewRow(30);
+  Engine->EndTable();
+  EXPECT_DOUBLE_EQ(Engine->GetNextFreeY(), 150);
+  Engine->GetFont()->SetColor(clRed);
+  Engine->BeginPara(Engine->GetNextFreeY());
+  Engine->TextOut(u"Below the table");
+  Engine->EndPara();
+  Engine->EndDoc();
+  ASSERT_FALSE(fs::exists(Dir.Path() / "Page3.jpg"));
+  const QImage First = ReadPage(Dir, 1), Second = ReadPage(Dir, 2);
+  EXPECT_EQ(Find(First, Reddish).Count, 0);
+  // The table's last line at 200 (300 on the page), the text's ink a few pixels below it.
+  EXPECT_GT(ShareNear(Second, 40, 299, 460, 301, qRgb(0, 0, 0), 90), 0.9);
+  const qdtest::TBox Text = Find(Second, Reddish);
+  ASSERT_FALSE(Text.Empty());
+  EXPECT_GT(Text.Top, 301);
+  EXPECT_LT(Text.Top, 312);
+  EXPECT_GE(Text.Left, 30);
+  EXPECT_LT(Text.Bottom, 340);
+}
+
+TEST(StructuredPages, NextFreeYIsBelowTheLowestItemInTheMeasurementUnit) {
+  // A picture from 5 to 30 mm of the band and a shorter text box recorded after it beside it:
+  // the paragraph goes below the picture, which ends 94 pixels (24.87 mm) below its top.
+  TTempDir Dir;
+  auto Engine = MakeEngine(Dir);
+  Engine->SetMeasurementUnit(muMM);
+  const std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>(80, 50);
+  Picture->SetPixelFormat(pf24bit);
+  Picture->GetCanvas()->GetBrush()->SetColor(clBlue);
+  Picture->GetCanvas()->FillRect(Rect(0, 0, 80, 50));
+  Engine->BeginDoc();
+  Engine->GetImageSettings()->SetStretch(true);
+  Engine->DrawImage(qdRect(0, 5, 40, 30), Picture.get());
+  Engine->TextBox(qdRect(50, 0, 90, 12), u"Beside the picture", haLeft, vaTop);
+  EXPECT_NEAR(Engine->GetNextFreeY(), 5 + 94 / Engine->GetNativeConversionFactor(), 1e-9);
+  Engine->GetFont()->SetColor(clRed);
+  Engine->BeginPara(Engine->GetNextFreeY());
+  Engine->TextOut(u"Below the picture");
+  Engine->EndPara();
+  Engine->EndDoc();
+  const QImage Page = ReadPage(Dir, 1);
+  // Dark and blue: the JPEG keeps the brightness of every row, the colour of pairs of rows.
+  const qdtest::TBox Blue = qdtest::FindPixels(Page, [](int, int, QRgb P) {
+    return qGray(P) < 120 && qBlue(P) > qRed(P) + 50;
+  });
+  const qdtest::TBox Text = Find(Page, Reddish);
+  ASSERT_FALSE(Blue.Empty());
+  ASSERT_FALSE(Text.Empty());
+  EXPECT_EQ(Blue.Top, 39);  // 20 + 5 mm
+  EXPECT_EQ(Blue.Bottom, 132);
+  EXPECT_GT(Text.Top, Blue.Bottom + 1);
+  EXPECT_LT(Text.Top, Blue.Bottom + 9);
+  EXPECT_GE(Text.Left, 20);
 }
 
 }  // namespace

@@ -324,10 +324,12 @@ TEST_F(Tables, TableSettingsAreTakenInTheMeasurementUnit) {
   Given.SetColumnWidth(1.5);
   Given.SetInternalMargin(qdRect(0.25, 0, 0, 0));
   Given.SetEnableTitle(true);
+  Given.SetRepeatTitleRow(true);
   Engine.SetTableSettings(&Given);
   EXPECT_DOUBLE_EQ(Engine.GetTableSettings()->GetColumnWidth(), 1.5);
   EXPECT_DOUBLE_EQ(Engine.GetTableSettings()->GetInternalMargin().Left, 0.25);
   EXPECT_TRUE(Engine.GetTableSettings()->GetEnableTitle());
+  EXPECT_TRUE(Engine.GetTableSettings()->GetRepeatTitleRow());
   Engine.SetMeasurementUnit(muPixels);
   EXPECT_DOUBLE_EQ(Engine.GetTableSettings()->GetColumnWidth(), 144);
 }
