@@ -206,8 +206,11 @@ std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const 
     Maker.Quantisers.push_back(QuantiserFor(Plan.QuantTables[Component.QuantTable]));
   }
   // A few rows of MCUs per task: enough tasks to even out the cores, few enough to keep each
-  // task's row buffers warm.
-  const size_t Tasks = std::min<size_t>(size_t(McusHigh), ParallelThreadCount() * 4);
+  // task's row buffers warm, and none so small that waking a thread for it costs more than it
+  // saves.
+  constexpr int64_t PixelsWorthAThread = 128 * 1024;
+  const auto TasksWorthThreads = size_t(std::max<int64_t>(int64_t(Width) * Height / PixelsWorthAThread, 1));
+  const size_t Tasks = std::min<size_t>({size_t(McusHigh), ParallelThreadCount() * 4, TasksWorthThreads});
   ParallelFor(Tasks, [&](size_t Task) {
     std::vector<uint8_t> Full, Sampled;
     const int32_t First = int32_t(size_t(McusHigh) * Task / Tasks);

@@ -568,8 +568,9 @@ std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCo
   int64_t Total = 0;
   for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
   // Pieces of about a third of a core's share, the costliest first, so that no long one
-  // starts last.
-  const int64_t PieceCost = std::max<int64_t>(Total / int64_t(3 * ParallelThreadCount()), 1);
+  // starts last; none so small that waking a thread for it costs more than it saves.
+  constexpr int64_t CoefficientsWorthAThread = 256 * 1024;
+  const int64_t PieceCost = std::max(Total / int64_t(3 * ParallelThreadCount()), CoefficientsWorthAThread);
   std::vector<std::pair<TScanJob*, TPiece*>> Work;
   for (TScanJob& Job : Jobs) {
     Job.Cut(std::clamp<int64_t>(Job.Cost / PieceCost, 1, Job.Layout.Units()));

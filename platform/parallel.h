@@ -1,5 +1,5 @@
 // Runs independent pieces of work on the cores of the machine: a process-wide set of worker
-// threads, started on first use, shared by every caller.
+// threads, started when work first needs them, shared by every caller.
 #pragma once
 
 #include <cstddef>
