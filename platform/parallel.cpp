@@ -95,10 +95,11 @@ class TWorkerPool {
 
   size_t Threads() const { return Limit + 1; }
 
-  void Run(size_t Count, const std::function<void(size_t)>& Task) {
+  // Runs the batch on the caller and at most Threads - 1 workers.
+  void Run(size_t Count, const std::function<void(size_t)>& Task, size_t Threads) {
     std::lock_guard<std::mutex> OneBatch(RunLock);
     // Workers beyond the number of tasks would only wake to find nothing.
-    const size_t Helpers = StartWorkers(std::min(Limit.load(), Count - 1));
+    const size_t Helpers = StartWorkers(std::min(Limit.load(), Threads - 1));
     TBatch Batch;
     Batch.Task = &Task;
     Batch.Count = Count;
@@ -254,13 +255,18 @@ void FitThreadsToAddressSpace() {
   (void)Kept;
 }
 
-void ParallelFor(size_t Count, const std::function<void(size_t)>& Task) {
+void ParallelFor(size_t Count, const std::function<void(size_t)>& Task, size_t MaxThreads) {
   if (Count == 0) return;
-  if (Count == 1 || InsideTask || ParallelThreadCount() == 1) {
+  if (Count == 1 || InsideTask || ParallelThreadCount() == 1 || MaxThreads == 1) {
     for (size_t I = 0; I < Count; ++I) Task(I);
     return;
   }
-  TWorkerPool::Instance().Run(Count, Task);
+  TWorkerPool::Instance().Run(Count, Task, MaxThreads == 0 ? Count : std::min(Count, MaxThreads));
 }
 
 size_t ParallelThreadCount() { return TWorkerPool::Instance().Threads(); }
+
+size_t ThreadsWorthUsing(int64_t Work, int64_t UnitsWorthAThread) {
+  const int64_t Worth = std::max<int64_t>(Work / std::max<int64_t>(UnitsWorthAThread, 1), 1);
+  return size_t(std::min<uint64_t>(uint64_t(Worth), ParallelThreadCount()));
+}
