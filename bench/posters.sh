@@ -10,9 +10,11 @@
 #   RUNS=20 bench/posters.sh
 #   QD_JOBS=8 bench/posters.sh       parallel jobs of the build
 #
-# Wall times are hyperfine medians; peak memory is the median of 5 runs' maximum resident set
-# (/usr/bin/time). Without ../shared the photographs are made by the project's own code
-# (qdmakephoto) and the peers are left out.
+# Wall times are hyperfine medians, CPU times hyperfine's mean user + system time; peak memory is
+# the median of 5 runs' maximum resident set (/usr/bin/time). The wall and CPU ratios against the
+# hand-written Qt peer, the threads each run of qdposter started (strace) and, where perf can
+# count, the start-up's instructions are printed too. Without ../shared the photographs are made
+# by the project's own code (qdmakephoto) and the peers are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -82,8 +84,9 @@ median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[
 # ---------------------------------------------------------------------------------------------
 # Timing, memory and the floor
 # ---------------------------------------------------------------------------------------------
-results=$work/results.tsv  # size tool wall_ms peak_mib
+results=$work/results.tsv  # size tool wall_ms peak_mib cpu_ms
 : >"$results"
+declare -A threads
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for size in "${sizes[@]}"; do
   photo=$work/photo-$size.jpg
@@ -95,13 +98,14 @@ for size in "${sizes[@]}"; do
   # All tools of one size in one hyperfine run, so that they meet the same load.
   hyperfine -N --warmup 2 --runs "$runs" --style none --export-json "$work/time-$size.json" "${args[@]}" >/dev/null
   for tool in "${tools[@]}"; do
-    wall=$(python3 -c 'import json, sys, statistics
+    read -r wall cpu < <(python3 -c 'import json, sys, statistics
 for r in json.load(open(sys.argv[1]))["results"]:
-    if r["command"] == sys.argv[2]: print("%.1f" % (1000 * statistics.median(r["times"])))' \
+    if r["command"] == sys.argv[2]:
+        print("%.1f %.1f" % (1000 * statistics.median(r["times"]), 1000 * (r["user"] + r["system"])))' \
       "$work/time-$size.json" "$tool")
     read -r -a cmd <<<"$(command_of "$tool" "$photo" "$work/out/$tool/$size")"
     peak=$(for _ in 1 2 3 4 5; do /usr/bin/time -f '%M' "${cmd[@]}" 2>&1 >/dev/null | tail -1; done | median)
-    printf '%s\t%s\t%s\t%.1f\n' "$size" "$tool" "$wall" "$(echo "$peak / 1024" | bc -l)" >>"$results"
+    printf '%s\t%s\t%s\t%.1f\t%s\n' "$size" "$tool" "$wall" "$(echo "$peak / 1024" | bc -l)" "$cpu" >>"$results"
   done
 
   # The floor: libjpeg-turbo's decode of the photograph and two progressive encodes of the page
@@ -112,9 +116,75 @@ for r in json.load(open(sys.argv[1]))["results"]:
              -warmup 0.5 -quiet -nowrite | awk '$1 == "BGR" {print $7}')
   w=${size%x*} h=${size#*x}
   floor=$(echo "$w * $h / 1000 * (1 / $decode + 2 / $encode)" | bc -l)
-  printf '%s\tfloor\t%.1f\t-\n' "$size" "$floor" >>"$results"
+  printf '%s\tfloor\t%.1f\t-\t-\n' "$size" "$floor" >>"$results"
+
+  # The threads qdposter started for this size, besides the main thread.
+  if command -v strace >/dev/null; then
+    strace -f -qq -e trace=clone,clone3 -o "$work/clones-$size.txt" \
+      build/tools/qdposter --photo "$photo" --out "$work/out/qdposter/$size" >/dev/null
+    threads[$size]=$(grep -c 'clone' "$work/clones-$size.txt")
+  fi
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# ---------------------------------------------------------------------------------------------
+# Start-up
+# ---------------------------------------------------------------------------------------------
+# Instructions (repeatable on a busy machine, unlike times) of the 640x480 job's parts, from
+# valgrind's callgrind: every thread's instructions, each part with what it calls.
+startup=$work/startup.md
+photo640=$work/photo-640x480.jpg
+: >"$startup"
+if command -v valgrind >/dev/null; then
+  valgrind --tool=callgrind --callgrind-out-file="$work/job.callgrind" \
+    build/tools/qdposter --photo "$photo640" --out "$work/out/qdposter/640x480" >/dev/null 2>&1
+  callgrind_annotate --inclusive=yes --threshold=100 "$work/job.callgrind" >"$work/job.annotated" 2>/dev/null
+  python3 - "$work/job.annotated" >>"$startup" <<'PY'
+import re, sys
+counts = {}
+for line in open(sys.argv[1]):
+    m = re.match(r"\s*([\d,]+)\s+\([^)]*\)\s+(.*)", line)
+    if m:
+        counts.setdefault(m.group(2), int(m.group(1).replace(",", "")))
+def find(pattern):
+    return max((n for name, n in counts.items() if re.search(pattern, name)), default=0)
+parts = [
+    ("the whole process", find(r"PROGRAM TOTALS")),
+    ("loading and relocating the libraries (ld.so's `_dl_start`)", find(r"rtld\.c:_dl_start\b")),
+    ("Qt's application and its offscreen platform plugin", find(r":QGuiApplication::QGuiApplication\(")),
+    ("Qt's font list: fontconfig's configuration and cache (`populateFontDatabase`)", find(r"populateFontDatabase\(")),
+    ("of which fontconfig reads its configuration files (`FcInitLoadConfigAndFonts`)", find(r"FcInitLoadConfigAndFonts")),
+    ("the job on the main thread: photograph, two pages drawn and encoded (`MakeProtestPosters`)", find(r":MakeProtestPosters\(")),
+    ("the other threads: the font list and the encoder's workers (`start_thread`)", find(r"pthread_create\.c:start_thread")),
+]
+print("| part of the 640x480 job | million instructions |")
+print("|---|---:|")
+for name, n in parts:
+    print("| %s | %.1f |" % (name, n / 1e6))
+PY
+fi
+# Instructions and CPU time of whole processes (perf stat, the mean of 10 runs).
+if perf stat -e instructions:u true >/dev/null 2>&1; then
+  {
+    echo
+    echo "| process | million instructions (user) | CPU ms |"
+    echo "|---|---:|---:|"
+    while IFS='|' read -r label cmd; do
+      read -r -a argv <<<"$cmd"
+      [ -x "${argv[0]}" ] || continue
+      perf stat -x, -r 10 -e instructions:u,task-clock "${argv[@]}" >/dev/null 2>"$work/perf.csv" || true
+      awk -F, -v label="$label" '$3 ~ /instructions/ {i = $1} $3 ~ /task-clock/ {t = $1}
+        END {printf "| %s | %.1f | %.1f |\n", label, i / 1e6, t}' "$work/perf.csv"
+    done <<LIST
+an empty process (\`true\`)|/bin/true
+\`qdposter --help\`: its libraries loaded and relocated|build/tools/qdposter --help
+the Qt peer without arguments: the same for the Qt program|${peers}/qt/qtposters
+qdposter, 640x480|build/tools/qdposter --photo $photo640 --out $work/out/qdposter/640x480
+qdposter held to one thread, 640x480|/usr/bin/env QD_THREADS=1 build/tools/qdposter --photo $photo640 --out $work/out/qdposter/640x480
+the Qt peer, 640x480|${peers}/qt/qtposters $photo640 $work/out/qt/640x480
+LIST
+  } >>"$startup"
+fi
 
 # The stage benchmarks on the 1920x1280 photograph.
 QD_BENCH_PHOTO=$work/photo-1920x1280.jpg build/bench/qdbench_stages --benchmark_min_time=0.3 \
@@ -132,20 +202,45 @@ page10=$(per_page 10) page100=$(per_page 100)
 value() { awk -F'\t' -v s="$1" -v t="$2" -v c="$3" '$1 == s && $2 == t {print $c}' "$results"; }
 table=$work/table.md
 {
-  echo "| photo | tool | median wall ms | peak MiB | × qdposter |"
-  echo "|---|---|---:|---:|---:|"
+  echo "| photo | tool | median wall ms | CPU ms | peak MiB | × qdposter |"
+  echo "|---|---|---:|---:|---:|---:|"
   for size in "${sizes[@]}"; do
     qd=$(value "$size" qdposter 3)
     for tool in "${tools[@]}" floor; do
-      printf '| %s | %s | %s | %s | %.2f |\n' "$size" "$tool" "$(value "$size" "$tool" 3)" \
-        "$(value "$size" "$tool" 4)" "$(echo "$(value "$size" "$tool" 3) / $qd" | bc -l)"
+      printf '| %s | %s | %s | %s | %s | %.2f |\n' "$size" "$tool" "$(value "$size" "$tool" 3)" \
+        "$(value "$size" "$tool" 5)" "$(value "$size" "$tool" 4)" "$(echo "$(value "$size" "$tool" 3) / $qd" | bc -l)"
     done
   done
 } >"$table"
 
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
+
+# qdposter against the hand-written Qt peer, measured in the same hyperfine run: wall and CPU
+# ratios, and the threads qdposter started.
+ratio() { echo "$(value "$1" qdposter "$2") / $(value "$1" qt "$2")" | bc -l; }
+peer_ratios=$work/ratios.md
+{
+  echo "| photo | wall × qt | CPU × qt | threads started |"
+  echo "|---|---:|---:|---:|"
+  for size in "${sizes[@]}"; do
+    if [[ " ${tools[*]} " == *" qt "* ]]; then
+      printf '| %s | %.2f | %.2f | %s |\n' "$size" "$(ratio "$size" 3)" "$(ratio "$size" 5)" "${threads[$size]:--}"
+    else
+      printf '| %s | - | - | %s |\n' "$size" "${threads[$size]:--}"
+    fi
+  done
+} >"$peer_ratios"
+
 checks=$work/checks.md
 {
+  if [[ " ${tools[*]} " == *" qt "* ]]; then
+    for target in "640x480 0.7 1.0" "1920x1280 0.4 0.8"; do
+      read -r size wall_bound cpu_bound <<<"$target"
+      printf -- '- %s against the Qt peer: wall %.2f ×, at most %s %s; CPU %.2f ×, at most %s %s.\n' "$size" \
+        "$(ratio "$size" 3)" "$wall_bound" "$(verdict "$(echo "$(ratio "$size" 3) <= $wall_bound" | bc -l)")" \
+        "$(ratio "$size" 5)" "$cpu_bound" "$(verdict "$(echo "$(ratio "$size" 5) <= $cpu_bound" | bc -l)")"
+    done
+  fi
   for size in 1920x1280 2560x1440; do
     qd=$(value "$size" qdposter 3)
     fastest_peer=$(for tool in "${tools[@]}"; do [[ $tool == qdposter* ]] || value "$size" "$tool" 3; done | sort -g | head -1)
@@ -212,12 +307,18 @@ EOF
     "$(nproc) processors, load average $load_before before and $load_after after (the machine is"
   echo "shared: compare tools within one size, measured together, rather than across runs)."
   echo "Photographs: $photo_origin. Wall time: median of $runs runs after 2 warm-ups (hyperfine),"
-  echo "whole process. Peak memory: median of 5 runs' maximum resident set (\`/usr/bin/time\`)."
+  echo "whole process; CPU time: their mean user + system time. Peak memory: median of 5 runs'"
+  echo "maximum resident set (\`/usr/bin/time\`). qdposter may use $(nproc) threads (the processors); it starts"
+  echo "them as the work needs (\`threads started\` below, besides the main thread)."
   echo "The floor: libjpeg-turbo's \`tjbench\` decode of the photograph plus two progressive"
   echo "quality-80 4:2:0 encodes of the poster page, from its measured speeds (no process start-up)."
   echo "\`qdposter-2t\` is qdposter held to two threads (\`QD_THREADS=2\`), as on a machine of two cores."
   echo
   cat "$table"
+  echo
+  echo "qdposter against the hand-written Qt + libjpeg peer, measured together:"
+  echo
+  cat "$peer_ratios"
   echo
   echo "![Median wall time of the poster job per photograph size](performance.png)"
   echo
@@ -242,8 +343,57 @@ EOF
   echo "metafile player; glyph advances are looked up when first used; qdposter links no widgets"
   echo "(its setup dialogs are a module loaded for \`--setup\` only); and the second poster reuses"
   echo "the memory of the first. What is left is mostly the process and the toolkit starting up"
-  echo "(Qt's platform plugin and fontconfig reading its configuration, which every Qt program"
-  echo "pays and the floor leaves out) and the drawing of the page bitmaps."
+  echo "(loading and relocating Qt's libraries, and fontconfig reading its configuration, which"
+  echo "every Qt program pays and the floor leaves out; see Start-up) and the drawing of the page"
+  echo "bitmaps."
+  echo
+  echo "## Start-up"
+  echo
+  echo "What a short job pays besides its pages, in instructions (valgrind's callgrind, every"
+  echo "thread; repeatable on a busy machine) and for whole processes (\`perf stat\`):"
+  echo
+  cat "$startup"
+  echo
+  echo "- Loading and relocating the libraries is the largest fixed part and the Qt peer pays it"
+  echo "  alike: Qt's libraries are linked with \`BIND_NOW\`, so that all their symbol references"
+  echo "  (about 8,200 looked up, 48,000 relative) are resolved before \`main\`, in the 48 libraries"
+  echo "  Qt's Gui library brings. \`-Wl,--as-needed\` has nothing to drop (qdposter names only"
+  echo "  libraries it calls), and the offscreen platform plugin adds no library Qt has not loaded."
+  echo "- Qt's application with its offscreen plugin costs about 1.5 million instructions."
+  echo "- fontconfig reading its configuration files (XML, through expat) and its cache is the next"
+  echo "  largest part, again paid by every Qt program that draws text. It is the user's"
+  echo "  configuration (\`FONTCONFIG_FILE\`, \`~/.config/fontconfig\`), so it is still read in"
+  echo "  full, but no longer on the job's path: a document's \`BeginDoc\` starts reading the font"
+  echo "  list on a thread of its own (Qt's font database lets one reader fill it while others"
+  echo "  wait), while the photograph is decoded and drawn; the first text finds the list ready."
+  echo "  Nothing is cached on disk besides fontconfig's own cache."
+  echo "- The worker pool used to start one thread per processor at the first batch and wake them"
+  echo "  all for every batch, its caller waiting until each woken thread had looked at the batch,"
+  echo "  even those that came after its last task was taken: on a busy machine a wait for a core"
+  echo "  each time. Now workers start when a batch first needs them, a batch wakes only as many as"
+  echo "  its work is worth (the encoder gives a thread at least 128 Ki pixels of blocks and 256 Ki"
+  echo "  coefficients of scan coding), the caller waits only for workers inside the batch, and at"
+  echo "  exit the idle workers end with the process instead of each being woken, joined and"
+  echo "  unmapping its stack (a flush of every core's address cache per thread)."
+  echo
+  echo "What the changes bought, measured 2026-12-21 with the build before them, the same run,"
+  echo "load average 19–26 on 15 processors (\`perf stat\`, 2 × 20 runs at 640x480, 2 × 10 at"
+  echo "1920x1280; cycles, since times are unreliable at that load; the pages written are the"
+  echo "same bytes):"
+  echo
+  echo "| | before | after | Qt peer |"
+  echo "|---|---:|---:|---:|"
+  echo "| threads started, 640x480 | 14 | 3 + the font list's | 0 |"
+  echo "| threads started, 1920x1280 | 14 | 14 + the font list's | 0 |"
+  echo "| million cycles, 640x480, user + kernel | 97 + 110 | 87 + 62 | 89 + 45 |"
+  echo "| million cycles, 1920x1280, user + kernel | 238 + 126 | 235 + 125 | 260 + 128 |"
+  echo "| million instructions of the font list on the main thread, 640x480 | 27.0 | 0 | 26.8 |"
+  echo
+  echo "Left as they are: the page files are written to a hidden name, flushed to the disk"
+  echo "(\`fdatasync\`) and renamed, so that a crash cannot leave a poster empty where an older one"
+  echo "stood (1–7 ms a page on this busy disk; the peers write without flushing); and a bitmap drawn"
+  echo "on a page is recorded in the page's metafile as a DIB and decoded again when the page is"
+  echo "played (about 6 % of the 640x480 job's user cycles and 300 page faults)."
   echo
   echo "## Stages"
   echo
@@ -284,6 +434,8 @@ if begin in readme:
 PY
 
 cat "$table"
+echo
+cat "$peer_ratios"
 echo
 cat "$checks"
 echo

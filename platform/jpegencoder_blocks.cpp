@@ -205,14 +205,17 @@ std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const 
     Plane.Coefficients = std::make_unique_for_overwrite<int16_t[]>(size_t(Plane.GridWide) * size_t(Plane.GridHigh) * 64);
     Maker.Quantisers.push_back(QuantiserFor(Plan.QuantTables[Component.QuantTable]));
   }
-  // A few rows of MCUs per task: enough tasks to even out the cores, few enough to keep each
-  // task's row buffers warm.
-  const size_t Tasks = std::min<size_t>(size_t(McusHigh), ParallelThreadCount() * 4);
+  // A few rows of MCUs per task: enough tasks to even out the threads, few enough to keep each
+  // task's row buffers warm; only as many threads as the pixels are worth, since waking a thread
+  // for a small page costs more than it saves.
+  constexpr int64_t PixelsWorthAThread = 128 * 1024;
+  const size_t Threads = ThreadsWorthUsing(int64_t(Width) * Height, PixelsWorthAThread);
+  const size_t Tasks = std::min<size_t>(size_t(McusHigh), Threads * 4);
   ParallelFor(Tasks, [&](size_t Task) {
     std::vector<uint8_t> Full, Sampled;
     const int32_t First = int32_t(size_t(McusHigh) * Task / Tasks);
     const int32_t Last = int32_t(size_t(McusHigh) * (Task + 1) / Tasks);
     for (int32_t Row = First; Row < Last; ++Row) Maker.MakeRow(Row, Full, Sampled);
-  });
+  }, Threads);
   return Planes;
 }

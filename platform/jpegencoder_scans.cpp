@@ -567,9 +567,12 @@ std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCo
   Jobs.reserve(Plan.Scans.size());
   int64_t Total = 0;
   for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
-  // Pieces of about a third of a core's share, the costliest first, so that no long one
-  // starts last.
-  const int64_t PieceCost = std::max<int64_t>(Total / int64_t(3 * ParallelThreadCount()), 1);
+  // Only as many threads as the coefficients are worth, since waking a thread for a small page
+  // costs more than it saves; pieces of about a third of a thread's share, the costliest first,
+  // so that no long one starts last.
+  constexpr int64_t CoefficientsWorthAThread = 256 * 1024;
+  const size_t Threads = ThreadsWorthUsing(Total, CoefficientsWorthAThread);
+  const int64_t PieceCost = std::max<int64_t>(Total / int64_t(3 * Threads), 1);
   std::vector<std::pair<TScanJob*, TPiece*>> Work;
   for (TScanJob& Job : Jobs) {
     Job.Cut(std::clamp<int64_t>(Job.Cost / PieceCost, 1, Job.Layout.Units()));
@@ -579,10 +582,10 @@ std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCo
     return W.first->Cost * (W.second->Last - W.second->First) / std::max<int64_t>(W.first->Layout.Units(), 1);
   };
   std::stable_sort(Work.begin(), Work.end(), [&](const auto& A, const auto& B) { return CostOf(A) > CostOf(B); });
-  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Code(*Work[I].second); });
+  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Code(*Work[I].second); }, Threads);
   for (TScanJob& Job : Jobs) Job.MakeTables();
-  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Write(*Work[I].second); });
-  ParallelFor(Jobs.size(), [&](size_t I) { Jobs[I].Join(); });
+  ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Write(*Work[I].second); }, Threads);
+  ParallelFor(Jobs.size(), [&](size_t I) { Jobs[I].Join(); }, Threads);
 
   std::vector<Byte> Out;
   PutFileHeader(Out, Plan);

@@ -79,86 +79,93 @@ size_t ThreadsWanted() {
   return std::min<size_t>(Value, Cores);
 }
 
+// Workers are started when a batch first has work for them, never more than its tasks can keep
+// busy, so that a process whose batches are small starts few threads. The caller of a batch waits
+// only for the workers that joined it: a worker that wakes after the caller has taken the last
+// task finds the batch retired and sleeps again, so that a busy machine, which may leave a woken
+// worker waiting for a core, does not hold the caller up.
 class TWorkerPool {
  public:
+  // Never destroyed: at exit the idle workers end with the process, which spares every one of
+  // them waking, ending and giving its stack back (a flush of every core's address cache each).
   static TWorkerPool& Instance() {
-    static TWorkerPool Pool;
-    return Pool;
+    static TWorkerPool* Pool = new TWorkerPool;
+    return *Pool;
   }
 
-  size_t Threads() const { return Workers.size() + 1; }
+  size_t Threads() const { return Limit + 1; }
 
-  void Run(size_t Count, const std::function<void(size_t)>& Task) {
+  // Runs the batch on the caller and at most Threads - 1 workers.
+  void Run(size_t Count, const std::function<void(size_t)>& Task, size_t Threads) {
     std::lock_guard<std::mutex> OneBatch(RunLock);
+    // Workers beyond the number of tasks would only wake to find nothing.
+    const size_t Helpers = StartWorkers(std::min(Limit.load(), Threads - 1));
     TBatch Batch;
     Batch.Task = &Task;
     Batch.Count = Count;
-    // Workers beyond the number of tasks would only wake to find nothing.
-    const size_t Helpers = std::min(Workers.size(), Count - 1);
     {
       std::lock_guard<std::mutex> Guard(Lock);
       Current = &Batch;
       Wanted = Helpers;
-      Active = Helpers;
       ++Generation;
     }
-    Wake.notify_all();
+    if (Helpers == Started)
+      Wake.notify_all();
+    else
+      for (size_t I = 0; I < Helpers; ++I) Wake.notify_one();
     Batch.Work();
     {
       std::unique_lock<std::mutex> Guard(Lock);
-      Done.wait(Guard, [this] { return Active == 0; });
       Current = nullptr;
+      Wanted = 0;
+      Done.wait(Guard, [this] { return Joined == 0; });
     }
     if (Batch.Error) std::rethrow_exception(Batch.Error);
   }
 
-  ~TWorkerPool() {
-    {
-      std::lock_guard<std::mutex> Guard(Lock);
-      Stopping = true;
-    }
-    Wake.notify_all();
-    for (std::thread& Worker : Workers) Worker.join();
-  }
-
  private:
-  // Starts the workers the machine allows: a thread that cannot start (the address space or
-  // the number of processes is at its limit) leaves the work to those that did and the caller.
   TWorkerPool() {
     FitThreadsToAddressSpace();
-    const size_t Count = std::min({ThreadsWanted() - 1, MaxWorkers, WorkersTheAddressSpaceAllows()});
-    Workers.reserve(Count);
-    try {
-      for (size_t I = 0; I < Count; ++I) Workers.emplace_back([this] { Serve(); });
-    } catch (const std::system_error&) {
-    }
+    Limit = std::min({ThreadsWanted() - 1, MaxWorkers, WorkersTheAddressSpaceAllows()});
   }
 
-  void Serve() {
+  // Starts workers until Count run, and returns how many run: a thread that cannot start (the
+  // address space or the number of processes is at its limit) leaves the work to those that did
+  // and the caller, and no more are tried.
+  size_t StartWorkers(size_t Count) {
+    try {
+      for (; Started < Count; ++Started) std::thread([this] { Serve(); }).detach();
+    } catch (const std::system_error&) {
+      Limit = Started;
+    }
+    return std::min(Count, Started);
+  }
+
+  [[noreturn]] void Serve() {
     uint64_t Seen = 0;
     std::unique_lock<std::mutex> Guard(Lock);
     for (;;) {
-      Wake.wait(Guard, [&] { return Stopping || (Generation != Seen && Wanted > 0); });
-      if (Stopping) return;
+      Wake.wait(Guard, [&] { return Generation != Seen && Wanted > 0; });
       Seen = Generation;
       --Wanted;
+      ++Joined;
       TBatch* Batch = Current;
       Guard.unlock();
       Batch->Work();
       Guard.lock();
-      if (--Active == 0) Done.notify_one();
+      if (--Joined == 0) Done.notify_one();
     }
   }
 
-  std::vector<std::thread> Workers;
-  std::mutex RunLock;  // one batch at a time
+  std::atomic<size_t> Limit{0};  // the most workers that may run
+  std::mutex RunLock;  // one batch at a time, and Started
+  size_t Started = 0;  // workers running
   std::mutex Lock;     // guards the fields below
   std::condition_variable Wake, Done;
   TBatch* Current = nullptr;
   uint64_t Generation = 0;
   size_t Wanted = 0;  // workers still to join the current batch
-  size_t Active = 0;  // workers that have not yet finished with it
-  bool Stopping = false;
+  size_t Joined = 0;  // workers inside the current batch
 };
 
 // Threads that wait together until all Expected have come, or until they are let go.
@@ -248,13 +255,18 @@ void FitThreadsToAddressSpace() {
   (void)Kept;
 }
 
-void ParallelFor(size_t Count, const std::function<void(size_t)>& Task) {
+void ParallelFor(size_t Count, const std::function<void(size_t)>& Task, size_t MaxThreads) {
   if (Count == 0) return;
-  if (Count == 1 || InsideTask || ParallelThreadCount() == 1) {
+  if (Count == 1 || InsideTask || ParallelThreadCount() == 1 || MaxThreads == 1) {
     for (size_t I = 0; I < Count; ++I) Task(I);
     return;
   }
-  TWorkerPool::Instance().Run(Count, Task);
+  TWorkerPool::Instance().Run(Count, Task, MaxThreads == 0 ? Count : std::min(Count, MaxThreads));
 }
 
 size_t ParallelThreadCount() { return TWorkerPool::Instance().Threads(); }
+
+size_t ThreadsWorthUsing(int64_t Work, int64_t UnitsWorthAThread) {
+  const int64_t Worth = std::max<int64_t>(Work / std::max<int64_t>(UnitsWorthAThread, 1), 1);
+  return size_t(std::min<uint64_t>(uint64_t(Worth), ParallelThreadCount()));
+}

@@ -1,5 +1,5 @@
 // Runs independent pieces of work on the cores of the machine: a process-wide set of worker
-// threads, started on first use, shared by every caller.
+// threads, started when work first needs them, shared by every caller.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,13 @@
 // putting the longest first shortens the whole. The first exception a task throws is rethrown
 // here once every task has ended (tasks not yet begun are then skipped). A call made from inside
 // a task, or on a machine with one core, runs its tasks one after another on the calling thread.
-void ParallelFor(size_t Count, const std::function<void(size_t)>& Task);
+// MaxThreads, when not 0, bounds the threads used (the caller included): work too small to pay
+// for waking many threads keeps to few.
+void ParallelFor(size_t Count, const std::function<void(size_t)>& Task, size_t MaxThreads = 0);
+
+// The threads worth using for Work units of work of which a thread should have at least
+// UnitsWorthAThread: 1 up to ParallelThreadCount().
+size_t ThreadsWorthUsing(int64_t Work, int64_t UnitsWorthAThread);
 
 // The number of threads ParallelFor spreads work over (the workers and the caller): the
 // machine's cores, at most the number the environment variable QD_THREADS gives.

@@ -1,9 +1,12 @@
 #include "screen.h"
 
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "parallel.h"
 
@@ -19,6 +22,19 @@ int ReadPixelsPerInch() {
 }
 
 TScreen GScreen;
+
+// Fills Qt's font database (fontconfig reads its configuration and its list of installed
+// fonts) on a thread of its own. Qt serialises the users of its font database, so that text
+// measured meanwhile waits for the list instead of reading it a second time.
+class TFontListReader {
+ public:
+  TFontListReader() : FThread([] { QFontDatabase::families(); }) {}
+  // At exit: the reading ends before Qt's font database goes away.
+  ~TFontListReader() { FThread.join(); }
+
+ private:
+  std::thread FThread;
+};
 
 }  // namespace
 
@@ -45,4 +61,21 @@ void EnsureGuiApplication() {
   // Lives until the process ends; fonts and images are used from static objects up to then.
   static QGuiApplication* Application = new QGuiApplication(Argc, Argv);
   (void)Application;
+}
+
+void PrepareFontsInBackground() {
+  static const bool Started = [] {
+    if (ParallelThreadCount() == 1) return false;
+    EnsureGuiApplication();
+    // Makes Qt's font database and its lock now, without filling it, so that they are destroyed
+    // after the reader below, which waits for its thread.
+    QFontDatabase::applicationFontFamilies(-1);
+    try {
+      static TFontListReader Reader;
+    } catch (const std::system_error&) {
+      return false;  // no thread to spare: the first text reads the list itself
+    }
+    return true;
+  }();
+  (void)Started;
 }

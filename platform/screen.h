@@ -17,3 +17,9 @@ void EnsureGuiApplication();
 // Chooses Qt's offscreen platform when no display is reachable and no platform was asked for:
 // called before a Qt application object is made, which would otherwise abort the process.
 void ChooseOffscreenWithoutDisplay();
+
+// Starts reading the font configuration and the list of installed fonts (the larger part of the
+// first text's cost) on a thread of its own, so that work done meanwhile, such as decoding and
+// drawing images, hides it; makes the Qt application first. Nothing when the process is held to
+// one thread (QD_THREADS=1); later calls return at once.
+void PrepareFontsInBackground();

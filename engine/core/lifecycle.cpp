@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "items.h"
+#include "screen.h"
 #include "shell.h"
 #include "states.h"
 
@@ -38,6 +39,8 @@ void TqdCustomDocumentEngine::BeginDoc() {
     return;
   }
   try {
+    // Pages usually hold text: the font list is read while the first page is made.
+    PrepareFontsInBackground();
     InitializeEngine();
     NewPage();
     // An AbortCreation set before the document began ends it in its first NewPage.

@@ -7,7 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 #include <jpeglib.h>
 
 #include "jpegtesting.h"
@@ -213,4 +217,35 @@ TEST(ParallelFor, RunsEveryTaskOnceAndPassesOnTheFirstFailure) {
   std::atomic<int> Sum{0};
   ParallelFor(10, [&](size_t I) { Sum += int(I); });
   EXPECT_EQ(Sum.load(), 45);
+}
+
+TEST(ParallelFor, KeepsToTheThreadsItIsGiven) {
+  for (size_t MaxThreads : {size_t(1), size_t(2), size_t(3)}) {
+    std::mutex Lock;
+    std::set<std::thread::id> Threads;
+    std::vector<std::atomic<int>> Runs(48);
+    ParallelFor(Runs.size(), [&](size_t I) {
+      ++Runs[I];
+      // Long enough for every idle worker to join, were it let.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::lock_guard<std::mutex> Guard(Lock);
+      Threads.insert(std::this_thread::get_id());
+    }, MaxThreads);
+    for (const std::atomic<int>& R : Runs) EXPECT_EQ(R.load(), 1);
+    EXPECT_LE(Threads.size(), MaxThreads);
+  }
+}
+
+TEST(ThreadsWorthUsing, OneThreadPerShareOfWorkUpToTheMachine) {
+  const size_t Machine = ParallelThreadCount();
+  struct TCase {
+    int64_t Work, UnitsWorthAThread;
+    size_t Expected;
+  };
+  const TCase Cases[] = {
+      {0, 100, 1},  {99, 100, 1},  {100, 100, 1}, {250, 100, std::min<size_t>(2, Machine)},
+      {int64_t(Machine) * 100, 100, Machine}, {int64_t(1) << 40, 100, Machine}, {10, 0, std::min<size_t>(10, Machine)},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(ThreadsWorthUsing(C.Work, C.UnitsWorthAThread), C.Expected) << C.Work << " / " << C.UnitsWorthAThread;
 }
