@@ -4,6 +4,7 @@
 // block transfers in rasterdc_blt.cpp, text in rasterdc_text.cpp.
 #include "rasterdc.h"
 
+#include <QPainter>
 #include <QPainterPathStroker>
 #include <cmath>
 
@@ -96,6 +97,19 @@ void TRasterDC::DrawFigure(const QPainterPath& Device, TFigureKind Kind, Qt::Fil
 void TRasterDC::FillDevicePath(const QPainterPath& Device, Qt::FillRule Rule, const TRasterPaint& Paint, Byte Rop) {
   if (FTarget == nullptr) return;
   const QRegion Clip = TargetClip();
+  if (Paint.Tile.isNull() && Rop == RopPatCopy && !FMonochrome && IsDirectFormat(FTarget->format())) {
+    // A solid colour copied: the rasterizer fills the target's spans itself, sampling as the
+    // coverage masks do, so a large figure costs its visible spans and no mask.
+    QPainterPath Path = Device;
+    Path.setFillRule(Rule);
+    QPainter Painter(FTarget);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setCompositionMode(QPainter::CompositionMode_Source);
+    Painter.setClipRegion(Clip);
+    Painter.translate(SampleShift, SampleShift);
+    Painter.fillPath(Path, QColor::fromRgb(Paint.Color | 0xFF000000u));
+    return;
+  }
   TPixels Pixels(*FTarget, FMonochrome);
   PaintCoverage(Pixels, Clip, CoverPath(Device, Rule, Clip.boundingRect()), Paint, Rop);
 }

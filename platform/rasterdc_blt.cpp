@@ -43,10 +43,6 @@ size_t BitsSizeOf(const BITMAPINFOHEADER& H, size_t Rows) {
   return IsCompressed(H) ? H.biSizeImage : DibRowStride(H.biWidth, H.biBitCount) * Rows;
 }
 
-bool IsDirectFormat(QImage::Format F) {
-  return F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied;
-}
-
 bool IsWhole(double V) { return V == std::floor(V) && std::abs(V) < 1e9; }
 
 // The offset of a transform that only moves by whole pixels; false for any other transform.

@@ -134,8 +134,7 @@ TCoverage EmptyMask(const QRect& Bounds) {
   TCoverage C;
   C.Bounds = Bounds;
   if (Bounds.isEmpty()) return C;
-  C.Mask = QImage(Bounds.size(), QImage::Format_Alpha8);
-  C.Mask.fill(0);
+  C.Mask = BlankMask(Bounds.size());
   return C;
 }
 
