@@ -553,11 +553,20 @@ RECT TEnhMetaFile::FramePixels() const {
   return RECT{0, 0, 1, 1};
 }
 
+TEnhMetaFile::TInches TEnhMetaFile::FrameInches() const {
+  const RECT& F = FHeader.Frame;
+  if (F.Right > F.Left && F.Bottom > F.Top)
+    return TInches{(double(F.Right) - F.Left) / 2540.0, (double(F.Bottom) - F.Top) / 2540.0};
+  const RECT P = FramePixels();
+  return TInches{(double(P.Right) - P.Left) * FMicronsX / FHeader.DevicePixels.cx / 25400.0,
+                 (double(P.Bottom) - P.Top) * FMicronsY / FHeader.DevicePixels.cy / 25400.0};
+}
+
 // =============================================================================================
 // TEmfReader
 // =============================================================================================
 
-TEmfReader::TEmfReader(const TEnhMetaFile& File) : FBytes(File.Bytes()) {}
+TEmfReader::TEmfReader(const TEnhMetaFile& File) : FBytes(File.Bytes()), FTruncated(File.Truncated()) {}
 
 bool TEmfReader::Next(TEmfRecord& Record) {
   if (FDone || FOffset + 8 > FBytes.size()) {
@@ -575,7 +584,11 @@ bool TEmfReader::Next(TEmfRecord& Record) {
                              FIndex, FOffset);
   if (Size < 8) Candidate.Fail("the record size is below 8");
   if (Size % 4 != 0) Candidate.Fail("the record size is not a multiple of 4");
-  if (Size > FBytes.size() - FOffset) Candidate.Fail("the record runs past the end of the data");
+  if (Size > FBytes.size() - FOffset) {
+    // Where the file was cut short, its end comes before the end its header gives.
+    if (FTruncated) return false;
+    Candidate.Fail("the record runs past the end of the data");
+  }
   if (FIndex == 0 && Type != EMR_HEADER) Candidate.Fail("the first record is not EMR_HEADER");
   ValidateRecord(Candidate);
   Record = Candidate;

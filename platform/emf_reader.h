@@ -184,9 +184,18 @@ class TEnhMetaFile {
   // The picture frame in pixels of the reference device (left, top, right, bottom; right and
   // bottom outside), rounded to whole pixels; from the bounds when the frame is empty.
   RECT FramePixels() const;
+  // The picture frame's width and height in inches: the frame's .01 mm, or the bounds measured
+  // on the reference device when the frame is empty.
+  struct TInches {
+    double Width, Height;
+  };
+  TInches FrameInches() const;
   // Header fields that disagree with the data (byte count, record count), counted as the
   // header was checked; the walk goes by the records themselves.
   int Warnings() const { return FWarnings; }
+  // The data ends before the byte count of the header: the file was cut short. The walk then
+  // ends quietly before a record that the end cuts.
+  bool Truncated() const { return FHeader.Bytes > FBytes.size(); }
 
  private:
   std::vector<Byte> FBytes;
@@ -198,7 +207,8 @@ class TEnhMetaFile {
 // Walks the records of a metafile in order. Next validates the record (size at least 8, a
 // multiple of 4, inside the data, at least the minimum size of its type, and every variable
 // part: ValidateRecord) before handing it out, and stops after EMR_EOF or at the end of the
-// data. After its first failure (an exception) the reader hands out nothing more.
+// data; in a truncated file also at the record the end cuts. After its first failure (an
+// exception) the reader hands out nothing more.
 class TEmfReader {
  public:
   explicit TEmfReader(const TEnhMetaFile& File);
@@ -206,6 +216,7 @@ class TEmfReader {
 
  private:
   const std::vector<Byte>& FBytes;
+  const bool FTruncated;
   size_t FOffset = 0;
   size_t FIndex = 0;
   bool FDone = false;

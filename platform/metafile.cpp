@@ -145,13 +145,15 @@ HENHMETAFILE TMetafile::GetHandle() const { return FData.get(); }
 void TMetafile::SetHandle(std::shared_ptr<const TEnhMetaFile> Value) {
   FData = std::move(Value);
   if (FData) {
-    // A hostile frame's edges may lie further apart than an int reaches.
-    const RECT F = FData->FramePixels();
-    auto Span = [](LONG From, LONG To) {
-      return static_cast<int32_t>(std::clamp<int64_t>(int64_t(To) - From, INT32_MIN, INT32_MAX));
+    // The frame at the screen's resolution, whatever device the metafile was made for; a
+    // hostile frame may span more pixels than an int reaches.
+    const TEnhMetaFile::TInches Frame = FData->FrameInches();
+    auto Pixels = [](double Inches) {
+      return static_cast<int32_t>(
+          std::clamp(std::nearbyint(Inches * ScreenPixelsPerInch()), 0.0, double(INT32_MAX)));
     };
-    FWidth = Span(F.Left, F.Right);
-    FHeight = Span(F.Top, F.Bottom);
+    FWidth = Pixels(Frame.Width);
+    FHeight = Pixels(Frame.Height);
   } else {
     FWidth = FHeight = 0;
   }
@@ -168,14 +170,17 @@ void TMetafile::LoadFromStream(TStream* Stream) {
   DWORD Bytes;
   std::memcpy(&Bytes, Head + 8 + offsetof(TEmrHeader, Bytes), 4);
   const int64_t Available = Stream->GetSize() - Stream->GetPosition() + int64_t(sizeof(Head));
-  if (Bytes < sizeof(Head) || Bytes > Available || Bytes > MaxMetafileBytes) {
+  // A file cut short is read to its end: its whole records can still be played, and the
+  // metafile tells that it was cut (TEnhMetaFile::Truncated).
+  const int64_t Length = std::min<int64_t>(Bytes, Available);
+  if (Bytes < sizeof(Head) || Length > MaxMetafileBytes) {
     // Not the size of an enhanced metafile: let the header check say what is wrong first.
     TEnhMetaFile Check(std::vector<Byte>(Head, Head + sizeof(Head)));
-    RaiseError(EInvalidGraphic(u"Metafile is not valid: the data is shorter than its header says"));
+    RaiseError(EInvalidGraphic(u"Metafile is not valid: its header's byte count is wrong"));
   }
-  std::vector<Byte> Data(Bytes);
+  std::vector<Byte> Data(static_cast<size_t>(Length));
   std::memcpy(Data.data(), Head, sizeof(Head));
-  Stream->ReadBuffer(Data.data() + sizeof(Head), int64_t(Bytes) - int64_t(sizeof(Head)));
+  Stream->ReadBuffer(Data.data() + sizeof(Head), Length - int64_t(sizeof(Head)));
   SetHandle(std::make_shared<const TEnhMetaFile>(std::move(Data)));
 }
 
@@ -195,6 +200,7 @@ void TMetafile::Draw(TCanvas* ACanvas, const TRect& Rect) {
 
 struct TMetafileCanvas::TImpl {
   TMetafile* Metafile;
+  int PixelsPerInch;  // of the reference device
   std::unique_ptr<TRecordingDC> DC;
 };
 
@@ -216,7 +222,8 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice,
   const int PixelsPerInch =
       ReferenceDevice ? ::GetDeviceCaps(ReferenceDevice, LOGPIXELSX) : Screen->GetPixelsPerInch();
   FImpl->Metafile = AMetafile;
-  FImpl->DC = std::make_unique<TRecordingDC>(PixelsPerInch > 0 ? PixelsPerInch : Screen->GetPixelsPerInch(),
+  FImpl->PixelsPerInch = PixelsPerInch > 0 ? PixelsPerInch : Screen->GetPixelsPerInch();
+  FImpl->DC = std::make_unique<TRecordingDC>(FImpl->PixelsPerInch,
                                              HeaderDescription(CreatedBy, Description));
   AttachHandle(FImpl->DC.get());
 }
@@ -224,8 +231,11 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice,
 TMetafileCanvas::~TMetafileCanvas() {
   // The canvas hands its objects back first, so that the file ends with the stock ones.
   SetHandle(nullptr);
+  // The metafile's size is in pixels of the screen; the frame is given in pixels of the
+  // reference device.
   const int32_t W = FImpl->Metafile->GetWidth(), H = FImpl->Metafile->GetHeight();
-  const RECT Frame{0, 0, W, H};
+  const double K = double(FImpl->PixelsPerInch) / Screen->GetPixelsPerInch();
+  const RECT Frame{0, 0, static_cast<LONG>(std::nearbyint(W * K)), static_cast<LONG>(std::nearbyint(H * K))};
   std::vector<Byte> Bytes = FImpl->DC->Finish(W > 0 && H > 0 ? &Frame : nullptr);
   auto Data = std::make_shared<const TEnhMetaFile>(std::move(Bytes));
   if (W > 0 && H > 0) {

@@ -58,9 +58,9 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE Metafile, UINT Size, ENHMETAHEADER* Heade
 
 class TMetafileCanvas;
 
-// A metafile graphic. Width and Height are in pixels of the reference device (the screen at
-// Screen.PixelsPerInch); Enhanced is always True here (only the enhanced format is read and
-// written).
+// A metafile graphic. Width and Height are in pixels of the screen (Screen.PixelsPerInch): the
+// picture frame's size at the screen's resolution, whatever the device the metafile was made
+// for; Enhanced is always True here (only the enhanced format is read and written).
 class TMetafile : public TGraphic {
  public:
   TMetafile();
@@ -75,7 +75,8 @@ class TMetafile : public TGraphic {
   void SetHeight(int32_t Value) override;
   TGraphic* NewEmpty() const override { return new TMetafile; }
   // Checks the header (EMR_HEADER first, the " EMF" signature, sizes inside the data) and
-  // raises EInvalidGraphic when it is not an enhanced metafile.
+  // raises EInvalidGraphic when it is not an enhanced metafile. A stream that ends before the
+  // byte count of the header is read to its end (the handle's Truncated() tells).
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
 

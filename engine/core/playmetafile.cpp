@@ -1,5 +1,7 @@
 // Metafiles into items: the conversion of the direct-drawing canvas and of the metafiles an
 // application plays onto its pages (the processor itself is the metafile unit's).
+#include <exception>
+
 #include "engine.h"
 #include "qdMetafileProcessor.h"
 
@@ -17,15 +19,23 @@ void TqdCustomDocumentEngine::ImportMetafile(double StartX, double StartY, TMeta
     Processor.Execute(AMetafile, StartX, StartY);
     return;
   }
-  // Played once onto a page-sized metafile of the screen, whose records then convert.
+  // Played once onto a page-sized metafile of the screen, whose records then convert. A bad
+  // record ends the playing; what was played before it still becomes items, as in a direct
+  // conversion, and then the failure goes on to the caller.
   TMetafile Resampled;
+  std::exception_ptr Failure;
   {
     TMetafileCanvas Canvas(&Resampled, nullptr);
     const RECT Frame = Rect(0, 0, qdRound(NativeXPos(FPage->GetWidth())),
                             qdRound(NativeYPos(FPage->GetHeight())));
-    PlayEnhMetaFile(Canvas.GetHandle(), AMetafile->GetHandle(), &Frame);
+    try {
+      PlayEnhMetaFile(Canvas.GetHandle(), AMetafile->GetHandle(), &Frame);
+    } catch (const Exception&) {
+      Failure = std::current_exception();
+    }
   }
   Processor.Execute(&Resampled, StartX, StartY);
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TqdCustomDocumentEngine::PlayMetafile(TMetafile* Metafile) {

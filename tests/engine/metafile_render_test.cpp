@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "emf_test_files.h"
 #include "gfxtesting.h"
 #include "metafile_testing.h"
 #include "pictures.h"
@@ -136,6 +137,38 @@ TEST(MetafileRender, ClipRegionsHoldUntilTheMetafileEnds) {
   EXPECT_TRUE(Near(Page.pixel(10, 10), White, 0));
   EXPECT_TRUE(Near(Page.pixel(80, 40), White, 0));
   EXPECT_TRUE(Near(Page.pixel(120, 120), Blue, 0));
+}
+
+// With an input resolution other than the screen's the metafile is first played onto one of the
+// screen: a bad record ends that playing, and what was played before it still becomes items,
+// as it does in a direct conversion, before the failure reaches the caller.
+TEST(MetafileRender, ABadRecordOfAResampledMetafileKeepsWhatCameBeforeIt) {
+  TMetafile Metafile;
+  Metafile.SetHandle(std::make_shared<const TEnhMetaFile>(
+      TEmfTestFile(200, 100)
+          .AddSolidBox(RECT{10, 10, 90, 90}, 0x0000FF)
+          .Add(EMR_POLYGON16, {0, 0, 10, 10, 1000, TEmfTestFile::Pair(5, 5)})  // room for 1 point
+          .AddSolidBox(RECT{110, 10, 190, 90}, 0xFF0000)
+          .Bytes()));
+  TCapturingEngine Engine(300, 200);
+  Engine.SetInputXRes(2 * CPixelsPerInch);
+  Engine.SetInputYRes(2 * CPixelsPerInch);
+  const QImage Page = Engine.Render([&] {
+    try {
+      Engine.PlayMetafile(&Metafile);
+      ADD_FAILURE() << "no exception";
+    } catch (const EInvalidMetafile& E) {
+      EXPECT_NE(std::string(E.what()).find("record 5 (EMR_POLYGON16) at byte offset 160"),
+                std::string::npos)
+          << E.what();
+    }
+  });
+  ASSERT_FALSE(Page.isNull());
+  // The frame is played into the page at the input resolution (150 x 100 of 300 x 200) and its
+  // conversion halves that again: the red box lands at (3.75, 5)-(33.75, 45).
+  EXPECT_GT(ShareNear(Page, 5, 6, 32, 44, Red, 0), 0.99);
+  EXPECT_GT(ShareNear(Page, 36, 0, 300, 200, White, 0), 0.99);
+  EXPECT_TRUE(FindPixels(Page, [](int, int, QRgb P) { return Near(P, Blue, 60); }).Empty());
 }
 
 TEST(MetafileRender, PathsAreFilled) {

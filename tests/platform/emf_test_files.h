@@ -15,6 +15,22 @@ class TEmfTestFile {
               DWORD(Width * 2540 / 96), DWORD(Height * 2540 / 96), EmfSignature, 0x10000,
               0 /* bytes */, 0 /* records */, 8 /* handles */, 0, 0, 0, 1920, 1440, 508, 381};
   }
+  // Another picture frame (.01 mm) and reference device (pixels and millimetres) than the
+  // screen's; the bounds stay.
+  TEmfTestFile& SetFrame(const RECT& HundredthsOfMm) {
+    FWords[6] = DWORD(HundredthsOfMm.Left);
+    FWords[7] = DWORD(HundredthsOfMm.Top);
+    FWords[8] = DWORD(HundredthsOfMm.Right);
+    FWords[9] = DWORD(HundredthsOfMm.Bottom);
+    return *this;
+  }
+  TEmfTestFile& SetDevice(const SIZE& Pixels, const SIZE& Millimeters) {
+    FWords[18] = DWORD(Pixels.cx);
+    FWords[19] = DWORD(Pixels.cy);
+    FWords[20] = DWORD(Millimeters.cx);
+    FWords[21] = DWORD(Millimeters.cy);
+    return *this;
+  }
   // Appends a record of Type whose size is 8 plus the parameters' (or Size when given).
   TEmfTestFile& Add(DWORD Type, const std::vector<DWORD>& Params, DWORD Size = 0) {
     FWords.push_back(Type);
@@ -22,6 +38,14 @@ class TEmfTestFile {
     FWords.insert(FWords.end(), Params.begin(), Params.end());
     ++FRecords;
     return *this;
+  }
+  // The records that fill Box (device pixels) with Colour (0x00BBGGRR) without an outline,
+  // the brush made at object index 1.
+  TEmfTestFile& AddSolidBox(const RECT& Box, DWORD Colour) {
+    return Add(EMR_CREATEBRUSHINDIRECT, {1, 0 /* BS_SOLID */, Colour, 0})
+        .Add(EMR_SELECTOBJECT, {1})
+        .Add(EMR_SELECTOBJECT, {0x80000008 /* the stock null pen */})
+        .Add(EMR_RECTANGLE, {DWORD(Box.Left), DWORD(Box.Top), DWORD(Box.Right), DWORD(Box.Bottom)});
   }
   // Two 16-bit values as one parameter word.
   static DWORD Pair(int16_t Low, int16_t High) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -240,15 +241,57 @@ TEST(Metafile, LoadRejectsWhatIsNoMetafileAndKeepsItsContent) {
   const std::vector<std::vector<Byte>> Bad = {
       {'B', 'M', 0, 0, 0, 0},
       std::vector<Byte>(200, 0),
-      [] {
-        auto B = TEmfTestFile().Bytes();
-        B[48] = 0xFF;  // byte count beyond the data
-        return B;
-      }(),
   };
   for (const auto& Bytes : Bad) {
     EXPECT_THROW(Load(M, Bytes), EInvalidGraphic);
     EXPECT_EQ(M.GetHandle(), Before);
+  }
+}
+
+// A file that ends before the byte count of its header loads to its end; its whole records
+// play, the one the end cuts and what would follow do not.
+TEST(Metafile, AFileCutShortLoadsAndPlaysItsWholeRecords) {
+  std::vector<Byte> Bytes = TEmfTestFile(200, 100)
+                                .AddSolidBox(RECT{10, 10, 90, 90}, 0x0000FF)
+                                .AddSolidBox(RECT{110, 10, 190, 90}, 0xFF0000)
+                                .Bytes();
+  Bytes.resize(Bytes.size() - 20 - 12);  // inside the second box's rectangle record
+  TMetafile M;
+  Load(M, Bytes);
+  ASSERT_TRUE(M.GetHandle()->Truncated());
+  EXPECT_EQ(M.GetHandle()->Bytes().size(), Bytes.size());
+  TBitmap Target(200, 100);
+  Target.GetCanvas()->StretchDraw(Rect(0, 0, 200, 100), &M);
+  EXPECT_EQ(Target.GetCanvas()->GetPixels(50, 50), clRed);
+  EXPECT_EQ(Target.GetCanvas()->GetPixels(150, 50), clWhite);
+
+  // A whole file is not cut short, whatever the end of its last record.
+  TMetafile Whole;
+  Load(Whole, TEmfTestFile().Bytes());
+  EXPECT_FALSE(Whole.GetHandle()->Truncated());
+}
+
+// Width and Height are the picture frame at the screen's resolution, whatever the reference
+// device: its resolution and the shape of its pixels do not count, nor does its size.
+TEST(Metafile, SizeIsTheFrameAtTheScreensResolution) {
+  const double Ppi = Screen->GetPixelsPerInch();
+  const struct {
+    SIZE DevicePixels, DeviceMm;
+    RECT Frame;  // .01 mm; empty: the bounds of 1200 x 600 device pixels count
+    double WidthInches, HeightInches;
+  } Cases[] = {
+      {{1920, 1440}, {508, 381}, {0, 0, 5080, 2540}, 2, 1},      // a 96-dpi screen
+      {{12000, 9000}, {508, 381}, {0, 0, 5080, 2540}, 2, 1},     // 600 dpi
+      {{1280, 800}, {320, 240}, {0, 0, 8000, 6000}, 8 / 2.54, 6 / 2.54},  // pixels not square
+      {{1280, 800}, {320, 240}, {100, 200, 8100, 6200}, 8 / 2.54, 6 / 2.54},  // moved
+      {{12000, 9000}, {508, 381}, {0, 0, 0, 0}, 2, 1},           // no frame, 600 dpi
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.DevicePixels.cx);
+    TMetafile M;
+    Load(M, TEmfTestFile(1200, 600).SetDevice(Case.DevicePixels, Case.DeviceMm).SetFrame(Case.Frame).Bytes());
+    EXPECT_EQ(M.GetWidth(), std::lround(Case.WidthInches * Ppi));
+    EXPECT_EQ(M.GetHeight(), std::lround(Case.HeightInches * Ppi));
   }
 }
 

@@ -20,6 +20,11 @@ inline std::vector<Byte> ReadBytes(const std::filesystem::path& File) {
   return std::vector<Byte>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
+inline void WriteBytes(const std::filesystem::path& File, const std::vector<Byte>& Bytes) {
+  std::ofstream Out(File, std::ios::binary);
+  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+}
+
 // The text of File; empty when it cannot be read.
 inline std::string ReadText(const std::filesystem::path& File) {
   std::ifstream In(File);

@@ -1,9 +1,12 @@
 // The qdrender tool: metafiles to JPEG pages, its messages, options and exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "emf_test_files.h"
 #include "metafile.h"
 #include "pictures.h"
 #include "programs.h"
@@ -29,6 +32,29 @@ void WriteMetafile(const fs::path& File, int Width, int Height) {
   }
   Metafile.SaveToFile(File.u16string());
 }
+
+constexpr QRgb Red = qRgb(255, 0, 0), White = qRgb(255, 255, 255);
+
+// A 96-dpi metafile of 200 x 100 pixels: a red box on the left, then Middle (records or
+// nothing), then a blue box on the right. The red box's records end at byte 160, record 5
+// follows them.
+std::vector<Byte> RedThenBlue(const std::function<void(TEmfTestFile&)>& Middle = {}) {
+  TEmfTestFile File(200, 100);
+  File.AddSolidBox(RECT{10, 10, 90, 90}, 0x0000FF);
+  if (Middle) Middle(File);
+  File.AddSolidBox(RECT{110, 10, 190, 90}, 0xFF0000);
+  return File.Bytes();
+}
+
+// Sets an environment variable for the programs a test runs, and removes it afterwards.
+class TEnvironment {
+ public:
+  TEnvironment(const char* Name, const char* Value) : FName(Name) { setenv(Name, Value, 1); }
+  ~TEnvironment() { unsetenv(FName); }
+
+ private:
+  const char* FName;
+};
 
 }  // namespace
 
@@ -70,12 +96,156 @@ TEST(QdRender, UsageErrorsAndHelp) {
   const TRun Help = RunRender("--help");
   EXPECT_EQ(Help.Status, 0);
   EXPECT_NE(Help.Out.find("Usage: qdrender"), std::string::npos);
-  for (const char* Arguments : {"", "a.emf", "-o /tmp", "a.emf -o /tmp --quality 0",
-                                "a.emf -o /tmp --scale -1", "a.emf -o /tmp --background nocolour",
-                                "a.emf -o /tmp --frobnicate"}) {
+  for (const std::string Documented :
+       {"--dpi N", "--width W", "--height H", "--max-pixels N", "QD_LIMIT_PAGE_PIXELS",
+        "bad record", "cut short", "1 when a file"})
+    EXPECT_NE(Help.Out.find(Documented), std::string::npos) << Documented;
+  for (const char* Arguments :
+       {"", "a.emf", "-o /tmp", "a.emf -o /tmp --quality 0", "a.emf -o /tmp --scale -1",
+        "a.emf -o /tmp --background nocolour", "a.emf -o /tmp --frobnicate",
+        "a.emf -o /tmp --dpi 0", "a.emf -o /tmp --width 0", "a.emf -o /tmp --height 2.5",
+        "a.emf -o /tmp --width 100 --dpi 300", "a.emf -o /tmp --height 100 --scale 2",
+        "a.emf -o /tmp --max-pixels 0", "a.emf -o /tmp --max-pixels lots"}) {
     const TRun Run = RunRender(Arguments);
     EXPECT_EQ(Run.Status, 2) << Arguments;
     EXPECT_NE(Run.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
+  }
+}
+
+// Pages are the picture frame (.01 mm) at the screen's 96 pixels per inch, or at the size asked
+// for, whatever the reference device: here one of 600 dpi, its frame 2 x 1 inches, a red box
+// over the frame's top right quarter.
+TEST(QdRender, PagesAreTheFrameAtTheResolutionOrSizeAskedFor) {
+  TTempDir Temp;
+  TEmfTestFile File;
+  File.SetDevice(SIZE{12000, 9000}, SIZE{508, 381}).SetFrame(RECT{0, 0, 5080, 2540});
+  File.AddSolidBox(RECT{600, 0, 1201, 301}, 0x0000FF);
+  WriteBytes(Temp.Path() / "fine.emf", File.Bytes());
+  const struct {
+    const char* Options;
+    int Width, Height;
+  } Cases[] = {
+      {"", 192, 96},
+      {"--dpi 300", 600, 300},
+      {"--scale 0.5", 96, 48},
+      {"--dpi 300 --scale 2", 1200, 600},
+      {"--width 400", 400, 200},
+      {"--height 50", 100, 50},
+      {"--width 300 --height 300", 300, 300},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Options);
+    const fs::path Out = Temp.Path() / "pages";
+    fs::remove_all(Out);
+    const TRun Run = RunRender(std::string(Case.Options) + " " + Quoted(Temp.Path() / "fine.emf") +
+                               " -o " + Quoted(Out));
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    const QImage Page = DecodeFile(Out / "fine.jpg");
+    ASSERT_EQ(Page.width(), Case.Width);
+    ASSERT_EQ(Page.height(), Case.Height);
+    // The box's left edge at the middle of the page, its bottom edge at half its height.
+    const int W = Case.Width, H = Case.Height;
+    EXPECT_GT(ShareNear(Page, W / 2 + 2, 0, W, H / 2 - 2, Red, 40), 0.95);
+    EXPECT_GT(ShareNear(Page, 0, 0, W / 2 - 2, H, White, 30), 0.95);
+    EXPECT_GT(ShareNear(Page, W / 2 + 2, H / 2 + 2, W, H, White, 30), 0.95);
+  }
+}
+
+// A reference device of 1280 x 800 pixels on 320 x 240 mm has pixels taller than wide: a frame
+// of 80 x 60 mm is 320 x 200 of them, and 302 x 227 pixels of the screen.
+TEST(QdRender, PagesOfADeviceWithoutSquarePixelsKeepTheFramesAspect) {
+  TTempDir Temp;
+  TEmfTestFile File;
+  File.SetDevice(SIZE{1280, 800}, SIZE{320, 240}).SetFrame(RECT{0, 0, 8000, 6000});
+  File.AddSolidBox(RECT{0, 0, 161, 201}, 0x0000FF);  // the frame's left half
+  WriteBytes(Temp.Path() / "wide.emf", File.Bytes());
+  const TRun Run = RunRender(Quoted(Temp.Path() / "wide.emf") + " -o " + Quoted(Temp.Path()));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  const QImage Page = DecodeFile(Temp.Path() / "wide.jpg");
+  ASSERT_EQ(Page.width(), 302);
+  ASSERT_EQ(Page.height(), 227);
+  EXPECT_GT(ShareNear(Page, 0, 0, 148, 227, Red, 40), 0.95);
+  EXPECT_GT(ShareNear(Page, 154, 0, 302, 227, White, 30), 0.95);
+}
+
+// A record that cannot be read ends the conversion: the page shows what the records before it
+// draw, the record is named with its place, and the status is 1.
+TEST(QdRender, ABadRecordLeavesAPageOfTheRecordsBeforeIt) {
+  TTempDir Temp;
+  // A polygon of 1000 points with room for one.
+  WriteBytes(Temp.Path() / "bad.emf", RedThenBlue([](TEmfTestFile& File) {
+               File.Add(EMR_POLYGON16, {0, 0, 10, 10, 1000, TEmfTestFile::Pair(5, 5)});
+             }));
+  const TRun Run = RunRender(Quoted(Temp.Path() / "bad.emf") + " -o " + Quoted(Temp.Path()));
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_NE(Run.Err.find("bad.emf: Invalid metafile record 5 (EMR_POLYGON16) at byte offset 160"),
+            std::string::npos)
+      << Run.Err;
+  const QImage Page = DecodeFile(Temp.Path() / "bad.jpg");
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  EXPECT_GT(ShareNear(Page, 14, 14, 86, 86, Red, 40), 0.95);
+  EXPECT_GT(ShareNear(Page, 100, 0, 200, 100, White, 30), 0.95);
+}
+
+// A file cut short is drawn as far as its records are whole, with a warning; that alone is no
+// failure.
+TEST(QdRender, AFileCutShortIsRenderedAsFarAsItsRecordsAreWhole) {
+  const std::vector<Byte> Whole = RedThenBlue();
+  const struct {
+    size_t Length;
+    bool Blue;
+  } Cases[] = {
+      {Whole.size() - 20 - 12, false},  // inside the blue box's rectangle record
+      {Whole.size() - 4, true},         // inside EMR_EOF
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Length);
+    TTempDir Temp;
+    WriteBytes(Temp.Path() / "cut.emf", std::vector<Byte>(Whole.begin(), Whole.begin() + Case.Length));
+    const TRun Run = RunRender(Quoted(Temp.Path() / "cut.emf") + " -o " + Quoted(Temp.Path()));
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_NE(Run.Err.find("cut.emf: warning: the file ends after " + std::to_string(Case.Length) +
+                           " of the " + std::to_string(Whole.size()) + " bytes"),
+              std::string::npos)
+        << Run.Err;
+    const QImage Page = DecodeFile(Temp.Path() / "cut.jpg");
+    ASSERT_EQ(Page.size(), QSize(200, 100));
+    EXPECT_GT(ShareNear(Page, 14, 14, 86, 86, Red, 40), 0.95);
+    EXPECT_GT(ShareNear(Page, 114, 14, 186, 86, Case.Blue ? qRgb(0, 0, 255) : White, 40), 0.95);
+  }
+}
+
+// A page of more pixels than the limit is refused before anything is drawn, with the limit and
+// the ways to raise it named; the option outweighs the environment.
+TEST(QdRender, PagesOverThePixelLimitAreRefused) {
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "big.emf", TEmfTestFile(1000, 1000).Bytes());
+  const std::string Files = Quoted(Temp.Path() / "big.emf") + " -o " + Quoted(Temp.Path() / "out");
+  const auto Refused = [&](const TRun& Run) {
+    EXPECT_EQ(Run.Status, 1) << Run.Err;
+    EXPECT_NE(Run.Err.find("big.emf: the page would have 1000 x 1000 = 1000000 pixels, more than "
+                           "the limit of 999999 pixels of a page; raise it with --max-pixels N or "
+                           "QD_LIMIT_PAGE_PIXELS=N"),
+              std::string::npos)
+        << Run.Err;
+    EXPECT_TRUE(!fs::exists(Temp.Path() / "out") || FilesIn(Temp.Path() / "out").empty());
+  };
+  Refused(RunRender("--max-pixels 999999 " + Files));
+  {
+    const TEnvironment Limit("QD_LIMIT_PAGE_PIXELS", "999999");
+    Refused(RunRender(Files));
+    const TRun Raised = RunRender("--max-pixels 1000000 " + Files);
+    EXPECT_EQ(Raised.Status, 0) << Raised.Err;
+    EXPECT_EQ(DecodeFile(Temp.Path() / "out" / "big.jpg").size(), QSize(1000, 1000));
+  }
+  for (const char* Bad : {"many", "-5", "0", "1e6"}) {
+    const TEnvironment Limit("QD_LIMIT_PAGE_PIXELS", Bad);
+    const TRun Run = RunRender(Files);
+    EXPECT_EQ(Run.Status, 2) << Bad;
+    EXPECT_NE(Run.Err.find(std::string("QD_LIMIT_PAGE_PIXELS must be a whole number from 1 to "
+                                       "1099511627776, not '") + Bad + "'"),
+              std::string::npos)
+        << Run.Err;
   }
 }
 
