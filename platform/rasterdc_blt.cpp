@@ -98,6 +98,7 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
   const QRectF DeviceExtent = M.mapRect(QRectF(X, Y, Width, Height).normalized());
   const QRect Area = PixelsWithin(DeviceExtent, Clip.boundingRect(), 1);
   if (Area.isEmpty()) return TRUE;
+  ChargeWork(int64_t{Area.width()} * Area.height());
 
   // Whole-pixel rectangles, the common case of drawing pictures and filling backgrounds: a
   // plain copy at the source's own size, or a fill with a solid brush. Each gives the pixels of

@@ -102,6 +102,9 @@ QRegion RegionOf(const TCoverage& C);
 // Limit, grown by Margin pixels on every side before cutting.
 QRect PixelsWithin(const QRectF& Extent, const QRect& Limit, int Margin);
 
+// The number of pixels of a rectangle.
+inline int64_t Area(const QRect& R) { return R.isEmpty() ? 0 : int64_t{R.width()} * R.height(); }
+
 // Continues Path's last figure with Figure: a line to Figure's start (when it lies elsewhere),
 // then Figure's lines and curves.
 void ContinuePath(QPainterPath& Path, const QPainterPath& Figure);
