@@ -63,5 +63,18 @@ case "$target" in
     text comma 'a,b c,"d, e","f""g",,'
     text delimited $';\'x;\'y z\';\'\';;w'
     ;;
+  fuzz_layout)
+    text words $'\x0a\x02\x02\x20\x10\x07\x03\x05The quick brown fox jumps over the lazy dog.\r\nA second line, and a long word: Donaudampfschifffahrt'
+    text narrow $'\x30\xf0\xf0\x01\x01\x0e\x81\x7fwrap me in a box far too small for me'
+    text tabs $'\x05\x00\x00\x7f\x7f\x01\x00\x00a\tb\tc\n\n\nd e f g h i j k l m n o p'
+    ;;
+  fuzz_textfile)
+    text utf8 $'caf\xc3\xa9 \xe2\x82\xac\r\nsecond\rthird\n'
+    text utf8-bom $'\xef\xbb\xbfmarked\r\n'
+    text utf16le $'\xff\xfeh\x00i\x00\r\x00\n\x00'
+    text utf16be $'\xfe\xff\x00h\x00i'
+    text ansi $'na\xefve \x80 \xe9t\xe9\n'
+    text rtf $'{\\rtf1 a\\par b}'
+    ;;
   fuzz_emf | *) ;;  # the sample metafiles and the regression inputs are its seeds
 esac

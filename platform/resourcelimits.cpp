@@ -17,7 +17,7 @@ constexpr std::array<TResourceLimitInfo, ResourceLimitCount> GInfo = {{
     {"PAGE_WORK", "pixels painted", "while drawing a page", 4'000'000'000, int64_t{1} << 50},
     // Half a million paragraphs are ten thousand pages of text, some seconds of reading and
     // a hundred megabytes of document.
-    {"RTF_PARAGRAPHS", "paragraphs", "of an RTF document", 500'000, int64_t{1} << 31},
+    {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 500'000, int64_t{1} << 31},
 }};
 
 // Per limit: the value in force, whether its variable held a bad value that no value set since

@@ -356,10 +356,7 @@ class TRtfReader {
   }
 
   void EndParagraph() {
-    // Each paragraph end begins another paragraph.
-    if (++FParagraphs + 1 > GetResourceLimit(rlRtfParagraphs))
-      RaiseError(EParserError(LimitMessage(
-          rlRtfParagraphs, u"the RTF data has " + IntToStr(FParagraphs + 1) + u" paragraphs or more")));
+    CheckRichTextParagraphs(++FParagraphs + 1);  // each paragraph end begins another one
     FlushRun();
     ApplyAlignment();
     FCursor.insertBlock(BlockFormatOf(State().Alignment), ToCharFormat(State().Format));
@@ -401,6 +398,12 @@ class TRtfReader {
 };
 
 }  // namespace
+
+void CheckRichTextParagraphs(int64_t Paragraphs) {
+  if (Paragraphs > GetResourceLimit(rlRtfParagraphs))
+    RaiseError(EParserError(
+        LimitMessage(rlRtfParagraphs, u"the text has " + IntToStr(Paragraphs) + u" paragraphs or more")));
+}
 
 bool IsRtfData(const char* Data, size_t Size) {
   return Size >= 5 && std::memcmp(Data, "{\\rtf", 5) == 0;

@@ -197,8 +197,8 @@ TEST(ReadRtf, RefusesMoreParagraphsThanTheLimitAndNamesIt) {
     ADD_FAILURE() << "no exception";
   } catch (const EParserError& E) {
     EXPECT_EQ(E.Message(),
-              u"the RTF data has 4 paragraphs or more, more than the limit of 3 paragraphs of an RTF "
-              u"document; raise it with QD_LIMIT_RTF_PARAGRAPHS=N");
+              u"the text has 4 paragraphs or more, more than the limit of 3 paragraphs of a rich "
+              u"text; raise it with QD_LIMIT_RTF_PARAGRAPHS=N");
   }
   SetResourceLimit(rlRtfParagraphs, Before);
 }
