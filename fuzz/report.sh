@@ -8,11 +8,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stats=build-fuzz/stats
+plain_stats=build-fuzz-plain/stats
 out=docs/robustness.md
 mkdir -p docs
 
 # What a target exercises: the first line of its source says "Fuzz target of WHAT: ...".
 subject() { sed -n '1s/^\/\/ Fuzz target of \([^:]*\):.*/\1/p' "fuzz/$1.cpp"; }
+
+# One row per target from the numbers in folder $1.
+runs_table() {
+  for f in $(sed -n 's/^  \(fuzz_[a-z0-9_]*\)$/\1/p' fuzz/targets.cmake); do
+    if [ -f "$1/$f.tsv" ]; then
+      IFS=$'\t' read -r t seconds runs result date <"$1/$f.tsv"
+      printf '| `%s` | %s | %s | %s | %s | %s |\n' "$t" "$(subject "$f")" "$seconds" "$runs" "$result" "$date"
+    else
+      printf '| `%s` | %s | | | not run | |\n' "$f" "$(subject "$f")"
+    fi
+  done
+}
 
 {
   cat <<'TEXT'
@@ -38,14 +51,18 @@ targets the sample metafiles of `../shared/emf-samples/`.
 | Target | Exercises | Seconds | Executions | Result | Date |
 |---|---|---:|---:|---|---|
 TEXT
-  for f in $(sed -n 's/^  \(fuzz_[a-z0-9_]*\)$/\1/p' fuzz/targets.cmake); do
-    if [ -f "$stats/$f.tsv" ]; then
-      IFS=$'\t' read -r t seconds runs result date <"$stats/$f.tsv"
-      printf '| `%s` | %s | %s | %s | %s | %s |\n' "$t" "$(subject "$f")" "$seconds" "$runs" "$result" "$date"
-    else
-      printf '| `%s` | %s | | | not run | |\n' "$f" "$(subject "$f")"
-    fi
-  done
+  runs_table "$stats"
+  cat <<'TEXT'
+
+## Plain runs: one second an input
+
+The same targets built without the sanitizers (`QD_FUZZ_PLAIN=1 fuzz/run.sh`), where every
+input that takes more than one second is a finding: a cost out of proportion to the input.
+
+| Target | Exercises | Seconds | Executions | Result | Date |
+|---|---|---:|---:|---|---|
+TEXT
+  runs_table "$plain_stats"
   cat <<'TEXT'
 
 ## Regression inputs
