@@ -2,7 +2,7 @@
 // box, a text rectangle and the cells of a table of a small document written to memory, with
 // the box's size and alignments, the rectangle's offsets, the font size, the column count and
 // widths and the row height taken from those bytes. Every layout must end, within the pages
-// its text can fill.
+// its text can fill, in time proportional to what it shows.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +13,9 @@
 namespace {
 
 constexpr size_t CSettingsBytes = 8;
+// The table takes at most this many cells: its rows go to as many pages as they fill, and a
+// page costs its drawing and encoding whatever made it, so more only make each input slower.
+constexpr size_t CMaxCells = 256;
 
 // A length from one byte, negative to large, in pixels.
 double Length(uint8_t Byte) { return (static_cast<int8_t>(Byte)) * 4.0; }
@@ -44,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Engine.BeginTable(Length(Data[1]), Length(Data[2]), Columns) != nullptr) {
     // The text in pieces of a few characters, one a cell, row by row.
     const size_t Piece = 1 + Data[7] % 16;
-    for (size_t I = 0, Cell = 0; I < Text.size() && Engine.GetPageCount() < 64; I += Piece, ++Cell) {
+    for (size_t I = 0, Cell = 0; I < Text.size() && Cell < CMaxCells; I += Piece, ++Cell) {
       if (Cell % Columns == 0) Engine.NewRow(1 + Data[4] % 40);
       Engine.TextOut(static_cast<int32_t>(Cell % Columns), Text.substr(I, Piece));
     }
     Engine.EndTable();
   }
-  FUZZ_CHECK(Engine.GetPageCount() <= 64 + 2 * static_cast<int32_t>(Text.size()) + 2);
+  FUZZ_CHECK(Engine.GetPageCount() <= static_cast<int32_t>(CMaxCells) + 2);
   Engine.EndDoc();
   return 0;
 }

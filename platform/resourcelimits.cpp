@@ -15,9 +15,9 @@ constexpr std::array<TResourceLimitInfo, ResourceLimitCount> GInfo = {{
     // of drawing, the largest page covered twenty times over. Real drawings paint each pixel a
     // few times.
     {"PAGE_WORK", "pixels painted", "while drawing a page", 4'000'000'000, int64_t{1} << 50},
-    // Half a million paragraphs are ten thousand pages of text, some seconds of reading and
-    // a hundred megabytes of document.
-    {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 500'000, int64_t{1} << 31},
+    // A hundred thousand paragraphs are two thousand pages of text (a long book has twenty
+    // thousand), read in a quarter of a second into some twenty megabytes of document.
+    {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 100'000, int64_t{1} << 31},
 }};
 
 // Per limit: the value in force, whether its variable held a bad value that no value set since
