@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "gdiobjects.h"
-#include "resourcelimits.h"
 #include "qtconvert.h"
+#include "resourcelimits.h"
 
 int RoundToPixel(double Value) {
   // Far-away coordinates stay far away without overflowing; they are clipped anyway.
