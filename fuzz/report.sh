@@ -1,18 +1,45 @@
 #!/usr/bin/env bash
-# Writes docs/robustness.md from the numbers of the last fuzz runs (build-fuzz/stats/*.tsv,
-# written by fuzz/run.sh), the regression inputs in tests/data/fuzz-regressions/ and the tables
-# of bad inputs, faults and limits kept below. Run it after fuzz/run.sh, so the page stays true:
+# Writes docs/robustness.md from the numbers of the last fuzz runs (build-fuzz/stats/*.tsv and,
+# for the plain runs, build-fuzz-plain/stats/*.tsv, written by fuzz/run.sh; a target without
+# numbers here keeps the row the page recorded for it), the regression inputs in
+# tests/data/fuzz-regressions/ and the tables of bad inputs, faults and limits kept below. Run
+# it after fuzz/run.sh, so the page stays true:
 #
 #   QD_FUZZ_PARALLEL=6 fuzz/run.sh all 600 && fuzz/report.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stats=build-fuzz/stats
+plain_stats=build-fuzz-plain/stats
 out=docs/robustness.md
 mkdir -p docs
 
 # What a target exercises: the first line of its source says "Fuzz target of WHAT: ...".
 subject() { sed -n '1s/^\/\/ Fuzz target of \([^:]*\):.*/\1/p' "fuzz/$1.cpp"; }
+
+# The row of target $2 in the section headed $1 of the page as it stands: the last run
+# recorded for a target that this checkout has not run.
+recorded_row() {
+  [ -f "$out" ] || return 0
+  awk -v head="## $1" -v row="| \`$2\` |" \
+    '$0 == head { on = 1; next } /^## / { on = 0 } on && index($0, row) == 1 { print; exit }' "$out"
+}
+
+# One row per target from the numbers in folder $1, else the row recorded in section $2.
+runs_table() {
+  for f in $(sed -n 's/^  \(fuzz_[a-z0-9_]*\)$/\1/p' fuzz/targets.cmake); do
+    local recorded
+    recorded=$(recorded_row "$2" "$f")
+    if [ -f "$1/$f.tsv" ]; then
+      IFS=$'\t' read -r t seconds runs result date <"$1/$f.tsv"
+      printf '| `%s` | %s | %s | %s | %s | %s |\n' "$t" "$(subject "$f")" "$seconds" "$runs" "$result" "$date"
+    elif [ -n "$recorded" ]; then
+      printf '%s\n' "$recorded"
+    else
+      printf '| `%s` | %s | | | not run | |\n' "$f" "$(subject "$f")"
+    fi
+  done
+}
 
 {
   cat <<'TEXT'
@@ -38,14 +65,18 @@ targets the sample metafiles of `../shared/emf-samples/`.
 | Target | Exercises | Seconds | Executions | Result | Date |
 |---|---|---:|---:|---|---|
 TEXT
-  for f in $(sed -n 's/^  \(fuzz_[a-z0-9_]*\)$/\1/p' fuzz/targets.cmake); do
-    if [ -f "$stats/$f.tsv" ]; then
-      IFS=$'\t' read -r t seconds runs result date <"$stats/$f.tsv"
-      printf '| `%s` | %s | %s | %s | %s | %s |\n' "$t" "$(subject "$f")" "$seconds" "$runs" "$result" "$date"
-    else
-      printf '| `%s` | %s | | | not run | |\n' "$f" "$(subject "$f")"
-    fi
-  done
+  runs_table "$stats" "Fuzz runs"
+  cat <<'TEXT'
+
+## Plain runs: one second an input
+
+The same targets built without the sanitizers (`QD_FUZZ_PLAIN=1 fuzz/run.sh`), where every
+input that takes more than one second is a finding: a cost out of proportion to the input.
+
+| Target | Exercises | Seconds | Executions | Result | Date |
+|---|---|---:|---:|---|---|
+TEXT
+  runs_table "$plain_stats" "Plain runs: one second an input"
   cat <<'TEXT'
 
 ## Regression inputs
@@ -64,5 +95,6 @@ TEXT
     done
   done
   cat fuzz/robustness-tables.md
-} >"$out"
+} >"$out.new"
+mv "$out.new" "$out"
 echo "wrote $out"

@@ -7,8 +7,13 @@
 # executions, result) in build-fuzz/stats/TARGET.tsv, which fuzz/report.sh turns into
 # docs/robustness.md. The exit status is 1 when any run had a finding.
 #
+# With QD_FUZZ_PLAIN=1 the targets are built without the sanitizers in build-fuzz-plain/ (same
+# layout there), where an input may take one second at most: every slower input is a finding,
+# since it shows a cost out of proportion to its size.
+#
 #   fuzz/run.sh fuzz_emf 300
 #   QD_FUZZ_PARALLEL=6 fuzz/run.sh all 600     all targets, six at a time (at most 6)
+#   QD_FUZZ_PLAIN=1 fuzz/run.sh fuzz_layout 600
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,16 +25,23 @@ parallel=${QD_FUZZ_PARALLEL:-1}
 all_targets=$(sed -n 's/^  \(fuzz_[a-z0-9_]*\)$/\1/p' fuzz/targets.cmake)
 if [ "$target" = all ]; then targets=$all_targets; else targets=$target; fi
 
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if [ "${QD_FUZZ_PLAIN:-0}" = 1 ]; then
+  build=build-fuzz-plain timeout=1
+  flags="-fsanitize=fuzzer-no-link -fno-omit-frame-pointer" link_flags=""
+else
+  build=build-fuzz timeout=20
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  link_flags="-fsanitize=address,undefined"
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQD_BUILD_FUZZ=ON -DQD_BUILD_TESTS=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$link_flags" >/dev/null
 # shellcheck disable=SC2086
-cmake --build build-fuzz --target $targets -j 8
+cmake --build "$build" --target $targets -j "${QD_JOBS:-8}"
 
-findings=build-fuzz/findings
-mkdir -p "$findings" build-fuzz/logs build-fuzz/stats
+findings=$build/findings
+mkdir -p "$findings" "$build/logs" "$build/stats"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -37,7 +49,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # Runs one target and records its numbers; the log also goes to the terminal for a single run.
 run_one() {
-  local t=$1 corpus=build-fuzz/corpus-$1 seeds=build-fuzz/seeds/$1 log=build-fuzz/logs/$1.log
+  local t=$1 corpus=$build/corpus-$1 seeds=$build/seeds/$1 log=$build/logs/$1.log
   mkdir -p "$corpus"
   rm -rf "$seeds"
   bash fuzz/seeds.sh "$t" "$seeds"
@@ -51,7 +63,7 @@ run_one() {
   # Slow units (over ten seconds, on a loaded machine) are kept but are no finding.
   local found="$findings/$t-crash-* $findings/$t-leak-* $findings/$t-timeout-* $findings/$t-oom-*"
   start=$(date +%s)
-  "build-fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+  "$build/fuzz/$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 \
     -max_len=1048576 -print_final_stats=1 -artifact_prefix="$findings/$t-" \
     "${dirs[@]}" >"$log" 2>&1 || status=$?
   end=$(date +%s)
@@ -62,16 +74,16 @@ run_one() {
     result="finding: $(ls -t $found 2>/dev/null | head -1 | xargs -r basename)"
   fi
   printf '%s\t%s\t%s\t%s\t%s\n' "$t" "$((end - start))" "${runs:-0}" "$result" \
-    "$(date -u +%Y-%m-%d)" >"build-fuzz/stats/$t.tsv"
+    "$(date -u +%Y-%m-%d)" >"$build/stats/$t.tsv"
   echo "$t: $((end - start)) s, ${runs:-0} executions, $result"
   [ "$result" = clean ]
 }
 
 if [ "$(wc -w <<<"$targets")" -eq 1 ] && [ "$parallel" -eq 1 ]; then
-  run_one "$targets" || { cat "build-fuzz/logs/$targets.log" | tail -60; exit 1; }
+  run_one "$targets" || { cat "$build/logs/$targets.log" | tail -60; exit 1; }
   exit 0
 fi
 export -f run_one
-export seconds findings
+export seconds findings build timeout
 # shellcheck disable=SC2086
 printf '%s\n' $targets | xargs -P "$parallel" -I{} bash -c 'run_one {}'

@@ -14,6 +14,8 @@ have_convert() { command -v convert >/dev/null 2>&1; }
 picture() { convert -size "${1:-13x7}" gradient:red-blue -fill yellow -draw 'rectangle 2,2 5,4' "$2"; }
 
 text() { printf '%s' "$2" >"$dir/$1"; }
+# Bytes written by printf's escapes (\xHH), which can hold zero bytes.
+bytes() { printf "$2" >"$dir/$1"; }
 
 case "$target" in
   fuzz_jpeg)
@@ -62,6 +64,24 @@ case "$target" in
   fuzz_commatext)
     text comma 'a,b c,"d, e","f""g",,'
     text delimited $';\'x;\'y z\';\'\';;w'
+    ;;
+  fuzz_layout)
+    bytes words '\x0a\x02\x02\x20\x10\x07\x03\x05The quick brown fox jumps over the lazy dog.\r\nA second line, and a long word: Donaudampfschifffahrt'
+    bytes narrow '\x30\xf0\xf0\x01\x01\x0e\x81\x7fwrap me in a box far too small for me'
+    bytes tabs '\x05\x00\x00\x7f\x7f\x01\x00\x00a\tb\tc\n\n\nd e f g h i j k l m n o p'
+    # Texts of hundreds of kilobytes: long words, many short lines.
+    { printf '\x0a\x00\x00\x7f\x7f\x07\x01\x0f'; for _ in $(seq 8000); do printf 'lorem ipsum dolor sit amet Donaudampfschifffahrt\r\n'; done; } >"$dir/long"
+    ;;
+  fuzz_textfile)
+    bytes utf8 'caf\xc3\xa9 \xe2\x82\xac\r\nsecond\rthird\n'
+    bytes utf8-bom '\xef\xbb\xbfmarked\r\n'
+    bytes utf16le '\xff\xfeh\x00i\x00\r\x00\n\x00'
+    bytes utf16be '\xfe\xff\x00h\x00i'
+    bytes ansi 'na\xefve \x80 \xe9t\xe9\n'
+    text rtf $'{\\rtf1 a\\par b}'
+    # A megabyte: many short paragraphs, as text and as RTF.
+    for _ in $(seq 50000); do printf 'line %s\r\n' "$RANDOM"; done >"$dir/many-lines"
+    { printf '{\\rtf1 '; for _ in $(seq 50000); do printf '\\par %s ' "$RANDOM"; done; printf '}'; } >"$dir/many-paragraphs.rtf"
     ;;
   fuzz_emf | *) ;;  # the sample metafiles and the regression inputs are its seeds
 esac

@@ -12,4 +12,6 @@ set(QD_FUZZ_TARGETS
   fuzz_htmltext
   fuzz_r2l
   fuzz_wrap
+  fuzz_layout
+  fuzz_textfile
 )

@@ -6,6 +6,7 @@
 
 #include "gdiobjects.h"
 #include "qtconvert.h"
+#include "resourcelimits.h"
 
 int RoundToPixel(double Value) {
   // Far-away coordinates stay far away without overflowing; they are clipped anyway.
@@ -103,6 +104,24 @@ int UnitsPerInch(int Mode) {
 }  // namespace
 
 TDeviceContext::TDeviceContext(int LogPixels) : FState(DefaultState()), FLogPixels(LogPixels) {}
+
+void TDeviceContext::BeginWork() {
+  if (FWorkDepth++ > 0) return;
+  FWork = 0;
+  FWorkLimit = GetResourceLimit(rlPageWork);
+}
+
+void TDeviceContext::EndWork() {
+  if (FWorkDepth > 0) --FWorkDepth;
+}
+
+void TDeviceContext::ChargeWork(int64_t Pixels) {
+  if (FWorkDepth == 0 || Pixels <= 0) return;
+  FWork += Pixels;
+  if (FWork > FWorkLimit)
+    RaiseError(ELimitExceeded(LimitMessage(rlPageWork, u"drawing the page paints " + IntToStr(FWork) +
+                                                           u" pixels or more")));
+}
 
 TDeviceContext::~TDeviceContext() {
   ReleaseState(FState);

@@ -211,6 +211,14 @@ class TDeviceContext {
   virtual int SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Height, int XSrc,
                                 int YSrc, UINT StartScan, UINT Lines, const void* Bits,
                                 const BITMAPINFO* Info, UINT Usage) = 0;
+  // The painting work of a playback: from the start of the outermost playback onto the context
+  // until its end, the pixels painted count against the limit rlPageWork; drawing beyond it
+  // raises ELimitExceeded, which ends the playback with what was painted so far. Contexts that
+  // paint no pixels charge nothing.
+  void BeginWork();
+  void EndWork();
+  void ChargeWork(int64_t Pixels);
+
   // The pixels of a memory context's selected bitmap, for block transfers from it; null for a
   // context that has none.
   virtual const QImage* SourceImage() const { return nullptr; }
@@ -229,4 +237,7 @@ class TDeviceContext {
   std::vector<TDCState> FSaved;
   std::vector<QTransform> FPlaybackStack;
   QTransform FPlayback;
+  int FWorkDepth = 0;
+  int64_t FWork = 0;
+  int64_t FWorkLimit = 0;
 };

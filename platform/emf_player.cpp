@@ -50,11 +50,13 @@ TEmfPlayer::TEmfPlayer(HDC DC, const TEnhMetaFile& File, const RECT& Rect)
   DC->SetMiterLimit(10.0f, nullptr);
   DC->SetBrushOrgEx(0, 0, nullptr);
   DC->MoveToEx(0, 0, nullptr);
+  DC->BeginWork();
   GActivePlayers.push_back(this);
 }
 
 TEmfPlayer::~TEmfPlayer() {
   GActivePlayers.erase(std::find(GActivePlayers.begin(), GActivePlayers.end(), this));
+  FDC->EndWork();
   FDC->RestoreDC(FSavedLevel);
   FDC->PopPlaybackTransform();
   for (HGDIOBJ& Object : FObjects)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <list>
 #include <mutex>
+#include <unordered_map>
 
 #include "fonts_fallback.h"
 #include "screen.h"
@@ -291,16 +292,52 @@ QFont::StyleHint StyleHintOf(Byte PitchAndFamily) {
   return (PitchAndFamily & 0x03) == FIXED_PITCH ? QFont::Monospace : QFont::AnyStyle;
 }
 
-// Substitution table, then an installed family of that name, then fontconfig's best match
-// (which the pitch and family of the logical font steer).
+// The families found for face names and their generic families, so that each name costs one
+// fontconfig match (a fifth of a millisecond) however many fonts ask for it. A document that
+// names ever new faces is held to Capacity such matches: names beyond them that are not
+// installed take the best match of their generic family, found once per family.
+struct TFamilyCache {
+  static constexpr size_t Capacity = 2048;
+  std::mutex Lock;
+  std::unordered_map<QString, QString> Families;  // key: folded name, a tab, the style hint
+  std::unordered_map<int, QString> Generic;       // key: the style hint
+};
+
+TFamilyCache& FamilyCache() {
+  static TFamilyCache* Cache = new TFamilyCache;
+  return *Cache;
+}
+
+// fontconfig's best match for a name (empty: for the generic family alone), which the generic
+// family steers, when it is installed; else what Qt's font database gives for the name.
+QString BestInstalledMatch(const QString& Face, QFont::StyleHint Hint) {
+  if (QString Installed = InstalledFamily(BestMatchFamily(Face, Hint)); !Installed.isEmpty()) return Installed;
+  QFont Probe(Face);
+  Probe.setStyleHint(Hint);
+  return QFontInfo(Probe).family();
+}
+
+// Substitution table, then an installed family of that name, then fontconfig's best match.
 QString ResolveFamily(const QString& FaceName, Byte PitchAndFamily) {
   EnsureGuiApplication();
   const QString Face = FaceName.trimmed().isEmpty() ? DefaultFaceName(PitchAndFamily) : FaceName;
   if (QString Substitute = SubstituteOf(Face); !Substitute.isEmpty()) return Substitute;
   if (QString Installed = InstalledFamily(Face); !Installed.isEmpty()) return Installed;
-  QFont Probe(Face);
-  Probe.setStyleHint(StyleHintOf(PitchAndFamily));
-  return QFontInfo(Probe).family();
+  const QFont::StyleHint Hint = StyleHintOf(PitchAndFamily);
+  const QString Key = Face.toCaseFolded() + QLatin1Char('\t') + QString::number(Hint);
+  TFamilyCache& Cache = FamilyCache();
+  bool Full;
+  {
+    std::lock_guard<std::mutex> Guard(Cache.Lock);
+    if (auto It = Cache.Families.find(Key); It != Cache.Families.end()) return It->second;
+    Full = Cache.Families.size() >= TFamilyCache::Capacity;
+    if (Full)
+      if (auto It = Cache.Generic.find(Hint); It != Cache.Generic.end()) return It->second;
+  }
+  const QString Family = BestInstalledMatch(Full ? QString() : Face, Hint);
+  std::lock_guard<std::mutex> Guard(Cache.Lock);
+  (Full ? Cache.Generic[Hint] : Cache.Families[Key]) = Family;
+  return Family;
 }
 
 // The font as the font database would give it for a family name, at a working size.

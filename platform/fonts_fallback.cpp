@@ -62,6 +62,18 @@ QStringList FamiliesOf(FcPattern* Face) {
   return Families;
 }
 
+const char* GenericFamilyOf(QFont::StyleHint Hint) {
+  switch (Hint) {
+    case QFont::Serif: return "serif";
+    case QFont::SansSerif: return "sans-serif";
+    case QFont::Monospace:
+    case QFont::TypeWriter: return "monospace";
+    case QFont::Cursive: return "cursive";
+    case QFont::Fantasy: return "fantasy";
+    default: return nullptr;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cache of picks
 // ---------------------------------------------------------------------------------------------
@@ -170,4 +182,25 @@ QString FallbackFamily(const QFont& Style, char32_t CodePoint) {
     Pick = Family.isEmpty() ? TFacePicks::NoFallback : Cache.FamilyIndex(Family);
   }
   return Pick == TFacePicks::NoFallback ? QString() : Cache.Families[static_cast<size_t>(Pick)];
+}
+
+QString BestMatchFamily(const QString& Name, QFont::StyleHint Hint) {
+  const std::unique_ptr<FcPattern, TPatternDeleter> Pattern(FcPatternCreate());
+  if (!Pattern) return {};
+  const QByteArray Family = Name.toUtf8();
+  FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.constData()));
+  if (const char* Generic = GenericFamilyOf(Hint)) {
+    FcValue Value;
+    Value.type = FcTypeString;
+    Value.u.s = reinterpret_cast<const FcChar8*>(Generic);
+    FcPatternAddWeak(Pattern.get(), FC_FAMILY, Value, FcTrue);
+  }
+  FcPatternAddBool(Pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, Pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(Pattern.get());
+  FcResult Result = FcResultNoMatch;
+  const std::unique_ptr<FcPattern, TPatternDeleter> Match(FcFontMatch(nullptr, Pattern.get(), &Result));
+  if (!Match) return {};
+  const QStringList Families = FamiliesOf(Match.get());
+  return Families.isEmpty() ? QString() : Families.front();
 }

@@ -24,3 +24,8 @@ bool MayFallBack(char32_t CodePoint);
 // slant) and picks are cached per face and block of characters, so a text costs no more than
 // its distinct characters and characters the selected face has cost nothing.
 QString FallbackFamily(const QFont& Style, char32_t CodePoint);
+
+// fontconfig's best match for a family name that is not installed, steered by a generic family
+// the way Qt's font database steers its own fallbacks (serif, sans-serif, monospace, cursive,
+// fantasy); empty when fontconfig matches nothing.
+QString BestMatchFamily(const QString& Name, QFont::StyleHint Hint);

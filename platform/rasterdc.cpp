@@ -4,6 +4,7 @@
 // block transfers in rasterdc_blt.cpp, text in rasterdc_text.cpp.
 #include "rasterdc.h"
 
+#include <QPainter>
 #include <QPainterPathStroker>
 #include <cmath>
 
@@ -96,6 +97,20 @@ void TRasterDC::DrawFigure(const QPainterPath& Device, TFigureKind Kind, Qt::Fil
 void TRasterDC::FillDevicePath(const QPainterPath& Device, Qt::FillRule Rule, const TRasterPaint& Paint, Byte Rop) {
   if (FTarget == nullptr) return;
   const QRegion Clip = TargetClip();
+  ChargeWork(Area(PixelsWithin(Device.controlPointRect(), Clip.boundingRect(), 1)));
+  if (Paint.Tile.isNull() && Rop == RopPatCopy && !FMonochrome && IsDirectFormat(FTarget->format())) {
+    // A solid colour copied: the rasterizer fills the target's spans itself, sampling as the
+    // coverage masks do, so a large figure costs its visible spans and no mask.
+    QPainterPath Path = Device;
+    Path.setFillRule(Rule);
+    QPainter Painter(FTarget);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setCompositionMode(QPainter::CompositionMode_Source);
+    Painter.setClipRegion(Clip);
+    Painter.translate(SampleShift, SampleShift);
+    Painter.fillPath(Path, QColor::fromRgb(Paint.Color | 0xFF000000u));
+    return;
+  }
   TPixels Pixels(*FTarget, FMonochrome);
   PaintCoverage(Pixels, Clip, CoverPath(Device, Rule, Clip.boundingRect()), Paint, Rop);
 }
@@ -103,8 +118,10 @@ void TRasterDC::FillDevicePath(const QPainterPath& Device, Qt::FillRule Rule, co
 void TRasterDC::FillDeviceRegion(const QRegion& Device, const TRasterPaint& Paint, Byte Rop) {
   if (FTarget == nullptr) return;
   const QRegion Clip = TargetClip();
+  const TCoverage Covered = CoverRegion(Device, Clip.boundingRect());
+  ChargeWork(Area(Covered.Bounds));
   TPixels Pixels(*FTarget, FMonochrome);
-  PaintCoverage(Pixels, Clip, CoverRegion(Device, Clip.boundingRect()), Paint, Rop);
+  PaintCoverage(Pixels, Clip, Covered, Paint, Rop);
 }
 
 void TRasterDC::StrokeDevicePath(const QPainterPath& Device, const TRasterPen& Pen) {
@@ -118,6 +135,7 @@ void TRasterDC::StrokeDevicePath(const QPainterPath& Device, const TRasterPen& P
   if (Pen.Cosmetic) {
     TCoverage On, Off;
     CoverCosmetic(Device, Pen.Dashes, Limit, On, Gaps ? &Off : nullptr);
+    ChargeWork(Area(On.Bounds) * (Gaps ? 2 : 1));
     if (Gaps) PaintCoverage(Pixels, Clip, Off, Background, PenRop());
     PaintCoverage(Pixels, Clip, On, Pen.Paint, PenRop());
     return;
@@ -136,6 +154,7 @@ void TRasterDC::StrokeDevicePath(const QPainterPath& Device, const TRasterPen& P
     Stroker.setDashPattern(Pattern);
   }
   const TCoverage On = CoverPath(Stroker.createStroke(Device), Qt::WindingFill, Limit);
+  ChargeWork(Area(On.Bounds) * (Gaps ? 2 : 1));
   if (Gaps) PaintCoverage(Pixels, Clip, Subtract(Full, On), Background, PenRop());
   PaintCoverage(Pixels, Clip, On, Pen.Paint, PenRop());
 }

@@ -44,10 +44,6 @@ size_t BitsSizeOf(const BITMAPINFOHEADER& H, size_t Rows) {
   return IsCompressed(H) ? H.biSizeImage : DibRowStride(H.biWidth, H.biBitCount) * Rows;
 }
 
-bool IsDirectFormat(QImage::Format F) {
-  return F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied;
-}
-
 bool IsWhole(double V) { return V == std::floor(V) && std::abs(V) < 1e9; }
 
 // The offset of a transform that only moves by whole pixels; false for any other transform.
@@ -145,6 +141,7 @@ BOOL TRasterDC::Transfer(double X, double Y, double Width, double Height, const 
   const QRectF DeviceExtent = M.mapRect(QRectF(X, Y, Width, Height).normalized());
   const QRect Area = PixelsWithin(DeviceExtent, Clip.boundingRect(), 1);
   if (Area.isEmpty()) return TRUE;
+  ChargeWork(int64_t{Area.width()} * Area.height());
 
   // Whole-pixel rectangles, the common case of drawing pictures and filling backgrounds: a
   // plain copy at the source's own size, or a fill with a solid brush. Each gives the pixels of

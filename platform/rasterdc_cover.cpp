@@ -3,14 +3,25 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 #include "rasterdc_p.h"
 
 namespace {
 
-bool IsDirectFormat(QImage::Format F) {
-  return F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied;
+// The first nonzero byte from P on, or End; eight bytes at a time, since a figure's mask is
+// mostly empty around an outline.
+const uchar* SkipZeros(const uchar* P, const uchar* End) {
+  while (End - P >= 8) {
+    uint64_t Word;
+    std::memcpy(&Word, P, 8);
+    if (Word != 0) break;
+    P += 8;
+  }
+  while (P < End && *P == 0) ++P;
+  return P;
 }
 
 bool Covered(const TCoverage& C, int X, int Y) {
@@ -41,22 +52,42 @@ void TPixels::Fill(int X, int Y, int Count, QRgb C) {
 
 void PaintCoverage(TPixels& Pixels, const QRegion& Clip, const TCoverage& C, const TRasterPaint& Paint, Byte Rop) {
   if (C.Empty() || !Paint.Visible || Rop == 0xAA) return;
-  const bool Solid = Paint.Tile.isNull();
+  const bool SolidCopy = Paint.Tile.isNull() && Rop == RopPatCopy;
   for (const QRect& Part : Clip) {
     const QRect R = Part & C.Bounds;
     if (R.isEmpty()) continue;
     for (int Y = R.top(); Y <= R.bottom(); ++Y) {
-      if (Solid && Rop == RopPatCopy && C.Mask.isNull()) {
+      if (SolidCopy && C.Mask.isNull()) {
         Pixels.Fill(R.left(), Y, R.width(), Paint.Color);
         continue;
       }
-      for (int X = R.left(); X <= R.right(); ++X) {
-        QRgb P;
-        if (!Covered(C, X, Y) || !Paint.At(X, Y, P)) continue;
-        Pixels.Set(X, Y, Rop == RopPatCopy ? P : ApplyRop3(Rop, P, 0, Pixels.Get(X, Y)));
+      // The mask's row from the part's left edge; covered pixels come in runs.
+      const uchar* Row = C.Mask.isNull() ? nullptr : C.Mask.constScanLine(Y - C.Bounds.top()) - C.Bounds.left();
+      for (int X = R.left(); X <= R.right();) {
+        if (Row != nullptr && Row[X] == 0) {
+          X = static_cast<int>(SkipZeros(Row + X, Row + R.right() + 1) - Row);
+          continue;
+        }
+        int End = X + 1;
+        while (End <= R.right() && (Row == nullptr || Row[End] != 0)) ++End;
+        if (SolidCopy) {
+          Pixels.Fill(X, Y, End - X, Paint.Color);
+        } else {
+          for (int I = X; I < End; ++I) {
+            QRgb P;
+            if (Paint.At(I, Y, P)) Pixels.Set(I, Y, Rop == RopPatCopy ? P : ApplyRop3(Rop, P, 0, Pixels.Get(I, Y)));
+          }
+        }
+        X = End;
       }
     }
   }
+}
+
+QImage BlankMask(const QSize& Size) {
+  QImage Mask(Size, QImage::Format_Alpha8);
+  if (!Mask.isNull()) std::memset(Mask.bits(), 0, static_cast<size_t>(Mask.sizeInBytes()));
+  return Mask;
 }
 
 TCoverage CoverPath(const QPainterPath& Device, Qt::FillRule Rule, const QRect& Limit) {
@@ -64,8 +95,7 @@ TCoverage CoverPath(const QPainterPath& Device, Qt::FillRule Rule, const QRect& 
   if (Device.isEmpty()) return C;
   C.Bounds = PixelsWithin(Device.controlPointRect().translated(SampleShift, SampleShift), Limit, 1);
   if (C.Bounds.isEmpty()) return C;
-  C.Mask = QImage(C.Bounds.size(), QImage::Format_Alpha8);
-  C.Mask.fill(0);
+  C.Mask = BlankMask(C.Bounds.size());
   QPainterPath Path = Device;
   Path.setFillRule(Rule);
   QPainter Painter(&C.Mask);
@@ -95,8 +125,7 @@ TCoverage CoverRegion(const QRegion& Region, const QRect& Limit) {
   if (Inside.isEmpty()) return C;
   C.Bounds = Inside.boundingRect();
   if (Inside.rectCount() == 1) return C;
-  C.Mask = QImage(C.Bounds.size(), QImage::Format_Alpha8);
-  C.Mask.fill(0);
+  C.Mask = BlankMask(C.Bounds.size());
   for (const QRect& R : Inside)
     for (int Y = R.top(); Y <= R.bottom(); ++Y)
       std::fill_n(C.Mask.scanLine(Y - C.Bounds.top()) + (R.left() - C.Bounds.left()), R.width(), 0xFF);

@@ -83,6 +83,8 @@ struct TCoverage {
   bool Empty() const { return Bounds.isEmpty(); }
 };
 
+// An Alpha8 mask of Size with nothing covered.
+QImage BlankMask(const QSize& Size);
 // The pixels a device figure fills under Rule, within Limit.
 TCoverage CoverPath(const QPainterPath& Device, Qt::FillRule Rule, const QRect& Limit);
 // The pixels of a cosmetic pen along the figure's outline (curves flattened, every vertex
@@ -100,6 +102,9 @@ QRegion RegionOf(const TCoverage& C);
 // Limit, grown by Margin pixels on every side before cutting.
 QRect PixelsWithin(const QRectF& Extent, const QRect& Limit, int Margin);
 
+// The number of pixels of a rectangle.
+inline int64_t Area(const QRect& R) { return R.isEmpty() ? 0 : int64_t{R.width()} * R.height(); }
+
 // Continues Path's last figure with Figure: a line to Figure's start (when it lies elsewhere),
 // then Figure's lines and curves.
 void ContinuePath(QPainterPath& Path, const QPainterPath& Figure);
@@ -107,6 +112,11 @@ void ContinuePath(QPainterPath& Path, const QPainterPath& Figure);
 // ---------------------------------------------------------------------------------------------
 // Target pixels
 // ---------------------------------------------------------------------------------------------
+
+// The formats whose pixels are QRgb words that can be written directly.
+inline bool IsDirectFormat(QImage::Format F) {
+  return F == QImage::Format_RGB32 || F == QImage::Format_ARGB32 || F == QImage::Format_ARGB32_Premultiplied;
+}
 
 // Reads and writes the target's pixels as opaque QRgb values; 32-bit formats directly, the
 // others through QImage. With Monochrome every colour written becomes black or white.

@@ -125,17 +125,30 @@ void VisibleSteps(int X0, int Y0, int64_t DX, int64_t DY, int64_t N, const QRect
   Last = std::min<int64_t>(N, static_cast<int64_t>(std::ceil(T1 * N)) + 1);
 }
 
-void Mark(TCoverage& C, int X, int Y) {
-  if (!C.Bounds.contains(X, Y)) return;
-  C.Mask.scanLine(Y - C.Bounds.top())[X - C.Bounds.left()] = 0xFF;
-}
+// Marks pixels of a coverage's mask, whose bits it takes once (a line may mark thousands).
+class TMarker {
+ public:
+  explicit TMarker(TCoverage* C)
+      : FBounds(C != nullptr ? C->Bounds : QRect()),
+        FBits(C != nullptr && !C->Mask.isNull() ? C->Mask.bits() : nullptr),
+        FStride(C != nullptr ? C->Mask.bytesPerLine() : 0) {}
+  void Mark(int X, int Y) {
+    if (FBits == nullptr || X < FBounds.left() || X > FBounds.right() || Y < FBounds.top() || Y > FBounds.bottom())
+      return;
+    FBits[(Y - FBounds.top()) * FStride + (X - FBounds.left())] = 0xFF;
+  }
+
+ private:
+  QRect FBounds;
+  uchar* FBits;
+  qsizetype FStride;
+};
 
 TCoverage EmptyMask(const QRect& Bounds) {
   TCoverage C;
   C.Bounds = Bounds;
   if (Bounds.isEmpty()) return C;
-  C.Mask = QImage(Bounds.size(), QImage::Format_Alpha8);
-  C.Mask.fill(0);
+  C.Mask = BlankMask(Bounds.size());
   return C;
 }
 
@@ -217,6 +230,7 @@ void CoverCosmetic(const QPainterPath& Device, const std::vector<double>& Dashes
   if (Off != nullptr) *Off = EmptyMask(Bounds);
   if (Bounds.isEmpty()) return;
   TDashWalker Walker(Dashes);
+  TMarker MarkOn(&On), MarkOff(Off);
   for (const QPolygonF& F : Figures) {
     for (qsizetype I = 0; I + 1 < F.size(); ++I) {
       const int X0 = RoundToPixel(F[I].x()), Y0 = RoundToPixel(F[I].y());
@@ -235,9 +249,9 @@ void CoverCosmetic(const QPainterPath& Device, const std::vector<double>& Dashes
       for (int64_t S = First; S < Last; ++S) {
         const int X = X0 + RoundedStep(DX, S, N), Y = Y0 + RoundedStep(DY, S, N);
         if (Walker.Next())
-          Mark(On, X, Y);
+          MarkOn.Mark(X, Y);
         else if (Off != nullptr)
-          Mark(*Off, X, Y);
+          MarkOff.Mark(X, Y);
       }
       Walker.Skip(N - Last);
     }

@@ -11,6 +11,13 @@ constexpr std::array<TResourceLimitInfo, ResourceLimitCount> GInfo = {{
     // A page of 200 million pixels is some 600 MB of bitmap: larger than the largest real
     // drawing seen (188 million pixels, a plot that declares a frame of 3 x 4 m).
     {"PAGE_PIXELS", "pixels", "of a page", 200'000'000, int64_t{1} << 40},
+    // Painting costs a fraction of a nanosecond a pixel: four billion pixels are a few seconds
+    // of drawing, the largest page covered twenty times over. Real drawings paint each pixel a
+    // few times.
+    {"PAGE_WORK", "pixels painted", "while drawing a page", 4'000'000'000, int64_t{1} << 50},
+    // A hundred thousand paragraphs are two thousand pages of text (a long book has twenty
+    // thousand), read in a quarter of a second into some twenty megabytes of document.
+    {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 100'000, int64_t{1} << 31},
 }};
 
 // Per limit: the value in force, whether its variable held a bad value that no value set since

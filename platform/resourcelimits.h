@@ -11,9 +11,11 @@
 #include "sysutils.h"
 
 enum TResourceLimit {
-  rlPagePixels,  // pixels of one output page
+  rlPagePixels,     // pixels of one output page
+  rlPageWork,       // pixels painted while drawing one page
+  rlRtfParagraphs,  // paragraphs of one RTF document
 };
-constexpr int ResourceLimitCount = rlPagePixels + 1;
+constexpr int ResourceLimitCount = rlRtfParagraphs + 1;
 
 struct TResourceLimitInfo {
   const char* Name;  // the variable is QD_LIMIT_ followed by this
@@ -42,6 +44,9 @@ bool ParseResourceLimit(TResourceLimit Limit, const std::string& Text, int64_t& 
 // pixels of a page; raise it with --max-pixels N or QD_LIMIT_PAGE_PIXELS=N"
 std::u16string LimitMessage(TResourceLimit Limit, const std::u16string& Asked,
                             const std::u16string& Option = u"");
+
+// Something asked for more than a limit allows; the message is LimitMessage's.
+QD_DECLARE_EXCEPTION(ELimitExceeded, Exception)
 
 // A limit that cannot be read or set: its variable holds no valid value, or a value set is
 // out of range.

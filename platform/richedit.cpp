@@ -125,6 +125,7 @@ void TRichEditStrings::LoadFromStream(TStream* Stream) {
       TextFromBytes(Data.data(), static_cast<int64_t>(Data.size()), /*AnsiFallback=*/true);
   QString Paragraphs = AsParagraphs(Text);
   if (Paragraphs.endsWith(u'\n')) Paragraphs.chop(1);  // a final line break ends the last line
+  CheckRichTextParagraphs(Paragraphs.count(u'\n') + 1);
   QTextCursor(Document.get()).insertText(Paragraphs);
   FControl->SetDocument(std::move(Document));
 }

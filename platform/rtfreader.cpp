@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "resourcelimits.h"
 
 namespace {
 
@@ -87,6 +90,11 @@ class TRtfReader {
       : FData(Data), FSize(Size), FCursor(&Document) {}
 
   void Read() {
+    // One edit for the whole document and no undo history: each change would otherwise be
+    // finished and recorded on its own, which for millions of paragraphs is minutes and
+    // gigabytes.
+    FCursor.document()->setUndoRedoEnabled(false);
+    FCursor.beginEditBlock();
     while (FPos < FSize && !FFinished) {
       const char C = FData[FPos++];
       switch (C) {
@@ -101,6 +109,7 @@ class TRtfReader {
       }
     }
     if (!FFinished && !FStack.empty()) EndDocument();
+    FCursor.endEditBlock();
   }
 
  private:
@@ -253,8 +262,10 @@ class TRtfReader {
   void CommitFont() {
     const QString Name = FFontName.trimmed();
     if (FFontEntry != NoEntry && !Name.isEmpty() &&
-        (FFonts.size() < RtfMaxTableEntries || FFonts.contains(FFontEntry)))
+        (FFonts.size() < RtfMaxTableEntries || FFonts.contains(FFontEntry))) {
       FFonts[FFontEntry] = Name;
+      FLastFormat.reset();  // a format made before may name this entry
+    }
     FFontEntry = NoEntry;
     FFontName.clear();
   }
@@ -270,6 +281,7 @@ class TRtfReader {
 
   void CommitColor() {
     if (FColors.size() < RtfMaxTableEntries) FColors.push_back(FColorDefined ? FColor : QColor());
+    FLastFormat.reset();
     FColor = QColor(0, 0, 0);
     FColorDefined = false;
   }
@@ -300,7 +312,16 @@ class TRtfReader {
     FEndedWithParagraph = false;
   }
 
-  QTextCharFormat ToCharFormat(const TRtfCharFormat& F) const {
+  // The character format of F, made once for each run of equal formats.
+  const QTextCharFormat& ToCharFormat(const TRtfCharFormat& F) {
+    if (!FLastFormat || *FLastFormat != F) {
+      FLastFormat = F;
+      FLastCharFormat = MakeCharFormat(F);
+    }
+    return FLastCharFormat;
+  }
+
+  QTextCharFormat MakeCharFormat(const TRtfCharFormat& F) const {
     QTextCharFormat Format;
     const auto Font = FFonts.find(F.Font >= 0 ? F.Font : FDefaultFont);
     if (Font != FFonts.end()) Format.setFontFamilies({Font->second});
@@ -320,16 +341,25 @@ class TRtfReader {
     FRun.clear();
   }
 
-  void ApplyAlignment() {
+  static QTextBlockFormat BlockFormatOf(Qt::Alignment Alignment) {
     QTextBlockFormat Block;
-    Block.setAlignment(State().Alignment);
-    FCursor.setBlockFormat(Block);
+    Block.setAlignment(Alignment);
+    return Block;
+  }
+
+  // A paragraph takes the alignment in effect where it ends; each new one starts with the
+  // alignment in effect where it begins, so that most need no change at their end.
+  void ApplyAlignment() {
+    if (!FAligned || FCursor.blockFormat().alignment() != State().Alignment)
+      FCursor.setBlockFormat(BlockFormatOf(State().Alignment));
+    FAligned = true;
   }
 
   void EndParagraph() {
+    CheckRichTextParagraphs(++FParagraphs + 1);  // each paragraph end begins another one
     FlushRun();
     ApplyAlignment();
-    FCursor.insertBlock(QTextBlockFormat(), ToCharFormat(State().Format));
+    FCursor.insertBlock(BlockFormatOf(State().Alignment), ToCharFormat(State().Format));
     FEndedWithParagraph = true;
   }
 
@@ -360,10 +390,20 @@ class TRtfReader {
   QTextCursor FCursor;
   QString FRun;
   TRtfCharFormat FRunFormat;
+  std::optional<TRtfCharFormat> FLastFormat;
+  QTextCharFormat FLastCharFormat;
+  bool FAligned = false;  // the first paragraph's format is the document's own until set
+  int64_t FParagraphs = 0;
   bool FEndedWithParagraph = false;
 };
 
 }  // namespace
+
+void CheckRichTextParagraphs(int64_t Paragraphs) {
+  if (Paragraphs > GetResourceLimit(rlRtfParagraphs))
+    RaiseError(EParserError(
+        LimitMessage(rlRtfParagraphs, u"the text has " + IntToStr(Paragraphs) + u" paragraphs or more")));
+}
 
 bool IsRtfData(const char* Data, size_t Size) {
   return Size >= 5 && std::memcmp(Data, "{\\rtf", 5) == 0;

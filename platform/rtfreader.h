@@ -20,6 +20,10 @@ constexpr int RtfMaxGroupDepth = 256;
 // Entries of the font table and of the colour table beyond these counts are ignored.
 constexpr int RtfMaxTableEntries = 4096;
 
+// Raises EParserError naming the limit rlRtfParagraphs when a rich text would have more
+// paragraphs than it allows: each one costs the document some hundred bytes and microseconds.
+void CheckRichTextParagraphs(int64_t Paragraphs);
+
 // Whether Data begins with the RTF signature "{\rtf".
 bool IsRtfData(const char* Data, size_t Size);
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 
+#include "programs.h"
 #include "screen.h"
 
 namespace {
@@ -76,6 +77,31 @@ TEST(ResolveFamilyName, UnknownFaceGetsAnInstalledFamily) {
   const QString Family = ResolveFamilyName(QStringLiteral("No Such Face 42"));
   EXPECT_FALSE(Family.isEmpty());
   EXPECT_TRUE(QFontDatabase::families().contains(Family)) << Family.toStdString();
+}
+
+namespace {
+
+// fontconfig's own answer for a pattern, from its command-line tool.
+std::string FcMatchFamily(const std::string& Pattern) {
+  const qdtest::TRun Run = qdtest::RunProgram("fc-match", "-f '%{family[0]}' " + qdtest::Quoted(Pattern));
+  return Run.Status == 0 ? Run.Out : std::string();
+}
+
+}  // namespace
+
+TEST(ResolveFamilyName, UnknownNamesTakeFontconfigsMatchUpToTheLookupBoundThenTheGenericOne) {
+  if (FcMatchFamily(":scalable=true").empty()) GTEST_SKIP() << "no fc-match";
+  // Names fontconfig's configuration knows something about, and one it does not.
+  for (const char* Name : {"Cambria", "Consolas", "Times", "No Such Face 42"})
+    EXPECT_EQ(ResolveFamilyName(QString::fromLatin1(Name)).toStdString(),
+              FcMatchFamily(std::string(Name) + ":scalable=true"))
+        << Name;
+  // Thousands of distinct unknown names cost one lookup each up to the bound; beyond it a name
+  // takes the best match of its generic family, as if it named none.
+  for (int I = 0; I < 2048; ++I) ResolveFamilyName(QStringLiteral("Unknown Face %1").arg(I));
+  EXPECT_EQ(ResolveFamilyName(QStringLiteral("Cambria")).toStdString(), FcMatchFamily("Cambria:scalable=true"))
+      << "looked up before";
+  EXPECT_EQ(ResolveFamilyName(QStringLiteral("Georgia")).toStdString(), FcMatchFamily(":scalable=true"));
 }
 
 TEST(TResolvedFont, DrawsWithTheSubstitutedFace) {

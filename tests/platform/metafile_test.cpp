@@ -13,6 +13,7 @@
 #include "emf_reader.h"
 #include "emf_test_files.h"
 #include "graphics.h"
+#include "resourcelimits.h"
 #include "screen.h"
 
 namespace {
@@ -498,4 +499,40 @@ TEST(MetafilePlayback, TransfersWhoseSourceEndsPastTheIntegersDrawNothing) {
       for (int X = 0; X < 100; ++X) Drawn += (Target.Image().pixel(X, Y) & 0xFFFFFF) != 0xFFFFFFu;
     EXPECT_EQ(Drawn, 0);
   }
+}
+
+TEST(Metafile, PlayingEndsWhenItsPaintingPassesThePageWorkLimit) {
+  // A red box, two hundred pies over the right half of the picture, then a blue box over the
+  // red one: the pies paint the right half's 10 000 pixels twice each (fill and outline).
+  TEmfTestFile File(200, 100);
+  File.AddSolidBox(RECT{10, 10, 90, 90}, 0x0000FF);
+  for (int I = 0; I < 200; ++I) File.Add(EMR_PIE, {100, 0, 200, 100, 200, 50, 100, 50});
+  File.AddSolidBox(RECT{10, 10, 90, 90}, 0xFF0000);
+  TMetafile M;
+  Load(M, File.Bytes());
+
+  TBitmap Whole(200, 100);
+  Whole.GetCanvas()->StretchDraw(Rect(0, 0, 200, 100), &M);
+  EXPECT_EQ(Whole.GetCanvas()->GetPixels(50, 50), clBlue);
+
+  const int64_t Before = GetResourceLimit(rlPageWork);
+  SetResourceLimit(rlPageWork, 100 * 10'000);
+  TBitmap Cut(200, 100);
+  try {
+    Cut.GetCanvas()->StretchDraw(Rect(0, 0, 200, 100), &M);
+    ADD_FAILURE() << "no exception";
+  } catch (const ELimitExceeded& E) {
+    EXPECT_NE(E.Message().find(u"more than the limit of 1000000 pixels painted while drawing a page"),
+              std::u16string::npos);
+    EXPECT_NE(E.Message().find(u"QD_LIMIT_PAGE_WORK=N"), std::u16string::npos);
+  }
+  SetResourceLimit(rlPageWork, Before);
+  // What was painted before the limit stays; what came after it is not painted.
+  EXPECT_EQ(Cut.GetCanvas()->GetPixels(50, 50), clRed);
+  EXPECT_EQ(Cut.GetCanvas()->GetPixels(5, 5), clWhite);
+
+  // The budget is the playback's: the same picture played again starts afresh.
+  TBitmap Again(200, 100);
+  Again.GetCanvas()->StretchDraw(Rect(0, 0, 200, 100), &M);
+  EXPECT_EQ(Again.GetCanvas()->GetPixels(50, 50), clBlue);
 }

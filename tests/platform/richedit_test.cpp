@@ -10,6 +10,7 @@
 #include "graphics.h"
 #include "metafile.h"
 #include "raster_test_support.h"
+#include "resourcelimits.h"
 #include "richedit.h"
 #include "rtfreader.h"
 
@@ -129,6 +130,24 @@ TEST(TRichEdit, FailedLoadKeepsTheContent) {
   }
   Edit.GetLines()->LoadFromFile(Rtf);
   EXPECT_EQ(Edit.GetLines()->Get(0), u"from file");
+}
+
+TEST(TRichEdit, TextOfMoreParagraphsThanTheLimitIsRefusedAndTheContentKept) {
+  const int64_t Before = GetResourceLimit(rlRtfParagraphs);
+  SetResourceLimit(rlRtfParagraphs, 3);
+  TRichEdit Edit(nullptr);
+  LoadBytes(Edit, "a\r\nb\rc\n");  // a final line break ends the last line
+  EXPECT_EQ(Edit.GetLines()->Count(), 3);
+  for (const char* Bytes : {"a\nb\nc\nd", "\n\n\n\n", "{\\rtf1 \\par\\par\\par x}"}) {
+    try {
+      LoadBytes(Edit, Bytes);
+      ADD_FAILURE() << "no exception for " << Bytes;
+    } catch (const EParserError& E) {
+      EXPECT_NE(E.Message().find(u"the text has 4 paragraphs or more"), std::u16string::npos);
+    }
+    EXPECT_EQ(Edit.GetLines()->Get(2), u"c") << Bytes;
+  }
+  SetResourceLimit(rlRtfParagraphs, Before);
 }
 
 TEST(TRichEdit, LoadsTheFormattedFixture) {

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <string>
 
+#include "resourcelimits.h"
 #include "rtfreader.h"
 #include "screen.h"
 
@@ -180,3 +181,24 @@ TEST(ReadRtf, RefusesForeignAndOversizedData) {
 }
 
 }  // namespace
+
+TEST(ReadRtf, RefusesMoreParagraphsThanTheLimitAndNamesIt) {
+  const int64_t Before = GetResourceLimit(rlRtfParagraphs);
+  SetResourceLimit(rlRtfParagraphs, 3);
+  // Three paragraphs are read whole, each with the alignment in effect at its end; a fourth is
+  // too many.
+  const auto Three = Read("{\\rtf1 a\\par \\qc b\\par \\ql c}");
+  EXPECT_EQ(Paragraphs(*Three), u"a|b|c");
+  EXPECT_EQ(Three->findBlockByNumber(0).blockFormat().alignment(), Qt::AlignLeft);
+  EXPECT_EQ(Three->findBlockByNumber(1).blockFormat().alignment(), Qt::AlignHCenter);
+  EXPECT_EQ(Three->findBlockByNumber(2).blockFormat().alignment(), Qt::AlignLeft);
+  try {
+    Read("{\\rtf1 a\\par b\\par c\\par d}");
+    ADD_FAILURE() << "no exception";
+  } catch (const EParserError& E) {
+    EXPECT_EQ(E.Message(),
+              u"the text has 4 paragraphs or more, more than the limit of 3 paragraphs of a rich "
+              u"text; raise it with QD_LIMIT_RTF_PARAGRAPHS=N");
+  }
+  SetResourceLimit(rlRtfParagraphs, Before);
+}

@@ -353,3 +353,32 @@ TEST(QdRender, SamplesWithFiguresFarLargerThanThePageRender) {
     EXPECT_GT(Drawn.Count, 0) << Name << ": the page is blank";
   }
 }
+
+TEST(QdRender, APageWhoseDrawingPassesTheWorkLimitEndsWithAMessage) {
+  // Fifty pies over a 200 x 100 page: each paints some 20 000 pixels (fill and outline), a
+  // million in all.
+  TTempDir Temp;
+  TEmfTestFile File(200, 100);
+  for (int I = 0; I < 50; ++I) File.Add(EMR_PIE, {0, 0, 200, 100, 200, 50, 0, 50});
+  WriteBytes(Temp.Path() / "pies.emf", File.Bytes());
+  const std::string Files = Quoted(Temp.Path() / "pies.emf") + " -o " + Quoted(Temp.Path() / "out");
+  {
+    const TEnvironment Limit("QD_LIMIT_PAGE_WORK", "100000");
+    const TRun Run = RunRender(Files);
+    EXPECT_EQ(Run.Status, 1) << Run.Err;
+    EXPECT_NE(Run.Err.find("pies.emf: drawing the page paints "), std::string::npos) << Run.Err;
+    EXPECT_NE(Run.Err.find("more than the limit of 100000 pixels painted while drawing a page; raise it "
+                           "with QD_LIMIT_PAGE_WORK=N"),
+              std::string::npos)
+        << Run.Err;
+  }
+  const TRun Whole = RunRender(Files);
+  EXPECT_EQ(Whole.Status, 0) << Whole.Err;
+  // Without the limit the page is whole: the upper half of the ellipse, its arc in the black pen
+  // touching the top edge of the box, filled with the white brush.
+  const QImage Page = DecodeFile(Temp.Path() / "out" / "pies.jpg");
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  EXPECT_LT(qGray(Page.pixel(100, 0)), 96);
+  EXPECT_GT(qGray(Page.pixel(100, 25)), 200);
+  EXPECT_GT(qGray(Page.pixel(100, 75)), 200);
+}
