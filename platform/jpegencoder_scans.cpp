@@ -108,34 +108,43 @@ TCodes CodesOf(const THuffmanTable& Table) {
 // ---------------------------------------------------------------------------------------------
 
 // What coding a piece of a scan produced: how often each table's symbols occur, and the
-// symbols and bits themselves in order, as tokens of 32 bits. A symbol token holds the symbol,
-// its table and up to 16 bits that follow its code; a raw token (top bit set) holds up to 24
-// bits that follow no code (refinement and correction bits). Once the tables are fitted to the
-// counts of the whole scan, the tokens become codes without looking at a block again.
+// symbols and bits themselves in order, as tokens of 16 bits. A symbol token holds the symbol,
+// its table and up to 4 bits that follow its code; a raw token (top bit set) holds up to 14
+// bits that follow no code (refinement and correction bits, and the longer bits of a symbol).
+// Both mark the start of their bits with a one bit above them. Once the tables are fitted to
+// the counts of the whole scan, the tokens become codes without looking at a block again.
 struct TRecorder {
-  static constexpr uint32_t RawFlag = uint32_t(1) << 31;
-  static constexpr int MaxRawBits = 24;
+  static constexpr uint16_t RawFlag = uint16_t(1) << 15;
+  static constexpr int MaxRawBits = 14;
+  static constexpr int MaxInlineBits = 4;
 
   std::array<TFrequencies, 4> Freq{};
-  std::vector<uint32_t> Tokens;
+  std::vector<uint16_t> Tokens;
 
   void Symbol(int Table, int Value) { SymbolAndBits(Table, Value, 0, 0); }
+  // Count is at most MaxRawBits.
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     ++Freq[size_t(Table)][size_t(Value)];
-    Tokens.push_back(uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 10 |
-                     (Extra & ((uint32_t(1) << Count) - 1)) << 15);
+    const int Inline = Count <= MaxInlineBits ? Count : 0;
+    const uint32_t Marked = uint32_t(1) << Inline | (Extra & ((uint32_t(1) << Inline) - 1));
+    Tokens.push_back(static_cast<uint16_t>(uint32_t(Value) | uint32_t(Table) << 8 | Marked << 10));
+    if (Inline != Count) PushRaw(Extra & ((uint32_t(1) << Count) - 1), Count);
   }
+  // Count is at most MaxRawBits; the bits join those of a raw token just before.
   void Bits(uint32_t Value, int Count) {
     Value &= (uint32_t(1) << Count) - 1;
     if (!Tokens.empty() && (Tokens.back() & RawFlag) != 0) {
-      const int Held = int(Tokens.back() & 31);
-      if (Held + Count <= MaxRawBits) {
-        const uint32_t Bits = ((Tokens.back() >> 5) & ((uint32_t(1) << MaxRawBits) - 1)) << Count | Value;
-        Tokens.back() = RawFlag | Bits << 5 | uint32_t(Held + Count);
-        return;
+      const uint32_t Marked = Tokens.back() & (RawFlag - 1);
+      const int Held = std::bit_width(Marked) - 1;
+      const int Room = std::min(MaxRawBits - Held, Count);
+      if (Room > 0) {
+        Count -= Room;
+        Tokens.back() = static_cast<uint16_t>(RawFlag | Marked << Room | Value >> Count);
+        Value &= (uint32_t(1) << Count) - 1;
       }
+      if (Count == 0) return;
     }
-    Tokens.push_back(RawFlag | Value << 5 | uint32_t(Count));
+    PushRaw(Value, Count);
   }
   void Buffered(const uint8_t* Bits, int Count) {
     while (Count > 0) {
@@ -146,6 +155,11 @@ struct TRecorder {
       Bits += Chunk;
       Count -= Chunk;
     }
+  }
+
+ private:
+  void PushRaw(uint32_t Value, int Count) {
+    Tokens.push_back(static_cast<uint16_t>(RawFlag | uint32_t(1) << Count | Value));
   }
 };
 
@@ -169,18 +183,21 @@ struct TBitStream {
 };
 
 // Turns a piece's tokens into codes and bits with the scan's tables.
-void WriteTokens(const std::vector<uint32_t>& Tokens, const std::array<const TCodes*, 4>& Tables,
+void WriteTokens(const std::vector<uint16_t>& Tokens, const std::array<const TCodes*, 4>& Tables,
                  TBitStream& Out) {
   Out.Words.reserve(Tokens.size() / 4 + 1);
   for (uint32_t Token : Tokens) {
     if ((Token & TRecorder::RawFlag) != 0) {
-      Out.Put((Token >> 5) & ((uint32_t(1) << TRecorder::MaxRawBits) - 1), int(Token & 31));
+      const uint32_t Marked = Token & (TRecorder::RawFlag - 1);
+      const int Count = std::bit_width(Marked) - 1;
+      Out.Put(Marked & ((uint32_t(1) << Count) - 1), Count);
       continue;
     }
     const TCodes& T = *Tables[(Token >> 8) & 3];
     const uint32_t Value = Token & 0xFF;
-    const int Count = int((Token >> 10) & 31);
-    Out.Put(uint64_t(T.Code[Value]) << Count | Token >> 15, T.Size[Value] + Count);
+    const uint32_t Marked = Token >> 10;
+    const int Count = std::bit_width(Marked) - 1;
+    Out.Put(uint64_t(T.Code[Value]) << Count | (Marked & ((uint32_t(1) << Count) - 1)), T.Size[Value] + Count);
   }
 }
 
