@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <numeric>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -107,6 +109,36 @@ TCodes CodesOf(const THuffmanTable& Table) {
 // The two passes over a scan: counting its symbols, then writing them
 // ---------------------------------------------------------------------------------------------
 
+// The tokens of a piece in chunks of a fixed size: growing never copies them or leaves room
+// unused beyond the last chunk, and the chunks of a written piece serve the next ones.
+class TTokens {
+ public:
+  void push_back(uint16_t Token) {
+    if (InLast == ChunkSize) {
+      Chunks.push_back(std::make_unique_for_overwrite<uint16_t[]>(ChunkSize));
+      InLast = 0;
+    }
+    Chunks.back()[InLast++] = Token;
+  }
+  bool empty() const { return Chunks.empty(); }
+  uint16_t& back() { return Chunks.back()[InLast - 1]; }
+  size_t size() const { return Chunks.empty() ? 0 : (Chunks.size() - 1) * ChunkSize + InLast; }
+
+  template <typename TVisit>
+  void ForEach(TVisit Visit) const {
+    for (size_t C = 0; C < Chunks.size(); ++C) {
+      const uint16_t* Chunk = Chunks[C].get();
+      const size_t Count = C + 1 == Chunks.size() ? InLast : ChunkSize;
+      for (size_t I = 0; I < Count; ++I) Visit(Chunk[I]);
+    }
+  }
+
+ private:
+  static constexpr size_t ChunkSize = 16384;
+  std::vector<std::unique_ptr<uint16_t[]>> Chunks;
+  size_t InLast = ChunkSize;  // tokens in the last chunk
+};
+
 // What coding a piece of a scan produced: how often each table's symbols occur, and the
 // symbols and bits themselves in order, as tokens of 16 bits. A symbol token holds the symbol,
 // its table and up to 4 bits that follow its code; a raw token (top bit set) holds up to 14
@@ -119,7 +151,7 @@ struct TRecorder {
   static constexpr int MaxInlineBits = 4;
 
   std::array<TFrequencies, 4> Freq{};
-  std::vector<uint16_t> Tokens;
+  TTokens Tokens;
 
   void Symbol(int Table, int Value) { SymbolAndBits(Table, Value, 0, 0); }
   // Count is at most MaxRawBits.
@@ -183,22 +215,22 @@ struct TBitStream {
 };
 
 // Turns a piece's tokens into codes and bits with the scan's tables.
-void WriteTokens(const std::vector<uint16_t>& Tokens, const std::array<const TCodes*, 4>& Tables,
+void WriteTokens(const TTokens& Tokens, const std::array<const TCodes*, 4>& Tables,
                  TBitStream& Out) {
   Out.Words.reserve(Tokens.size() / 4 + 1);
-  for (uint32_t Token : Tokens) {
+  Tokens.ForEach([&](uint32_t Token) {
     if ((Token & TRecorder::RawFlag) != 0) {
       const uint32_t Marked = Token & (TRecorder::RawFlag - 1);
       const int Count = std::bit_width(Marked) - 1;
       Out.Put(Marked & ((uint32_t(1) << Count) - 1), Count);
-      continue;
+      return;
     }
     const TCodes& T = *Tables[(Token >> 8) & 3];
     const uint32_t Value = Token & 0xFF;
     const uint32_t Marked = Token >> 10;
     const int Count = std::bit_width(Marked) - 1;
     Out.Put(uint64_t(T.Code[Value]) << Count | (Marked & ((uint32_t(1) << Count) - 1)), T.Size[Value] + Count);
-  }
+  });
 }
 
 // Appends bit streams to a datastream: bytes out as they fill, a zero byte after every 0xFF.
@@ -578,15 +610,12 @@ struct TScanJob {
   }
 };
 
-// The datastream of the planes: the scans coded in pieces side by side, then joined.
-std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes) {
-  std::vector<TScanJob> Jobs;
-  Jobs.reserve(Plan.Scans.size());
-  int64_t Total = 0;
-  for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
+// Codes a run of consecutive scans, of Cost in all, in pieces side by side and appends their
+// bytes to Out; only this batch's tokens and bits are held meanwhile.
+void EncodeBatch(std::span<TScanJob> Jobs, int64_t Cost, std::vector<Byte>& Out) {
   // Pieces of about a third of a core's share, the costliest first, so that no long one
   // starts last.
-  const int64_t PieceCost = std::max<int64_t>(Total / int64_t(3 * ParallelThreadCount()), 1);
+  const int64_t PieceCost = std::max<int64_t>(Cost / int64_t(3 * ParallelThreadCount()), 1);
   std::vector<std::pair<TScanJob*, TPiece*>> Work;
   for (TScanJob& Job : Jobs) {
     Job.Cut(std::clamp<int64_t>(Job.Cost / PieceCost, 1, Job.Layout.Units()));
@@ -600,13 +629,32 @@ std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCo
   for (TScanJob& Job : Jobs) Job.MakeTables();
   ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Write(*Work[I].second); });
   ParallelFor(Jobs.size(), [&](size_t I) { Jobs[I].Join(); });
+  for (TScanJob& Job : Jobs) {
+    Out.insert(Out.end(), Job.Out.begin(), Job.Out.end());
+    Job.Out = {};
+  }
+}
+
+// The datastream of the planes. The scans are coded in batches of consecutive scans, each
+// batch in pieces side by side: a small image is one batch, a large one is coded a quarter of
+// its work at a time, so that the tokens held stay a small part of the coefficients' memory.
+std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes) {
+  std::vector<TScanJob> Jobs;
+  Jobs.reserve(Plan.Scans.size());
+  int64_t Total = 0;
+  for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
+  constexpr int64_t SmallImageCost = int64_t(1) << 24;  // about 4 megapixels of 4:2:0
+  const int64_t BatchCost = std::max(Total / 4, SmallImageCost);
 
   std::vector<Byte> Out;
   PutFileHeader(Out, Plan);
-  size_t Size = Out.size() + 2;
-  for (const TScanJob& Job : Jobs) Size += Job.Out.size();
-  Out.reserve(Size);
-  for (const TScanJob& Job : Jobs) Out.insert(Out.end(), Job.Out.begin(), Job.Out.end());
+  for (size_t First = 0; First < Jobs.size();) {
+    size_t Last = First + 1;
+    int64_t Cost = Jobs[First].Cost;
+    for (; Last < Jobs.size() && Cost + Jobs[Last].Cost <= BatchCost; ++Last) Cost += Jobs[Last].Cost;
+    EncodeBatch(std::span(Jobs).subspan(First, Last - First), Cost, Out);
+    First = Last;
+  }
   Out.push_back(0xFF);
   Out.push_back(0xD9);
   return Out;
