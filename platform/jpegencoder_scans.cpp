@@ -153,7 +153,6 @@ struct TRecorder {
   std::array<TFrequencies, 4> Freq{};
   TTokens Tokens;
 
-  void Symbol(int Table, int Value) { SymbolAndBits(Table, Value, 0, 0); }
   // Count is at most MaxRawBits.
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     ++Freq[size_t(Table)][size_t(Value)];
@@ -178,21 +177,19 @@ struct TRecorder {
     }
     PushRaw(Value, Count);
   }
-  void Buffered(const uint8_t* Bits, int Count) {
-    while (Count > 0) {
-      const int Chunk = std::min(Count, MaxRawBits);
-      uint32_t Value = 0;
-      for (int I = 0; I < Chunk; ++I) Value = Value << 1 | Bits[I];
-      this->Bits(Value, Chunk);
-      Bits += Chunk;
-      Count -= Chunk;
-    }
-  }
-
  private:
   void PushRaw(uint32_t Value, int Count) {
     Tokens.push_back(static_cast<uint16_t>(RawFlag | uint32_t(1) << Count | Value));
   }
+};
+
+// Counts the symbols of a piece and keeps nothing else: the first of two passes over a scan
+// of a large image, which codes its blocks twice rather than hold their tokens.
+struct TCounter {
+  std::array<TFrequencies, 4>& Freq;
+
+  void SymbolAndBits(int Table, int Value, uint32_t, int) { ++Freq[size_t(Table)][size_t(Value)]; }
+  void Bits(uint32_t, int) {}
 };
 
 // Bits as they are coded, most significant first, whole 32-bit words and a partial one; the
@@ -213,6 +210,33 @@ struct TBitStream {
     }
   }
 };
+
+// Writes the codes of a piece straight away with the scan's tables: the second pass.
+struct TCodeWriter {
+  const std::array<const TCodes*, 4>& Tables;
+  TBitStream& Out;
+
+  // Count is at most 16.
+  void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
+    const TCodes& T = *Tables[size_t(Table)];
+    Out.Put(uint64_t(T.Code[size_t(Value)]) << Count | (Extra & ((uint32_t(1) << Count) - 1)),
+            T.Size[size_t(Value)] + Count);
+  }
+  void Bits(uint32_t Value, int Count) { Out.Put(Value & ((uint32_t(1) << Count) - 1), Count); }
+};
+
+// Hands Count bits held one to a byte to Sink, as many at a time as a raw token holds.
+template <typename TSink>
+void PutBuffered(TSink& Sink, const uint8_t* Bits, int Count) {
+  while (Count > 0) {
+    const int Chunk = std::min(Count, TRecorder::MaxRawBits);
+    uint32_t Value = 0;
+    for (int I = 0; I < Chunk; ++I) Value = Value << 1 | Bits[I];
+    Sink.Bits(Value, Chunk);
+    Bits += Chunk;
+    Count -= Chunk;
+  }
+}
 
 // Turns a piece's tokens into codes and bits with the scan's tables.
 void WriteTokens(const TTokens& Tokens, const std::array<const TCodes*, 4>& Tables,
@@ -323,10 +347,12 @@ struct TScanLayout {
   }
 };
 
-// Codes a run of units of one scan into Sink, with the end-of-band runs libjpeg uses.
+// Codes a run of units of one scan into Sink (a TRecorder, TCounter or TCodeWriter), with the
+// end-of-band runs libjpeg uses.
+template <typename TSink>
 class TScanCoder {
  public:
-  TScanCoder(const TScanLayout& ALayout, TRecorder& ASink)
+  TScanCoder(const TScanLayout& ALayout, TSink& ASink)
       : Layout(ALayout), Scan(ALayout.Scan), Sink(ASink), Band(BandOf(ALayout.Scan)) {}
 
   // Codes units First .. Last - 1 and writes the end-of-band run pending after them.
@@ -388,7 +414,7 @@ class TScanCoder {
       const int32_t Magnitude = (Coefficient < 0 ? -Coefficient : Coefficient) >> Scan.Al;
       const int32_t Bits = Coefficient < 0 ? ~Magnitude : Magnitude;
       WriteEndOfBands();
-      for (; Run > 15; Run -= 16) Sink.Symbol(AcTable(), 0xF0);
+      for (; Run > 15; Run -= 16) Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
       const int Length = BitLength(uint32_t(Magnitude));
       Sink.SymbolAndBits(AcTable(), (Run << 4) + Length, uint32_t(Bits), Length);
     }
@@ -408,9 +434,9 @@ class TScanCoder {
       Prev = K;
       while (Run > 15 && K <= Last) {
         WriteEndOfBands();
-        Sink.Symbol(AcTable(), 0xF0);
+        Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
         Run -= 16;
-        Sink.Buffered(Correction, Pending);
+        PutBuffered(Sink, Correction, Pending);
         Correction = CorrectionBits.data();
         Pending = 0;
       }
@@ -422,7 +448,7 @@ class TScanCoder {
       }
       WriteEndOfBands();
       Sink.SymbolAndBits(AcTable(), (Run << 4) + 1, C < 0 ? 0 : 1, 1);
-      Sink.Buffered(Correction, Pending);
+      PutBuffered(Sink, Correction, Pending);
       Correction = CorrectionBits.data();
       Pending = 0;
       Run = 0;
@@ -443,13 +469,13 @@ class TScanCoder {
     const int Length = BitLength(uint32_t(EndOfBands)) - 1;
     Sink.SymbolAndBits(AcTable(), Length << 4, uint32_t(EndOfBands), Length);
     EndOfBands = 0;
-    Sink.Buffered(CorrectionBits.data(), Held);
+    PutBuffered(Sink, CorrectionBits.data(), Held);
     Held = 0;
   }
 
   const TScanLayout& Layout;
   const TJPEGScanPlan& Scan;
-  TRecorder& Sink;
+  TSink& Sink;
   const uint64_t Band;  // the scan's coefficients Ss .. Se
   std::array<int32_t, 4> LastDc{};
   int32_t EndOfBands = 0;
@@ -533,6 +559,7 @@ struct TScanJob {
   TScanLayout Layout;
   bool NeedsTables = false;  // DC refinements code raw bits
   int64_t Cost = 0;          // roughly the coefficients it reads
+  bool TwoPasses = false;    // counts, then codes again, instead of holding tokens
   std::vector<TPiece> Pieces;
   std::array<TCodes, 4> Codes;
   std::array<const TCodes*, 4> Tables{};
@@ -595,11 +622,23 @@ struct TScanJob {
     Out.push_back(static_cast<Byte>((Scan.Ah << 4) + Scan.Al));
   }
 
-  void Code(TPiece& Piece) const { TScanCoder(Layout, Piece.Coded).Run(Piece.First, Piece.Last); }
+  void Code(TPiece& Piece) const {
+    if (TwoPasses) {
+      TCounter Counter{Piece.Coded.Freq};
+      TScanCoder(Layout, Counter).Run(Piece.First, Piece.Last);
+    } else {
+      TScanCoder(Layout, Piece.Coded).Run(Piece.First, Piece.Last);
+    }
+  }
 
   void Write(TPiece& Piece) const {
-    WriteTokens(Piece.Coded.Tokens, Tables, Piece.Bits);
-    Piece.Coded.Tokens = {};
+    if (TwoPasses) {
+      TCodeWriter Writer{Tables, Piece.Bits};
+      TScanCoder(Layout, Writer).Run(Piece.First, Piece.Last);
+    } else {
+      WriteTokens(Piece.Coded.Tokens, Tables, Piece.Bits);
+      Piece.Coded.Tokens = {};
+    }
   }
 
   void Join() {
@@ -636,15 +675,19 @@ void EncodeBatch(std::span<TScanJob> Jobs, int64_t Cost, std::vector<Byte>& Out)
 }
 
 // The datastream of the planes. The scans are coded in batches of consecutive scans, each
-// batch in pieces side by side: a small image is one batch, a large one is coded a quarter of
-// its work at a time, so that the tokens held stay a small part of the coefficients' memory.
+// batch in pieces side by side. A small image is one batch whose symbols are recorded as tokens
+// and written from them; a large one is coded a quarter of its work at a time, each scan twice
+// (counted, then written), so that beyond its coefficients it holds little more than the bits
+// of one batch.
 std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes) {
   std::vector<TScanJob> Jobs;
   Jobs.reserve(Plan.Scans.size());
   int64_t Total = 0;
   for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
   constexpr int64_t SmallImageCost = int64_t(1) << 24;  // about 4 megapixels of 4:2:0
-  const int64_t BatchCost = std::max(Total / 4, SmallImageCost);
+  const bool Small = Total <= SmallImageCost;
+  const int64_t BatchCost = Small ? Total : Total / 4;
+  for (TScanJob& Job : Jobs) Job.TwoPasses = !Small;
 
   std::vector<Byte> Out;
   PutFileHeader(Out, Plan);
