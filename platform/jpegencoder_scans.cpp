@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <memory>
 #include <numeric>
 #include <span>
 
@@ -109,77 +108,35 @@ TCodes CodesOf(const THuffmanTable& Table) {
 // The two passes over a scan: counting its symbols, then writing them
 // ---------------------------------------------------------------------------------------------
 
-// The tokens of a piece in chunks of a fixed size: growing never copies them or leaves room
-// unused beyond the last chunk, and the chunks of a written piece serve the next ones.
-class TTokens {
- public:
-  void push_back(uint16_t Token) {
-    if (InLast == ChunkSize) {
-      Chunks.push_back(std::make_unique_for_overwrite<uint16_t[]>(ChunkSize));
-      InLast = 0;
-    }
-    Chunks.back()[InLast++] = Token;
-  }
-  bool empty() const { return Chunks.empty(); }
-  uint16_t& back() { return Chunks.back()[InLast - 1]; }
-  size_t size() const { return Chunks.empty() ? 0 : (Chunks.size() - 1) * ChunkSize + InLast; }
-
-  template <typename TVisit>
-  void ForEach(TVisit Visit) const {
-    for (size_t C = 0; C < Chunks.size(); ++C) {
-      const uint16_t* Chunk = Chunks[C].get();
-      const size_t Count = C + 1 == Chunks.size() ? InLast : ChunkSize;
-      for (size_t I = 0; I < Count; ++I) Visit(Chunk[I]);
-    }
-  }
-
- private:
-  static constexpr size_t ChunkSize = 16384;
-  std::vector<std::unique_ptr<uint16_t[]>> Chunks;
-  size_t InLast = ChunkSize;  // tokens in the last chunk
-};
-
 // What coding a piece of a scan produced: how often each table's symbols occur, and the
-// symbols and bits themselves in order, as tokens of 16 bits. A symbol token holds the symbol,
-// its table and up to 4 bits that follow its code; a raw token (top bit set) holds up to 14
-// bits that follow no code (refinement and correction bits, and the longer bits of a symbol).
-// Both mark the start of their bits with a one bit above them. Once the tables are fitted to
-// the counts of the whole scan, the tokens become codes without looking at a block again.
+// symbols and bits themselves in order, as tokens of 32 bits. A symbol token holds the symbol,
+// its table and up to 16 bits that follow its code; a raw token (top bit set) holds up to 24
+// bits that follow no code (refinement and correction bits). Once the tables are fitted to the
+// counts of the whole scan, the tokens become codes without looking at a block again.
 struct TRecorder {
-  static constexpr uint16_t RawFlag = uint16_t(1) << 15;
-  static constexpr int MaxRawBits = 14;
-  static constexpr int MaxInlineBits = 4;
+  static constexpr uint32_t RawFlag = uint32_t(1) << 31;
+  static constexpr int MaxRawBits = 24;
 
   std::array<TFrequencies, 4> Freq{};
-  TTokens Tokens;
+  std::vector<uint32_t> Tokens;
 
-  // Count is at most MaxRawBits.
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     ++Freq[size_t(Table)][size_t(Value)];
-    const int Inline = Count <= MaxInlineBits ? Count : 0;
-    const uint32_t Marked = uint32_t(1) << Inline | (Extra & ((uint32_t(1) << Inline) - 1));
-    Tokens.push_back(static_cast<uint16_t>(uint32_t(Value) | uint32_t(Table) << 8 | Marked << 10));
-    if (Inline != Count) PushRaw(Extra & ((uint32_t(1) << Count) - 1), Count);
+    Tokens.push_back(uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 10 |
+                     (Extra & ((uint32_t(1) << Count) - 1)) << 15);
   }
-  // Count is at most MaxRawBits; the bits join those of a raw token just before.
+  // Count is at most MaxRawBits.
   void Bits(uint32_t Value, int Count) {
     Value &= (uint32_t(1) << Count) - 1;
     if (!Tokens.empty() && (Tokens.back() & RawFlag) != 0) {
-      const uint32_t Marked = Tokens.back() & (RawFlag - 1);
-      const int Held = std::bit_width(Marked) - 1;
-      const int Room = std::min(MaxRawBits - Held, Count);
-      if (Room > 0) {
-        Count -= Room;
-        Tokens.back() = static_cast<uint16_t>(RawFlag | Marked << Room | Value >> Count);
-        Value &= (uint32_t(1) << Count) - 1;
+      const int Held = int(Tokens.back() & 31);
+      if (Held + Count <= MaxRawBits) {
+        const uint32_t Bits = ((Tokens.back() >> 5) & ((uint32_t(1) << MaxRawBits) - 1)) << Count | Value;
+        Tokens.back() = RawFlag | Bits << 5 | uint32_t(Held + Count);
+        return;
       }
-      if (Count == 0) return;
     }
-    PushRaw(Value, Count);
-  }
- private:
-  void PushRaw(uint32_t Value, int Count) {
-    Tokens.push_back(static_cast<uint16_t>(RawFlag | uint32_t(1) << Count | Value));
+    Tokens.push_back(RawFlag | Value << 5 | uint32_t(Count));
   }
 };
 
@@ -239,22 +196,19 @@ void PutBuffered(TSink& Sink, const uint8_t* Bits, int Count) {
 }
 
 // Turns a piece's tokens into codes and bits with the scan's tables.
-void WriteTokens(const TTokens& Tokens, const std::array<const TCodes*, 4>& Tables,
+void WriteTokens(const std::vector<uint32_t>& Tokens, const std::array<const TCodes*, 4>& Tables,
                  TBitStream& Out) {
   Out.Words.reserve(Tokens.size() / 4 + 1);
-  Tokens.ForEach([&](uint32_t Token) {
+  for (uint32_t Token : Tokens) {
     if ((Token & TRecorder::RawFlag) != 0) {
-      const uint32_t Marked = Token & (TRecorder::RawFlag - 1);
-      const int Count = std::bit_width(Marked) - 1;
-      Out.Put(Marked & ((uint32_t(1) << Count) - 1), Count);
-      return;
+      Out.Put((Token >> 5) & ((uint32_t(1) << TRecorder::MaxRawBits) - 1), int(Token & 31));
+      continue;
     }
     const TCodes& T = *Tables[(Token >> 8) & 3];
     const uint32_t Value = Token & 0xFF;
-    const uint32_t Marked = Token >> 10;
-    const int Count = std::bit_width(Marked) - 1;
-    Out.Put(uint64_t(T.Code[Value]) << Count | (Marked & ((uint32_t(1) << Count) - 1)), T.Size[Value] + Count);
-  });
+    const int Count = int((Token >> 10) & 31);
+    Out.Put(uint64_t(T.Code[Value]) << Count | Token >> 15, T.Size[Value] + Count);
+  }
 }
 
 // Appends bit streams to a datastream: bytes out as they fill, a zero byte after every 0xFF.
