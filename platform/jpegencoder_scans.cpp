@@ -1,7 +1,9 @@
 // The scan coder of the progressive JPEG encoder: every scan of the script is cut into pieces
 // that are coded side by side on the cores, gets Huffman tables fitted to its own symbols (the
 // procedure of the JPEG standard's annex K.2, as libjpeg runs it), and its pieces are joined into
-// its bytes; the markers and the scans then make the datastream.
+// its bytes; the markers and the scans then make the datastream. A large image's scans go a
+// batch at a time, each scan coded twice (counted, then written), so that its memory stays
+// close to that of its coefficients.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -622,6 +624,9 @@ void EncodeBatch(std::span<TScanJob> Jobs, int64_t Cost, std::vector<Byte>& Out)
   for (TScanJob& Job : Jobs) Job.MakeTables();
   ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Write(*Work[I].second); });
   ParallelFor(Jobs.size(), [&](size_t I) { Jobs[I].Join(); });
+  size_t Size = Out.size() + 2;  // room for the end-of-image marker too
+  for (const TScanJob& Job : Jobs) Size += Job.Out.size();
+  Out.reserve(Size);
   for (TScanJob& Job : Jobs) {
     Out.insert(Out.end(), Job.Out.begin(), Job.Out.end());
     Job.Out = {};
