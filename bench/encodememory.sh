@@ -83,10 +83,11 @@ section=$work/section.md
   echo "larger pages code their scans in batches of about a quarter of the work, each scan counted"
   echo "and then coded again with its tables, each batch appended to the datastream when done, so"
   echo "that beyond the coefficients they hold only one batch's bits and the datastream."
-  echo "Before this, every scan's tokens were held at once and the scans' bytes were copied into"
-  echo "the datastream at the end: 12000x12000 took 660 MiB (photo) to 841 MiB (a busier"
-  echo "photograph) beyond the bitmap against libjpeg-turbo's 441-446 MiB, 4000x4000 72-90 MiB"
-  echo "against 49-50 MiB."
+  echo "Coding those scans twice costs time: large pages encode about 1.5 times slower than when"
+  echo "every scan's tokens were held at once, and still faster than libjpeg-turbo."
+  echo "Holding them took, beyond the bitmap, 660 MiB (photo) and 793 MiB (landscape) at"
+  echo "12000x12000 and 72 and 90 MiB at 4000x4000, against libjpeg-turbo's 441-450 MiB and"
+  echo "49-50 MiB (measured 2026-12-21 with the same program)."
   [ -n "$render" ] && { echo; echo "$render"; }
 } >"$section"
 
