@@ -295,6 +295,8 @@ set yrange [0:*]
 plot for [i=2:$columns] "$plotdata" using i:xtic(1) title columnheader(i)
 EOF
 
+# The section bench/encodememory.sh writes outlives the rewrite of the page.
+memory_section=$(sed -n '/<!-- encoder memory: begin/,/<!-- encoder memory: end -->/p' docs/performance.md)
 {
   echo "# Performance of the poster job"
   echo
@@ -405,6 +407,7 @@ EOF
   sed -n '/^Benchmark/,$p' "$work/stages.txt" | grep -v '^-*$'
   echo '```'
 } >docs/performance.md
+if [ -n "$memory_section" ]; then printf '\n%s\n' "$memory_section" >>docs/performance.md; fi
 
 # The README's summary: one row per photograph, one column per tool, between its markers.
 summary=$work/summary.md
@@ -422,16 +425,7 @@ summary=$work/summary.md
   echo
   echo "![Median wall time of the poster job per photograph size](docs/performance.png)"
 } >"$summary"
-python3 - "$summary" <<'PY'
-import re, sys
-summary = open(sys.argv[1]).read()
-readme = open("README.md").read()
-begin, end = "<!-- performance: begin (bench/posters.sh) -->", "<!-- performance: end -->"
-block = begin + "\n" + summary + end
-if begin in readme:
-    readme = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda m: block, readme, flags=re.S)
-    open("README.md", "w").write(readme)
-PY
+bench/put_section.py README.md "$summary" "<!-- performance: begin (bench/posters.sh) -->" "<!-- performance: end -->"
 
 cat "$table"
 echo

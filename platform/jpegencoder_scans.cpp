@@ -1,11 +1,14 @@
 // The scan coder of the progressive JPEG encoder: every scan of the script is cut into pieces
 // that are coded side by side on the cores, gets Huffman tables fitted to its own symbols (the
 // procedure of the JPEG standard's annex K.2, as libjpeg runs it), and its pieces are joined into
-// its bytes; the markers and the scans then make the datastream.
+// its bytes; the markers and the scans then make the datastream. A large image's scans go a
+// batch at a time, each scan coded twice (counted, then written), so that its memory stays
+// close to that of its coefficients.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <numeric>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -119,12 +122,12 @@ struct TRecorder {
   std::array<TFrequencies, 4> Freq{};
   std::vector<uint32_t> Tokens;
 
-  void Symbol(int Table, int Value) { SymbolAndBits(Table, Value, 0, 0); }
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     ++Freq[size_t(Table)][size_t(Value)];
     Tokens.push_back(uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 10 |
                      (Extra & ((uint32_t(1) << Count) - 1)) << 15);
   }
+  // Count is at most MaxRawBits.
   void Bits(uint32_t Value, int Count) {
     Value &= (uint32_t(1) << Count) - 1;
     if (!Tokens.empty() && (Tokens.back() & RawFlag) != 0) {
@@ -137,16 +140,15 @@ struct TRecorder {
     }
     Tokens.push_back(RawFlag | Value << 5 | uint32_t(Count));
   }
-  void Buffered(const uint8_t* Bits, int Count) {
-    while (Count > 0) {
-      const int Chunk = std::min(Count, MaxRawBits);
-      uint32_t Value = 0;
-      for (int I = 0; I < Chunk; ++I) Value = Value << 1 | Bits[I];
-      this->Bits(Value, Chunk);
-      Bits += Chunk;
-      Count -= Chunk;
-    }
-  }
+};
+
+// Counts the symbols of a piece and keeps nothing else: the first of two passes over a scan
+// of a large image, which codes its blocks twice rather than hold their tokens.
+struct TCounter {
+  std::array<TFrequencies, 4>& Freq;
+
+  void SymbolAndBits(int Table, int Value, uint32_t, int) { ++Freq[size_t(Table)][size_t(Value)]; }
+  void Bits(uint32_t, int) {}
 };
 
 // Bits as they are coded, most significant first, whole 32-bit words and a partial one; the
@@ -167,6 +169,33 @@ struct TBitStream {
     }
   }
 };
+
+// Writes the codes of a piece straight away with the scan's tables: the second pass.
+struct TCodeWriter {
+  const std::array<const TCodes*, 4>& Tables;
+  TBitStream& Out;
+
+  // Count is at most 16.
+  void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
+    const TCodes& T = *Tables[size_t(Table)];
+    Out.Put(uint64_t(T.Code[size_t(Value)]) << Count | (Extra & ((uint32_t(1) << Count) - 1)),
+            T.Size[size_t(Value)] + Count);
+  }
+  void Bits(uint32_t Value, int Count) { Out.Put(Value & ((uint32_t(1) << Count) - 1), Count); }
+};
+
+// Hands Count bits held one to a byte to Sink, as many at a time as a raw token holds.
+template <typename TSink>
+void PutBuffered(TSink& Sink, const uint8_t* Bits, int Count) {
+  while (Count > 0) {
+    const int Chunk = std::min(Count, TRecorder::MaxRawBits);
+    uint32_t Value = 0;
+    for (int I = 0; I < Chunk; ++I) Value = Value << 1 | Bits[I];
+    Sink.Bits(Value, Chunk);
+    Bits += Chunk;
+    Count -= Chunk;
+  }
+}
 
 // Turns a piece's tokens into codes and bits with the scan's tables.
 void WriteTokens(const std::vector<uint32_t>& Tokens, const std::array<const TCodes*, 4>& Tables,
@@ -274,10 +303,12 @@ struct TScanLayout {
   }
 };
 
-// Codes a run of units of one scan into Sink, with the end-of-band runs libjpeg uses.
+// Codes a run of units of one scan into Sink (a TRecorder, TCounter or TCodeWriter), with the
+// end-of-band runs libjpeg uses.
+template <typename TSink>
 class TScanCoder {
  public:
-  TScanCoder(const TScanLayout& ALayout, TRecorder& ASink)
+  TScanCoder(const TScanLayout& ALayout, TSink& ASink)
       : Layout(ALayout), Scan(ALayout.Scan), Sink(ASink), Band(BandOf(ALayout.Scan)) {}
 
   // Codes units First .. Last - 1 and writes the end-of-band run pending after them.
@@ -339,7 +370,7 @@ class TScanCoder {
       const int32_t Magnitude = (Coefficient < 0 ? -Coefficient : Coefficient) >> Scan.Al;
       const int32_t Bits = Coefficient < 0 ? ~Magnitude : Magnitude;
       WriteEndOfBands();
-      for (; Run > 15; Run -= 16) Sink.Symbol(AcTable(), 0xF0);
+      for (; Run > 15; Run -= 16) Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
       const int Length = BitLength(uint32_t(Magnitude));
       Sink.SymbolAndBits(AcTable(), (Run << 4) + Length, uint32_t(Bits), Length);
     }
@@ -359,9 +390,9 @@ class TScanCoder {
       Prev = K;
       while (Run > 15 && K <= Last) {
         WriteEndOfBands();
-        Sink.Symbol(AcTable(), 0xF0);
+        Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
         Run -= 16;
-        Sink.Buffered(Correction, Pending);
+        PutBuffered(Sink, Correction, Pending);
         Correction = CorrectionBits.data();
         Pending = 0;
       }
@@ -373,7 +404,7 @@ class TScanCoder {
       }
       WriteEndOfBands();
       Sink.SymbolAndBits(AcTable(), (Run << 4) + 1, C < 0 ? 0 : 1, 1);
-      Sink.Buffered(Correction, Pending);
+      PutBuffered(Sink, Correction, Pending);
       Correction = CorrectionBits.data();
       Pending = 0;
       Run = 0;
@@ -394,13 +425,13 @@ class TScanCoder {
     const int Length = BitLength(uint32_t(EndOfBands)) - 1;
     Sink.SymbolAndBits(AcTable(), Length << 4, uint32_t(EndOfBands), Length);
     EndOfBands = 0;
-    Sink.Buffered(CorrectionBits.data(), Held);
+    PutBuffered(Sink, CorrectionBits.data(), Held);
     Held = 0;
   }
 
   const TScanLayout& Layout;
   const TJPEGScanPlan& Scan;
-  TRecorder& Sink;
+  TSink& Sink;
   const uint64_t Band;  // the scan's coefficients Ss .. Se
   std::array<int32_t, 4> LastDc{};
   int32_t EndOfBands = 0;
@@ -484,6 +515,7 @@ struct TScanJob {
   TScanLayout Layout;
   bool NeedsTables = false;  // DC refinements code raw bits
   int64_t Cost = 0;          // roughly the coefficients it reads
+  bool TwoPasses = false;    // counts, then codes again, instead of holding tokens
   std::vector<TPiece> Pieces;
   std::array<TCodes, 4> Codes;
   std::array<const TCodes*, 4> Tables{};
@@ -546,11 +578,23 @@ struct TScanJob {
     Out.push_back(static_cast<Byte>((Scan.Ah << 4) + Scan.Al));
   }
 
-  void Code(TPiece& Piece) const { TScanCoder(Layout, Piece.Coded).Run(Piece.First, Piece.Last); }
+  void Code(TPiece& Piece) const {
+    if (TwoPasses) {
+      TCounter Counter{Piece.Coded.Freq};
+      TScanCoder(Layout, Counter).Run(Piece.First, Piece.Last);
+    } else {
+      TScanCoder(Layout, Piece.Coded).Run(Piece.First, Piece.Last);
+    }
+  }
 
   void Write(TPiece& Piece) const {
-    WriteTokens(Piece.Coded.Tokens, Tables, Piece.Bits);
-    Piece.Coded.Tokens = {};
+    if (TwoPasses) {
+      TCodeWriter Writer{Tables, Piece.Bits};
+      TScanCoder(Layout, Writer).Run(Piece.First, Piece.Last);
+    } else {
+      WriteTokens(Piece.Coded.Tokens, Tables, Piece.Bits);
+      Piece.Coded.Tokens = {};
+    }
   }
 
   void Join() {
@@ -561,18 +605,15 @@ struct TScanJob {
   }
 };
 
-// The datastream of the planes: the scans coded in pieces side by side, then joined.
-std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes) {
-  std::vector<TScanJob> Jobs;
-  Jobs.reserve(Plan.Scans.size());
-  int64_t Total = 0;
-  for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
+// Codes a run of consecutive scans, of Cost in all, in pieces side by side and appends their
+// bytes to Out; only this batch's tokens and bits are held meanwhile.
+void EncodeBatch(std::span<TScanJob> Jobs, int64_t Cost, std::vector<Byte>& Out) {
   // Only as many threads as the coefficients are worth, since waking a thread for a small page
   // costs more than it saves; pieces of about a third of a thread's share, the costliest first,
   // so that no long one starts last.
   constexpr int64_t CoefficientsWorthAThread = 256 * 1024;
-  const size_t Threads = ThreadsWorthUsing(Total, CoefficientsWorthAThread);
-  const int64_t PieceCost = std::max<int64_t>(Total / int64_t(3 * Threads), 1);
+  const size_t Threads = ThreadsWorthUsing(Cost, CoefficientsWorthAThread);
+  const int64_t PieceCost = std::max<int64_t>(Cost / int64_t(3 * Threads), 1);
   std::vector<std::pair<TScanJob*, TPiece*>> Work;
   for (TScanJob& Job : Jobs) {
     Job.Cut(std::clamp<int64_t>(Job.Cost / PieceCost, 1, Job.Layout.Units()));
@@ -586,13 +627,39 @@ std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCo
   for (TScanJob& Job : Jobs) Job.MakeTables();
   ParallelFor(Work.size(), [&](size_t I) { Work[I].first->Write(*Work[I].second); }, Threads);
   ParallelFor(Jobs.size(), [&](size_t I) { Jobs[I].Join(); }, Threads);
+  size_t Size = Out.size() + 2;  // room for the end-of-image marker too
+  for (const TScanJob& Job : Jobs) Size += Job.Out.size();
+  Out.reserve(Size);
+  for (TScanJob& Job : Jobs) {
+    Out.insert(Out.end(), Job.Out.begin(), Job.Out.end());
+    Job.Out = {};
+  }
+}
+
+// The datastream of the planes. The scans are coded in batches of consecutive scans, each
+// batch in pieces side by side. A small image is one batch whose symbols are recorded as tokens
+// and written from them; a large one is coded a quarter of its work at a time, each scan twice
+// (counted, then written), so that beyond its coefficients it holds little more than the bits
+// of one batch.
+std::vector<Byte> EncodeScans(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes) {
+  std::vector<TScanJob> Jobs;
+  Jobs.reserve(Plan.Scans.size());
+  int64_t Total = 0;
+  for (const TJPEGScanPlan& Scan : Plan.Scans) Total += Jobs.emplace_back(Plan, Planes, Scan).Cost;
+  constexpr int64_t SmallImageCost = int64_t(1) << 24;  // about 4 megapixels of 4:2:0
+  const bool Small = Total <= SmallImageCost;
+  const int64_t BatchCost = Small ? Total : Total / 4;
+  for (TScanJob& Job : Jobs) Job.TwoPasses = !Small;
 
   std::vector<Byte> Out;
   PutFileHeader(Out, Plan);
-  size_t Size = Out.size() + 2;
-  for (const TScanJob& Job : Jobs) Size += Job.Out.size();
-  Out.reserve(Size);
-  for (const TScanJob& Job : Jobs) Out.insert(Out.end(), Job.Out.begin(), Job.Out.end());
+  for (size_t First = 0; First < Jobs.size();) {
+    size_t Last = First + 1;
+    int64_t Cost = Jobs[First].Cost;
+    for (; Last < Jobs.size() && Cost + Jobs[Last].Cost <= BatchCost; ++Last) Cost += Jobs[Last].Cost;
+    EncodeBatch(std::span(Jobs).subspan(First, Last - First), Cost, Out);
+    First = Last;
+  }
   Out.push_back(0xFF);
   Out.push_back(0xD9);
   return Out;

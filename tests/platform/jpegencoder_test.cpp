@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -184,6 +186,28 @@ TEST(JPEGEncoder, PhotographsCodeAsLibjpegCodesThem) {
   if (!std::filesystem::exists(Photo)) GTEST_SKIP() << "photograph missing";
   const std::vector<uint8_t> Data = ReadBytes(Photo);
   ExpectSameAsLibjpeg(DecodeJPEG(Data.data(), Data.size(), false), 80, false);
+}
+
+// Pages large enough to be coded a batch of scans at a time, each scan counted and then coded
+// again, give libjpeg's datastream byte for byte: in colour and in grey, and for a photograph
+// over its mirror image when the shared folder is there.
+TEST(JPEGEncoder, LargePagesCodeAsLibjpegCodesThem) {
+  for (bool Grayscale : {false, true}) {
+    SCOPED_TRACE(Grayscale ? "grey" : "colour");
+    const QImage Image = Noisy(3000, 2000, 11);
+    EXPECT_TRUE(EncodeJPEG(Image, TJPEGEncodeOptions{80, true, Grayscale}) ==
+                LibjpegProgressive(Image, 80, Grayscale));
+  }
+  const auto Photos = SharedPhotos();
+  if (!Photos) GTEST_SKIP() << "no shared photographs here";
+  const auto Photo = *Photos / "large-2560x1440-dandelions-seeding-Engelhardt-CC0.jpg";
+  if (!std::filesystem::exists(Photo)) GTEST_SKIP() << "photograph missing";
+  const std::vector<uint8_t> Data = ReadBytes(Photo);
+  const QImage Top = DecodeJPEG(Data.data(), Data.size(), false);
+  QImage Page(Top.width(), 2 * Top.height(), QImage::Format_RGB32);
+  QPainter(&Page).drawImage(0, 0, Top);
+  QPainter(&Page).drawImage(0, Top.height(), Top.mirrored(false, true));
+  EXPECT_TRUE(EncodeJPEG(Page, TJPEGEncodeOptions{90, true, false}) == LibjpegProgressive(Page, 90, false));
 }
 
 // Beyond the largest image libjpeg writes, progressive encoding fails as baseline encoding does.
