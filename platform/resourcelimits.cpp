@@ -11,6 +11,14 @@ constexpr std::array<TResourceLimitInfo, ResourceLimitCount> GInfo = {{
     // A page of 200 million pixels is some 600 MB of bitmap: larger than the largest real
     // drawing seen (188 million pixels, a plot that declares a frame of 3 x 4 m).
     {"PAGE_PIXELS", "pixels", "of a page", 200'000'000, int64_t{1} << 40},
+    // 2^27 pixels are 512 MiB as 32-bit pixels, a photograph of 134 megapixels; the platform
+    // makes no bitmap beyond 2^28 pixels (1 GiB), so that is as far as the limit goes.
+    {"IMAGE_PIXELS", "pixels", "of an image", int64_t{1} << 27, int64_t{1} << 28},
+    // The largest sample metafile has 3.5 MB, the largest photograph under 1 MB.
+    {"FILE_BYTES", "bytes", "of a file", int64_t{256} << 20, int64_t{1} << 40},
+    // A book of a thousand pages has some 30 000 paragraphs; every paragraph costs the reader
+    // and the layout a few microseconds and some hundred bytes whether it holds text or not.
+    {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 200'000, int64_t{1} << 31},
 }};
 
 // Per limit: the value in force, whether its variable held a bad value that no value set since

@@ -11,9 +11,12 @@
 #include "sysutils.h"
 
 enum TResourceLimit {
-  rlPagePixels,  // pixels of one output page
+  rlPagePixels,     // pixels of one output page
+  rlImagePixels,    // pixels of one image read from outside (a JPEG, a BMP, a metafile's bitmap)
+  rlFileBytes,      // bytes of one file or stream read whole (a picture, a metafile)
+  rlRtfParagraphs,  // paragraphs of one rich text read from RTF or plain text
 };
-constexpr int ResourceLimitCount = rlPagePixels + 1;
+constexpr int ResourceLimitCount = rlRtfParagraphs + 1;
 
 struct TResourceLimitInfo {
   const char* Name;  // the variable is QD_LIMIT_ followed by this

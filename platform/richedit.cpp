@@ -9,6 +9,7 @@
 
 #include "graphics.h"
 #include "richedit_p.h"
+#include "resourcelimits.h"
 #include "rtfreader.h"
 #include "screen.h"
 
@@ -125,6 +126,7 @@ void TRichEditStrings::LoadFromStream(TStream* Stream) {
       TextFromBytes(Data.data(), static_cast<int64_t>(Data.size()), /*AnsiFallback=*/true);
   QString Paragraphs = AsParagraphs(Text);
   if (Paragraphs.endsWith(u'\n')) Paragraphs.chop(1);  // a final line break ends the last line
+  if (Paragraphs.count(u'\n') + 1 > GetResourceLimit(rlRtfParagraphs)) RaiseTooManyParagraphs();
   QTextCursor(Document.get()).insertText(Paragraphs);
   FControl->SetDocument(std::move(Document));
 }

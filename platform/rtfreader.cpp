@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resourcelimits.h"
+
 namespace {
 
 enum TDestination { dsText, dsSkip, dsFontTable, dsColorTable };
@@ -327,6 +329,8 @@ class TRtfReader {
   }
 
   void EndParagraph() {
+    // Every paragraph ended is one of the document's, whatever follows.
+    if (++FParagraphs > FMaxParagraphs) RaiseTooManyParagraphs();
     FlushRun();
     ApplyAlignment();
     FCursor.insertBlock(QTextBlockFormat(), ToCharFormat(State().Format));
@@ -336,6 +340,7 @@ class TRtfReader {
   // Ends the document where the outer group closes or the data ends: the last paragraph gets
   // the alignment in effect there, and the empty paragraph that a final \par opened is removed.
   void EndDocument() {
+    if (!FEndedWithParagraph && FParagraphs + 1 > FMaxParagraphs) RaiseTooManyParagraphs();
     FlushRun();
     if (FEndedWithParagraph) FCursor.deletePreviousChar();
     else ApplyAlignment();
@@ -361,9 +366,17 @@ class TRtfReader {
   QString FRun;
   TRtfCharFormat FRunFormat;
   bool FEndedWithParagraph = false;
+  int64_t FParagraphs = 0;  // paragraphs ended so far
+  const int64_t FMaxParagraphs = GetResourceLimit(rlRtfParagraphs);
 };
 
 }  // namespace
+
+void RaiseTooManyParagraphs() {
+  const int64_t Limit = GetResourceLimit(rlRtfParagraphs);
+  RaiseError(EParserError(
+      LimitMessage(rlRtfParagraphs, u"the text goes on past " + IntToStr(Limit) + u" paragraphs")));
+}
 
 bool IsRtfData(const char* Data, size_t Size) {
   return Size >= 5 && std::memcmp(Data, "{\\rtf", 5) == 0;

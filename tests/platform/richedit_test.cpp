@@ -12,6 +12,7 @@
 #include "raster_test_support.h"
 #include "richedit.h"
 #include "rtfreader.h"
+#include "scopedlimit.h"
 
 namespace {
 
@@ -129,6 +130,21 @@ TEST(TRichEdit, FailedLoadKeepsTheContent) {
   }
   Edit.GetLines()->LoadFromFile(Rtf);
   EXPECT_EQ(Edit.GetLines()->Get(0), u"from file");
+}
+
+// Plain text counts its lines against the limit on paragraphs of a rich text, as RTF counts its
+// paragraphs; a refused text leaves the content as it was.
+TEST(TRichEdit, PlainTextBeyondTheParagraphLimitIsRefused) {
+  const qdtest::TScopedLimit Limit(rlRtfParagraphs, 3);
+  TRichEdit Edit(nullptr);
+  LoadBytes(Edit, "a\nb\nc\n");
+  EXPECT_EQ(Edit.GetLines()->GetCount(), 3);
+  TMemoryStream Stream;
+  Stream.WriteBuffer("a\nb\nc\nd", 7);
+  Stream.SetPosition(0);
+  EXPECT_THROW(Edit.GetLines()->LoadFromStream(&Stream), EParserError);
+  EXPECT_EQ(Edit.GetLines()->GetCount(), 3);
+  EXPECT_EQ(Edit.GetLines()->Get(2), u"c");
 }
 
 TEST(TRichEdit, LoadsTheFormattedFixture) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rtfreader.h"
+#include "scopedlimit.h"
 #include "screen.h"
 
 namespace {
@@ -158,6 +159,23 @@ TEST(ReadRtf, TablesAreBounded) {
   auto Doc = Read(Rtf);
   ASSERT_EQ(Paragraphs(*Doc), u"x");
   EXPECT_TRUE(FormatAt(*Doc, 0).fontFamilies().toStringList().isEmpty());  // beyond the table
+}
+
+// A text of more paragraphs than the limit on paragraphs of a rich text is refused, naming the
+// limit, as soon as the paragraph beyond it begins; a final \par opens none.
+TEST(ReadRtf, TextsBeyondTheParagraphLimitAreRefused) {
+  const qdtest::TScopedLimit Limit(rlRtfParagraphs, 3);
+  EXPECT_EQ(Paragraphs(*Read("{\\rtf1 a\\par b\\par c}")), u"a|b|c");
+  EXPECT_EQ(Paragraphs(*Read("{\\rtf1 a\\par b\\par c\\par}")), u"a|b|c");
+  for (const std::string Rtf : {"{\\rtf1 a\\par b\\par c\\par d}", "{\\rtf1 \\par\\par\\par\\par\\par\\par}"}) {
+    try {
+      Read(Rtf);
+      FAIL() << Rtf;
+    } catch (const EParserError& E) {
+      EXPECT_EQ(E.Message(), u"the text goes on past 3 paragraphs, more than the limit of 3 "
+                             u"paragraphs of a rich text; raise it with QD_LIMIT_RTF_PARAGRAPHS=N");
+    }
+  }
 }
 
 TEST(ReadRtf, RefusesForeignAndOversizedData) {
