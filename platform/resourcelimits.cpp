@@ -16,9 +16,10 @@ constexpr std::array<TResourceLimitInfo, ResourceLimitCount> GInfo = {{
     {"IMAGE_PIXELS", "pixels", "of an image", int64_t{1} << 27, int64_t{1} << 28},
     // The largest sample metafile has 3.5 MB, the largest photograph under 1 MB.
     {"FILE_BYTES", "bytes", "of a file", int64_t{256} << 20, int64_t{1} << 40},
-    // A book of a thousand pages has some 30 000 paragraphs; every paragraph costs the reader
-    // and the layout a few microseconds and some hundred bytes whether it holds text or not.
-    {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 200'000, int64_t{1} << 31},
+    // A book of a thousand pages has some 30 000 paragraphs. Every paragraph costs the reader
+    // some 20 microseconds and over a kilobyte whether it holds text or not: 100 000 empty
+    // ones take two seconds to read.
+    {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 100'000, int64_t{1} << 31},
 }};
 
 // Per limit: the value in force, whether its variable held a bad value that no value set since
