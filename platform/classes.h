@@ -211,6 +211,9 @@ class TMemoryStream : public TStream {
   void Clear();
   Byte* GetMemory() { return FData.data(); }
   const Byte* GetMemory() const { return FData.data(); }
+  // The whole of Stream, from its beginning (from where it stands when it cannot seek: a pipe
+  // or a device), read as ReadStreamToEnd reads: beyond the limit on bytes of a file it raises
+  // EOutOfResources and the content stays as it was.
   void LoadFromStream(TStream* Stream);
   void LoadFromFile(const std::u16string& FileName);
   void SaveToStream(TStream* Stream);

@@ -157,10 +157,9 @@ void TMemoryStream::Clear() {
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
-  Stream->SetPosition(0);
-  const int64_t Count = Stream->GetSize();
-  SetSize(Count);
-  Stream->ReadBuffer(FData.data(), Count);
+  if (Stream->HasKnownSize()) Stream->SetPosition(0);
+  std::vector<Byte> Data = ReadStreamToEnd(Stream, 0, [](const Byte*, size_t) {});
+  FData = std::move(Data);
   FPosition = 0;
 }
 
