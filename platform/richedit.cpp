@@ -32,8 +32,11 @@ QString AsParagraphs(const std::u16string& S) {
   return Text;
 }
 
-// Reads the rest of Stream, refusing more than the reader's limit.
+// Reads the rest of Stream, refusing more than the reader's limit: a file from its size, before
+// reading, a pipe or a device once it has given that much.
 std::vector<char> ReadRest(TStream* Stream) {
+  if (Stream->HasKnownSize() && Stream->GetSize() - Stream->GetPosition() > int64_t(RtfMaxDataSize))
+    RaiseError(EParserError(u"RTF data larger than 32 MiB"));
   std::vector<char> Data;
   constexpr int64_t Chunk = 64 * 1024;
   for (;;) {

@@ -76,12 +76,15 @@ std::vector<Byte> ReadStreamToEnd(TStream* Stream, size_t HeadSize,
                                   const std::function<void(const Byte* Head, size_t Size)>& CheckHead) {
   const int64_t Limit = GetResourceLimit(rlFileBytes);
   std::vector<Byte> Data(HeadSize);
-  Data.resize(static_cast<size_t>(std::max<int64_t>(Stream->Read(Data.data(), int64_t(HeadSize)), 0)));
-  CheckHead(Data.data(), Data.size());
-  if (Data.size() < HeadSize) return Data;  // the stream ended within the head
+  if (HeadSize > 0) {
+    Data.resize(static_cast<size_t>(std::max<int64_t>(Stream->Read(Data.data(), int64_t(HeadSize)), 0)));
+    CheckHead(Data.data(), Data.size());
+    if (Data.size() < HeadSize) return Data;  // the stream ended within the head
+  }
   if (Stream->HasKnownSize()) {
     const int64_t Total = int64_t(HeadSize) + std::max<int64_t>(Stream->GetSize() - Stream->GetPosition(), 0);
     if (Total > Limit) RaiseTooLarge(u"the data has " + IntToStr(Total) + u" bytes");
+    if (Total == int64_t(HeadSize)) return Data;
     Data.resize(static_cast<size_t>(Total));
     Data.resize(HeadSize + static_cast<size_t>(std::max<int64_t>(
                                Stream->Read(Data.data() + HeadSize, Total - int64_t(HeadSize)), 0)));

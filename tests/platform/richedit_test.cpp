@@ -13,6 +13,7 @@
 #include "richedit.h"
 #include "rtfreader.h"
 #include "scopedlimit.h"
+#include "zerostream.h"
 
 namespace {
 
@@ -145,6 +146,19 @@ TEST(TRichEdit, PlainTextBeyondTheParagraphLimitIsRefused) {
   EXPECT_THROW(Edit.GetLines()->LoadFromStream(&Stream), EParserError);
   EXPECT_EQ(Edit.GetLines()->GetCount(), 3);
   EXPECT_EQ(Edit.GetLines()->Get(2), u"c");
+}
+
+// A file larger than the reader takes is refused from its size, before a byte is read; a pipe
+// after no more than that.
+TEST(TRichEdit, OversizedFilesAreRefusedFromTheirSize) {
+  TRichEdit Edit(nullptr);
+  const std::vector<Byte> Rtf = {'{', '\\', 'r', 't', 'f'};
+  qdtest::TZeroStream File(Rtf, int64_t{1} << 30, true);
+  EXPECT_THROW(Edit.GetLines()->LoadFromStream(&File), EParserError);
+  EXPECT_EQ(File.BytesRead(), 0);
+  qdtest::TZeroStream Pipe(Rtf, INT64_MAX, false);
+  EXPECT_THROW(Edit.GetLines()->LoadFromStream(&Pipe), EParserError);
+  EXPECT_LE(Pipe.BytesRead(), int64_t(RtfMaxDataSize) + 64 * 1024);
 }
 
 TEST(TRichEdit, LoadsTheFormattedFixture) {

@@ -18,6 +18,7 @@ class TZeroStream : public TStream {
       : FHead(std::move(Head)), FSize(Size), FKnownSize(KnownSize) {}
   int64_t Read(void* Buffer, int64_t Count) override {
     const int64_t N = std::max<int64_t>(std::min(Count, FSize - FPosition), 0);
+    if (N == 0) return 0;
     auto* Out = static_cast<Byte*>(Buffer);
     std::memset(Out, 0, static_cast<size_t>(N));
     for (int64_t I = 0; I < N && FPosition + I < int64_t(FHead.size()); ++I) Out[I] = FHead[FPosition + I];
