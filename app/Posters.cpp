@@ -29,6 +29,17 @@ void DrawPoster(TqdJPEGEngine* AEngine, TJPEGImage* APhoto, const TPosterText (&
 void MakeProtestPosters(const TPosterJob& AJob) {
   auto Photo = std::make_unique<TJPEGImage>();
   Photo->LoadFromFile(AJob.Photo);
+  // Decoded before anything is made, so that damage is known first; the posters draw these
+  // pixels (a copy of the image shares them).
+  Photo->DIBNeeded();
+  if (const int32_t Warnings = Photo->GetDecodeWarnings(); Warnings > 0) {
+    const std::u16string Warning =
+        u"the photograph is damaged: " + Photo->GetDecodeWarning() +
+        (Warnings > 1 ? u" (" + IntToStr(Warnings) + u" warnings in all)" : u"") +
+        u"; what could not be read is drawn grey";
+    if (AJob.Strict) RaiseError(EInvalidGraphic(Warning));
+    if (AJob.OnWarning) AJob.OnWarning(Warning);
+  }
   auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
 
   // The names the engine forms for its page files, reported once the poster is complete.

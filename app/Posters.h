@@ -19,10 +19,16 @@ struct TPosterJob {
   bool ShowSetupDialog = false;
   // Told the name of each file once it is written; may be empty.
   std::function<void(const std::u16string& FileName)> OnFileWritten;
+  // Told what is wrong with a photograph that is damaged but can be drawn as far as it reads (a
+  // datastream that ends early or holds corrupt data), before any poster is made; may be empty.
+  std::function<void(const std::u16string& Warning)> OnWarning;
+  // Whether such a warning fails the job instead: EInvalidGraphic with the warning's text, and
+  // no poster written.
+  bool Strict = false;
 };
 
-// Loads the photograph and writes both posters, overwriting earlier ones. A photograph that
-// is missing or not a JPEG raises the platform's file or image error before any engine is
-// made or any file written; a poster file that cannot be written raises EFileCreateError, and
+// Loads and decodes the photograph and writes both posters, overwriting earlier ones. A
+// photograph that is missing, not a JPEG or beyond the limits on images and files raises the
+// platform's file, image or resource error before any engine is made or any file written; a poster file that cannot be written raises EFileCreateError, and
 // a failure on the second poster leaves the first one in place.
 void MakeProtestPosters(const TPosterJob& AJob);

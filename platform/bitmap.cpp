@@ -142,8 +142,11 @@ TPixelFormat FormatOfBitCount(Word BitCount) {
   }
 }
 
-// The largest BMP stream read: the biggest bitmap the platform makes, with room for headers.
-constexpr int64_t MaxBmpStreamSize = MaxBitmapPixels * 4 + (int64_t{1} << 20);
+// Refuses data whose first two bytes are not a BMP file's "BM", before more is read.
+void CheckBmpSignature(const Byte* Head, size_t Size) {
+  if (Size == 2 && (Head[0] != 'B' || Head[1] != 'M'))
+    RaiseError(EInvalidGraphic(u"Bitmap image is not valid: the file does not begin with \"BM\""));
+}
 
 // Draws a DIB through the context's StretchDIBits, so that every kind of context (a raster
 // one paints, a recording one writes EMR_STRETCHDIBITS) gets the picture. A raster context takes
@@ -263,15 +266,11 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
 // =============================================================================================
 
 void TBitmap::LoadFromStream(TStream* Stream) {
-  const int64_t Remaining = Stream->GetSize() - Stream->GetPosition();
-  if (Remaining <= 0) {
+  const std::vector<Byte> Data = ReadStreamToEnd(Stream, 2, CheckBmpSignature);
+  if (Data.empty()) {
     Assign(nullptr);
     return;
   }
-  if (Remaining > MaxBmpStreamSize)
-    RaiseError(EInvalidGraphic(u"Bitmap image is not valid: the stream is larger than any bitmap"));
-  std::vector<Byte> Data(static_cast<size_t>(Remaining));
-  Stream->ReadBuffer(Data.data(), Remaining);
   std::u16string Error;
   Word BitCount = 0;
   std::vector<RGBQUAD> Palette;

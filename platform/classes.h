@@ -187,6 +187,9 @@ class TStream : public TObject {
   int64_t GetPosition() { return Seek(0, soCurrent); }
   void SetPosition(int64_t Pos) { Seek(Pos, soBeginning); }
   virtual int64_t GetSize();
+  // Whether GetSize tells where the data ends. A stream over a pipe or a device (a terminal,
+  // /dev/zero) has no size of its own and ends only where a read ends it.
+  virtual bool HasKnownSize() { return true; }
   // Reads exactly Count bytes or raises EReadError "Stream read error".
   void ReadBuffer(void* Buffer, int64_t Count);
   // Writes exactly Count bytes or raises EWriteError "Stream write error".
@@ -208,6 +211,9 @@ class TMemoryStream : public TStream {
   void Clear();
   Byte* GetMemory() { return FData.data(); }
   const Byte* GetMemory() const { return FData.data(); }
+  // The whole of Stream, from its beginning (from where it stands when it cannot seek: a pipe
+  // or a device), read as ReadStreamToEnd reads: beyond the limit on bytes of a file it raises
+  // EOutOfResources and the content stays as it was.
   void LoadFromStream(TStream* Stream);
   void LoadFromFile(const std::u16string& FileName);
   void SaveToStream(TStream* Stream);
@@ -246,9 +252,22 @@ class TFileStream : public TStream {
   // Waits until the data written so far is on the storage device (fdatasync), so that a
   // crash after a following rename cannot leave the file empty; EWriteError when it fails.
   void FlushToDisk();
+  // Only a regular file knows its size.
+  bool HasKnownSize() override { return FRegular; }
   const std::u16string& GetFileName() const { return FFileName; }
 
  private:
   std::u16string FFileName;
   int FHandle = -1;
+  bool FRegular = false;
 };
+
+// The bytes from Stream's position to its end, for a loader that needs the whole of them, read
+// with the end in sight. The first HeadSize bytes (fewer when the stream ends sooner) are read
+// first and given to CheckHead, which raises when they do not begin the way the loader's data
+// does: nothing more is read of a file of another kind. A stream that knows its size is then
+// read by that size, one that does not (a pipe, a device) in blocks until it ends. Data of more
+// bytes than the limit on bytes of a file raises EOutOfResources naming the limit, before it is
+// read where the size is known and after no more than the limit otherwise.
+std::vector<Byte> ReadStreamToEnd(TStream* Stream, size_t HeadSize,
+                                  const std::function<void(const Byte* Head, size_t Size)>& CheckHead);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "resourcelimits.h"
 #include "sysutils.h"
 
 namespace {
@@ -142,9 +143,10 @@ bool ParseInfo(const Byte* Info, size_t InfoSize, UINT Usage, TDibFormat& F, std
   F.Width = H.biWidth;
   F.TopDown = H.biHeight < 0;
   F.Height = F.TopDown ? -static_cast<int64_t>(H.biHeight) : H.biHeight;
-  if (F.Width * F.Height > MaxBitmapPixels) {
-    Error = Invalid(u"the size " + IntToStr(F.Width) + u" x " + IntToStr(F.Height) +
-                    u" is larger than the platform's limit");
+  if (F.Width * F.Height > GetResourceLimit(rlImagePixels)) {
+    Error = Invalid(LimitMessage(rlImagePixels, u"the bitmap would have " + IntToStr(F.Width) +
+                                                    u" x " + IntToStr(F.Height) + u" = " +
+                                                    IntToStr(F.Width * F.Height) + u" pixels"));
     return false;
   }
   if (F.TopDown && (C == BI_RLE8 || C == BI_RLE4)) {
@@ -307,6 +309,17 @@ QImage DecodeParsed(const TDibFormat& F, const Byte* Bits, size_t BitsSize, std:
   if (C != BI_RLE8 && C != BI_RLE4 && Stride * static_cast<size_t>(F.Height) > BitsSize) {
     Error = Invalid(u"the pixel data is shorter than " + IntToStr(F.Width) + u" x " +
                     IntToStr(F.Height) + u" pixels need");
+    return QImage();
+  }
+  // A run-length bitmap can claim any size in a few bytes: before its pixels are allocated they
+  // are bounded by its data, at 1024 pixels a byte (and 2^22 pixels at least), far more than
+  // real bitmaps pack into a byte.
+  const int64_t Pixels = F.Width * F.Height;
+  if ((C == BI_RLE8 || C == BI_RLE4) &&
+      Pixels > std::max<int64_t>(int64_t{1} << 22, int64_t(BitsSize) * 1024)) {
+    Error = Invalid(u"the run-length bitmap of " + IntToStr(F.Width) + u" x " +
+                    IntToStr(F.Height) + u" pixels is too large for its " + IntToStr(int64_t(BitsSize)) +
+                    u" bytes of data");
     return QImage();
   }
   QImage Image(static_cast<int>(F.Width), static_cast<int>(F.Height), QImage::Format_RGB32);

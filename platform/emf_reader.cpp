@@ -338,13 +338,6 @@ QImage DecodeRecordDib(const TEmfRecord& R, const TEmfDib& Dib, int* Warnings) {
       }
       return Image.convertToFormat(QImage::Format_RGB32);
     }
-    // A run-length bitmap can claim any size in a few bytes: bound its pixels by its data
-    // before the decoder allocates them.
-    const int64_t Pixels = std::abs(int64_t{H.biWidth}) * std::abs(int64_t{H.biHeight});
-    const bool Compressed = H.biCompression == BI_RLE8 || H.biCompression == BI_RLE4;
-    if (Pixels > MaxBitmapPixels ||
-        (Compressed && Pixels > std::max<int64_t>(int64_t{1} << 22, int64_t(Dib.BitsSize) * 1024)))
-      R.Fail("the bitmap is too large for its data");
     // Some producers cut the colour table of a palette bitmap short: the missing entries
     // read as black, and the record counts a warning.
     const uint64_t Needed = uint64_t{H.biSize} + DibColorTableSize(H, Dib.Usage);

@@ -231,6 +231,10 @@ class TBitmap : public TGraphic {
   void SetHeight(int32_t Value) override;
   void SetSize(int32_t AWidth, int32_t AHeight);
   TGraphic* NewEmpty() const override { return new TBitmap; }
+  // Reads a BMP file from the stream's position to its end (ReadStreamToEnd: refused from its
+  // first two bytes when they are not "BM", and beyond the limit on bytes of a file); an empty
+  // stream gives an empty bitmap. A bad file raises EInvalidGraphic and leaves the bitmap as it
+  // was.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
 

@@ -1,6 +1,7 @@
 #include "jpeg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "jpegcodec.h"
@@ -20,18 +21,13 @@ struct TJPEGImage::TShared {
 
 namespace {
 
-// The bytes from the stream's position to its end, read in blocks so that streams which do not
-// know their size serve too.
-std::vector<Byte> ReadRest(TStream* Stream) {
-  constexpr size_t Block = 64 * 1024;
-  std::vector<Byte> Data;
-  for (;;) {
-    const size_t Used = Data.size();
-    Data.resize(Used + Block);
-    const int64_t Got = Stream->Read(Data.data() + Used, Block);
-    Data.resize(Used + static_cast<size_t>(std::max<int64_t>(Got, 0)));
-    if (Got <= 0) return Data;
-  }
+// Refuses data whose first two bytes are not a JPEG's start-of-image marker, in the decoder's
+// own words; shorter data is left to the decoder.
+void CheckStartOfImage(const Byte* Head, size_t Size) {
+  if (Size < 2 || (Head[0] == 0xFF && Head[1] == 0xD8)) return;
+  char Text[64];
+  std::snprintf(Text, sizeof(Text), "Not a JPEG file: starts with 0x%02x 0x%02x", Head[0], Head[1]);
+  RaiseError(EInvalidGraphic(Utf8ToWide(Text)));
 }
 
 }  // namespace
@@ -113,7 +109,7 @@ void TJPEGImage::SetHeight(int32_t) {
 }
 
 void TJPEGImage::LoadFromStream(TStream* Stream) {
-  std::vector<Byte> Data = ReadRest(Stream);
+  std::vector<Byte> Data = ReadStreamToEnd(Stream, 2, CheckStartOfImage);
   const TJPEGHeader Header = ReadJPEGHeader(Data.data(), Data.size());
   FData = std::make_shared<TShared>(std::move(Data));
   FBitmap.reset();

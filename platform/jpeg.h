@@ -38,8 +38,11 @@ class TJPEGImage : public TGraphic {
   // Reads the rest of the stream as one JPEG datastream and its header (width and height); the
   // pixels are decoded when first needed. A stream that is not a JPEG, or whose header is corrupt
   // or cut short, raises EInvalidGraphic with the decoder's message and leaves the image as it
-  // was. An image whose header asks for more than 2^28 pixels is refused before any pixel memory
-  // is allocated. Damage further on is found when the pixels are decoded (see DIBNeeded).
+  // was; one that does not begin with the start-of-image marker is refused from its first two
+  // bytes, and one longer than the limit on bytes of a file (ReadStreamToEnd) raises
+  // EOutOfResources. An image whose header asks for more than the limit on pixels of an image
+  // is refused before any pixel memory is allocated. Damage further on is found when the pixels
+  // are decoded (see DIBNeeded).
   void LoadFromStream(TStream* Stream) override;
   // Writes the compressed data, compressing first when the pixels came from a bitmap.
   void SaveToStream(TStream* Stream) override;

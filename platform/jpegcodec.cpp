@@ -9,6 +9,7 @@
 #include <jerror.h>
 
 #include "jpegencoder.h"
+#include "resourcelimits.h"
 #include "sysutils.h"
 
 namespace {
@@ -184,10 +185,11 @@ void DecodeStep(j_common_ptr Common) {
 
 TJPEGHeader OpenAndCheck(TDecoder& D) {
   RunGuarded(reinterpret_cast<j_common_ptr>(&D.Info), OpenStep);
-  const uint64_t Pixels = uint64_t(D.Info.image_width) * D.Info.image_height;
-  if (Pixels > JPEGMaxPixels)
-    RaiseError(EInvalidGraphic(u"JPEG image too large: " + IntToStr(D.Info.image_width) + u" x " +
-                               IntToStr(D.Info.image_height) + u" pixels"));
+  const int64_t Pixels = int64_t{D.Info.image_width} * D.Info.image_height;
+  if (Pixels > GetResourceLimit(rlImagePixels))
+    RaiseError(EInvalidGraphic(LimitMessage(
+        rlImagePixels, u"the JPEG image would have " + IntToStr(D.Info.image_width) + u" x " +
+                           IntToStr(D.Info.image_height) + u" = " + IntToStr(Pixels) + u" pixels")));
   return TJPEGHeader{static_cast<int32_t>(D.Info.image_width),
                      static_cast<int32_t>(D.Info.image_height)};
 }

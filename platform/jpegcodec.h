@@ -12,10 +12,6 @@
 #include "jpeg.h"
 #include "types.h"
 
-// The most pixels a datastream may ask for; a larger header is refused before any pixel memory
-// is allocated (2^28 pixels are 1 GiB as RGB32).
-constexpr uint64_t JPEGMaxPixels = uint64_t(1) << 28;
-
 // What the header of a datastream says.
 struct TJPEGHeader {
   int32_t Width = 0;
@@ -31,7 +27,9 @@ struct TJPEGWarnings {
 };
 
 // Reads the header of Size bytes at Data (markers up to the first scan). A datastream that is not
-// a JPEG, ends before its first scan, or asks for more than JPEGMaxPixels raises EInvalidGraphic.
+// a JPEG, ends before its first scan, or asks for more pixels than the limit on pixels of an
+// image (resourcelimits.h) raises EInvalidGraphic, the last with the limit's message, before
+// any pixel memory is allocated.
 TJPEGHeader ReadJPEGHeader(const Byte* Data, size_t Size);
 
 // Decodes the datastream into Target, which the caller has made with the header's width and

@@ -7,6 +7,7 @@
 #include "emf_player.h"
 #include "emf_reader.h"
 #include "emf_recorder.h"
+#include "resourcelimits.h"
 #include "screen.h"
 
 // =============================================================================================
@@ -95,9 +96,6 @@ int32_t HundredthsOfMmToPixels(int32_t Value) {
   return static_cast<int32_t>(std::nearbyint(Value * double(ScreenPixelsPerInch()) / 2540.0));
 }
 
-// The largest metafile read from a stream.
-constexpr int64_t MaxMetafileBytes = int64_t{1} << 30;
-
 }  // namespace
 
 TMetafile::TMetafile() = default;
@@ -163,24 +161,57 @@ void TMetafile::SetHandle(std::shared_ptr<const TEnhMetaFile> Value) {
 void TMetafile::Clear() { SetHandle(nullptr); }
 
 void TMetafile::LoadFromStream(TStream* Stream) {
-  // The header says how long the metafile is; read exactly that much.
-  Byte Head[8 + sizeof(TEmrHeader)];
-  if (Stream->Read(Head, sizeof(Head)) != int64_t(sizeof(Head)))
+  constexpr size_t HeadSize = 8 + sizeof(TEmrHeader);
+  std::vector<Byte> Data(HeadSize);
+  if (Stream->Read(Data.data(), HeadSize) != int64_t(HeadSize))
     RaiseError(EInvalidGraphic(u"Metafile is not valid: the data is shorter than a header"));
-  DWORD Bytes;
-  std::memcpy(&Bytes, Head + 8 + offsetof(TEmrHeader, Bytes), 4);
-  const int64_t Available = Stream->GetSize() - Stream->GetPosition() + int64_t(sizeof(Head));
-  // A file cut short is read to its end: its whole records can still be played, and the
-  // metafile tells that it was cut (TEnhMetaFile::Truncated).
-  const int64_t Length = std::min<int64_t>(Bytes, Available);
-  if (Bytes < sizeof(Head) || Length > MaxMetafileBytes) {
-    // Not the size of an enhanced metafile: let the header check say what is wrong first.
-    TEnhMetaFile Check(std::vector<Byte>(Head, Head + sizeof(Head)));
+  DWORD Type, Signature, Declared;
+  std::memcpy(&Type, Data.data(), 4);
+  std::memcpy(&Signature, Data.data() + 8 + offsetof(TEmrHeader, Signature), 4);
+  std::memcpy(&Declared, Data.data() + 8 + offsetof(TEmrHeader, Bytes), 4);
+  // Data of another kind is refused from its first bytes: the header check says what is wrong.
+  if (Type != EMR_HEADER || Signature != EmfSignature || Declared < HeadSize) {
+    const TEnhMetaFile Check(Data);
     RaiseError(EInvalidGraphic(u"Metafile is not valid: its header's byte count is wrong"));
   }
-  std::vector<Byte> Data(static_cast<size_t>(Length));
-  std::memcpy(Data.data(), Head, sizeof(Head));
-  Stream->ReadBuffer(Data.data() + sizeof(Head), Length - int64_t(sizeof(Head)));
+  // A file cut short is read to its end: its whole records can still be played, and the
+  // metafile tells that it was cut (TEnhMetaFile::Truncated).
+  int64_t Length = Declared;
+  if (Stream->HasKnownSize())
+    Length = std::min<int64_t>(Length, Stream->GetSize() - Stream->GetPosition() + int64_t(HeadSize));
+  if (Length > GetResourceLimit(rlFileBytes))
+    RaiseError(EOutOfResources(LimitMessage(
+        rlFileBytes, u"the metafile would have " + IntToStr(Length) + u" bytes")));
+
+  // The records are read one after the other by the sizes they give, a block ahead at most, so
+  // that a header counting more bytes than its records fill (a gigabyte of zeros after it) is
+  // read no further than a block past the record that makes no sense; the reader reports that
+  // record.
+  constexpr size_t Block = 64 * 1024;
+  const size_t End = static_cast<size_t>(Length);
+  bool StreamEnded = false;
+  auto Holds = [&](size_t Bytes) {  // whether Data holds the first Bytes bytes, reading more
+    while (Data.size() < Bytes && !StreamEnded) {
+      const size_t Used = Data.size();
+      const size_t Want = std::min(std::max(Bytes - Used, Block), End - Used);
+      Data.resize(Used + Want);
+      const int64_t Got = std::max<int64_t>(Stream->Read(Data.data() + Used, int64_t(Want)), 0);
+      Data.resize(Used + static_cast<size_t>(Got));
+      StreamEnded = static_cast<size_t>(Got) < Want;
+    }
+    return Data.size() >= Bytes;
+  };
+  for (size_t Offset = 0; Offset < End && Holds(std::min(Offset + 8, End));) {
+    if (Offset + 8 > End) break;
+    DWORD Size;
+    std::memcpy(&Size, Data.data() + Offset + 4, 4);
+    if (Size < 8 || Size % 4 != 0) break;
+    if (Size > End - Offset) {
+      Holds(End);  // the reader finds this record running past the end
+      break;
+    }
+    Offset += Size;
+  }
   SetHandle(std::make_shared<const TEnhMetaFile>(std::move(Data)));
 }
 

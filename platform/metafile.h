@@ -76,7 +76,11 @@ class TMetafile : public TGraphic {
   TGraphic* NewEmpty() const override { return new TMetafile; }
   // Checks the header (EMR_HEADER first, the " EMF" signature, sizes inside the data) and
   // raises EInvalidGraphic when it is not an enhanced metafile. A stream that ends before the
-  // byte count of the header is read to its end (the handle's Truncated() tells).
+  // byte count of the header is read to its end (the handle's Truncated() tells). The records
+  // are read by the sizes they give: reading stops a block after a record whose size makes no
+  // sense (the player reports it), so a header that counts more than its records fill costs no
+  // more than what they fill. A metafile of more bytes than the limit on bytes of a file raises
+  // EOutOfResources naming the limit before its records are read.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
 

@@ -15,8 +15,14 @@ constexpr std::array<TResourceLimitInfo, ResourceLimitCount> GInfo = {{
     // of drawing, the largest page covered twenty times over. Real drawings paint each pixel a
     // few times.
     {"PAGE_WORK", "pixels painted", "while drawing a page", 4'000'000'000, int64_t{1} << 50},
-    // A hundred thousand paragraphs are two thousand pages of text (a long book has twenty
-    // thousand), read in a quarter of a second into some twenty megabytes of document.
+    // 2^27 pixels are 512 MiB as 32-bit pixels, a photograph of 134 megapixels; the platform
+    // makes no bitmap beyond 2^28 pixels (1 GiB), so that is as far as the limit goes.
+    {"IMAGE_PIXELS", "pixels", "of an image", int64_t{1} << 27, int64_t{1} << 28},
+    // The largest sample metafile has 3.5 MB, the largest photograph under 1 MB.
+    {"FILE_BYTES", "bytes", "of a file", int64_t{256} << 20, int64_t{1} << 40},
+    // A book of a thousand pages has some 30 000 paragraphs. Every paragraph costs the reader
+    // some 20 microseconds and over a kilobyte whether it holds text or not: 100 000 empty
+    // ones take two seconds to read.
     {"RTF_PARAGRAPHS", "paragraphs", "of a rich text", 100'000, int64_t{1} << 31},
 }};
 

@@ -13,7 +13,9 @@
 enum TResourceLimit {
   rlPagePixels,     // pixels of one output page
   rlPageWork,       // pixels painted while drawing one page
-  rlRtfParagraphs,  // paragraphs of one RTF document
+  rlImagePixels,    // pixels of one image read from outside (a JPEG, a BMP, a metafile's bitmap)
+  rlFileBytes,      // bytes of one file or stream read whole (a picture, a metafile)
+  rlRtfParagraphs,  // paragraphs of one rich text read from RTF or plain text
 };
 constexpr int ResourceLimitCount = rlRtfParagraphs + 1;
 

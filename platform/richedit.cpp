@@ -9,6 +9,7 @@
 
 #include "graphics.h"
 #include "richedit_p.h"
+#include "resourcelimits.h"
 #include "rtfreader.h"
 #include "screen.h"
 
@@ -31,8 +32,11 @@ QString AsParagraphs(const std::u16string& S) {
   return Text;
 }
 
-// Reads the rest of Stream, refusing more than the reader's limit.
+// Reads the rest of Stream, refusing more than the reader's limit: a file from its size, before
+// reading, a pipe or a device once it has given that much.
 std::vector<char> ReadRest(TStream* Stream) {
+  if (Stream->HasKnownSize() && Stream->GetSize() - Stream->GetPosition() > int64_t(RtfMaxDataSize))
+    RaiseError(EParserError(u"RTF data larger than 32 MiB"));
   std::vector<char> Data;
   constexpr int64_t Chunk = 64 * 1024;
   for (;;) {
@@ -125,7 +129,7 @@ void TRichEditStrings::LoadFromStream(TStream* Stream) {
       TextFromBytes(Data.data(), static_cast<int64_t>(Data.size()), /*AnsiFallback=*/true);
   QString Paragraphs = AsParagraphs(Text);
   if (Paragraphs.endsWith(u'\n')) Paragraphs.chop(1);  // a final line break ends the last line
-  CheckRichTextParagraphs(Paragraphs.count(u'\n') + 1);
+  if (Paragraphs.count(u'\n') + 1 > GetResourceLimit(rlRtfParagraphs)) RaiseTooManyParagraphs();
   QTextCursor(Document.get()).insertText(Paragraphs);
   FControl->SetDocument(std::move(Document));
 }

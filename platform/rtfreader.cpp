@@ -356,7 +356,8 @@ class TRtfReader {
   }
 
   void EndParagraph() {
-    CheckRichTextParagraphs(++FParagraphs + 1);  // each paragraph end begins another one
+    // Every paragraph ended is one of the document's, whatever follows.
+    if (++FParagraphs > FMaxParagraphs) RaiseTooManyParagraphs();
     FlushRun();
     ApplyAlignment();
     FCursor.insertBlock(BlockFormatOf(State().Alignment), ToCharFormat(State().Format));
@@ -366,6 +367,7 @@ class TRtfReader {
   // Ends the document where the outer group closes or the data ends: the last paragraph gets
   // the alignment in effect there, and the empty paragraph that a final \par opened is removed.
   void EndDocument() {
+    if (!FEndedWithParagraph && FParagraphs + 1 > FMaxParagraphs) RaiseTooManyParagraphs();
     FlushRun();
     if (FEndedWithParagraph) FCursor.deletePreviousChar();
     else ApplyAlignment();
@@ -395,14 +397,16 @@ class TRtfReader {
   bool FAligned = false;  // the first paragraph's format is the document's own until set
   int64_t FParagraphs = 0;
   bool FEndedWithParagraph = false;
+  int64_t FParagraphs = 0;  // paragraphs ended so far
+  const int64_t FMaxParagraphs = GetResourceLimit(rlRtfParagraphs);
 };
 
 }  // namespace
 
-void CheckRichTextParagraphs(int64_t Paragraphs) {
-  if (Paragraphs > GetResourceLimit(rlRtfParagraphs))
-    RaiseError(EParserError(
-        LimitMessage(rlRtfParagraphs, u"the text has " + IntToStr(Paragraphs) + u" paragraphs or more")));
+void RaiseTooManyParagraphs() {
+  const int64_t Limit = GetResourceLimit(rlRtfParagraphs);
+  RaiseError(EParserError(
+      LimitMessage(rlRtfParagraphs, u"the text goes on past " + IntToStr(Limit) + u" paragraphs")));
 }
 
 bool IsRtfData(const char* Data, size_t Size) {

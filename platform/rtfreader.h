@@ -20,9 +20,9 @@ constexpr int RtfMaxGroupDepth = 256;
 // Entries of the font table and of the colour table beyond these counts are ignored.
 constexpr int RtfMaxTableEntries = 4096;
 
-// Raises EParserError naming the limit rlRtfParagraphs when a rich text would have more
-// paragraphs than it allows: each one costs the document some hundred bytes and microseconds.
-void CheckRichTextParagraphs(int64_t Paragraphs);
+// Raises EParserError for a text of more paragraphs than the limit on paragraphs of a rich
+// text (resourcelimits.h), naming the limit.
+[[noreturn]] void RaiseTooManyParagraphs();
 
 // Whether Data begins with the RTF signature "{\rtf".
 bool IsRtfData(const char* Data, size_t Size);
@@ -38,5 +38,6 @@ bool IsRtfData(const char* Data, size_t Size);
 // Damaged data gives the text that can be read: a truncated file ends where it ends, text after
 // the outermost group is ignored, an unbalanced "}" ends the document. Raises EParserError
 // "Not RTF data" when Data does not begin with "{\rtf" and "RTF data larger than 32 MiB" when
-// Size exceeds RtfMaxDataSize.
+// Size exceeds RtfMaxDataSize, and stops at once with RaiseTooManyParagraphs when the text has
+// more paragraphs than the limit.
 std::unique_ptr<QTextDocument> ReadRtf(const char* Data, size_t Size);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "classes.h"
+#include "resourcelimits.h"
 
 namespace {
 
@@ -61,6 +62,44 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
     Left -= Chunk;
   }
   return Count;
+}
+
+namespace {
+
+[[noreturn]] void RaiseTooLarge(const std::u16string& Asked) {
+  RaiseError(EOutOfResources(LimitMessage(rlFileBytes, Asked)));
+}
+
+}  // namespace
+
+std::vector<Byte> ReadStreamToEnd(TStream* Stream, size_t HeadSize,
+                                  const std::function<void(const Byte* Head, size_t Size)>& CheckHead) {
+  const int64_t Limit = GetResourceLimit(rlFileBytes);
+  std::vector<Byte> Data(HeadSize);
+  if (HeadSize > 0) {
+    Data.resize(static_cast<size_t>(std::max<int64_t>(Stream->Read(Data.data(), int64_t(HeadSize)), 0)));
+    CheckHead(Data.data(), Data.size());
+    if (Data.size() < HeadSize) return Data;  // the stream ended within the head
+  }
+  if (Stream->HasKnownSize()) {
+    const int64_t Total = int64_t(HeadSize) + std::max<int64_t>(Stream->GetSize() - Stream->GetPosition(), 0);
+    if (Total > Limit) RaiseTooLarge(u"the data has " + IntToStr(Total) + u" bytes");
+    if (Total == int64_t(HeadSize)) return Data;
+    Data.resize(static_cast<size_t>(Total));
+    Data.resize(HeadSize + static_cast<size_t>(std::max<int64_t>(
+                               Stream->Read(Data.data() + HeadSize, Total - int64_t(HeadSize)), 0)));
+    return Data;
+  }
+  constexpr int64_t Block = 64 * 1024;
+  for (;;) {
+    const int64_t Used = int64_t(Data.size());
+    const int64_t Want = std::min(Block, Limit + 1 - Used);
+    if (Want <= 0) RaiseTooLarge(u"the data goes on beyond " + IntToStr(Limit) + u" bytes");
+    Data.resize(static_cast<size_t>(Used + Want));
+    const int64_t Got = std::max<int64_t>(Stream->Read(Data.data() + Used, Want), 0);
+    Data.resize(static_cast<size_t>(Used + Got));
+    if (Got == 0) return Data;
+  }
 }
 
 // =============================================================================================
@@ -121,10 +160,9 @@ void TMemoryStream::Clear() {
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
-  Stream->SetPosition(0);
-  const int64_t Count = Stream->GetSize();
-  SetSize(Count);
-  Stream->ReadBuffer(FData.data(), Count);
+  if (Stream->HasKnownSize()) Stream->SetPosition(0);
+  std::vector<Byte> Data = ReadStreamToEnd(Stream, 0, [](const Byte*, size_t) {});
+  FData = std::move(Data);
   FPosition = 0;
 }
 
@@ -165,10 +203,13 @@ TFileStream::TFileStream(const std::u16string& FileName, uint16_t Mode) : FFileN
     FHandle = ::open(FileNameToBytes(FileName).c_str(), Flags, 0666);
     Error = errno;
     struct stat Info;
-    if (FHandle >= 0 && ::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-      ::close(FHandle);
-      FHandle = -1;
-      Error = EISDIR;
+    if (FHandle >= 0 && ::fstat(FHandle, &Info) == 0) {
+      FRegular = S_ISREG(Info.st_mode);
+      if (S_ISDIR(Info.st_mode)) {
+        ::close(FHandle);
+        FHandle = -1;
+        Error = EISDIR;
+      }
     }
     if (FHandle >= 0) ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
   } else if (FileName.empty()) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Posters.h"
+#include "resourcelimits.h"
 #include "setupmodule.h"
 #include "sysutils.h"
 #include "types.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: qdposter [--photo PATH] [--out DIR] [--open] [--setup] [--help]\n"
+    "Usage: qdposter [--photo PATH] [--out DIR] [--open] [--setup] [--strict] [--help]\n"
     "\n"
     "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
     "own size with three lines of large text over it, written as Protest11.jpg and\n"
@@ -27,15 +28,31 @@ constexpr const char* Usage =
     "  --open        open the first file of each poster in the desktop's image viewer\n"
     "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
     "                skips that poster\n"
+    "  --strict      treat a warning as an error: a damaged photograph fails the job\n"
     "  --help        show this text\n"
+    "\n"
+    "A photograph that is damaged but readable in part (its data ends early or is corrupt) is\n"
+    "drawn as far as it reads, with a warning on the standard error. Limits keep any input from\n"
+    "taking the machine: a photograph of more than QD_LIMIT_IMAGE_PIXELS pixels (default\n"
+    "%1) or a file of more than QD_LIMIT_FILE_BYTES bytes (default %2) is refused;\n"
+    "set the environment variable to raise the limit.\n"
     "\n"
     "Examples:\n"
     "  qdposter                                 protest.jpg here -> Protest11.jpg, Protest21.jpg here\n"
     "  qdposter --photo ~/holiday.jpg --out /tmp\n"
     "  qdposter --photo shot.jpg --open\n"
     "\n"
-    "The exit status is 0 when both posters were written, 1 when the job failed, 2 for a usage\n"
-    "error.\n";
+    "The exit status is 0 when both posters were written (warnings included), 1 when the job\n"
+    "failed or, with --strict, warned, 2 for a usage error (a bad option, or a QD_LIMIT_\n"
+    "variable that holds no whole number).\n";
+
+// The help text with the limits' defaults filled in.
+std::string UsageText() {
+  std::string Text = Usage;
+  Text.replace(Text.find("%1"), 2, std::to_string(ResourceLimitInfo(rlImagePixels).Default));
+  Text.replace(Text.find("%2"), 2, std::to_string(ResourceLimitInfo(rlFileBytes).Default));
+  return Text;
+}
 
 // The message for a terminal: line breaks of the platform's messages as plain new lines.
 std::string ForTerminal(const std::u16string& Message) {
@@ -79,11 +96,13 @@ int main(int argc, char** argv) {
   for (int I = 1; I < argc; ++I) {
     const std::string Arg = argv[I];
     if (Arg == "--help" || Arg == "-h") {
-      std::fputs(Usage, stdout);
+      std::fputs(UsageText().c_str(), stdout);
       return 0;
     }
     if (Arg == "--open") {
       Job.OpenAfterCreate = true;
+    } else if (Arg == "--strict") {
+      Job.Strict = true;
     } else if (Arg == "--setup") {
       Job.ShowSetupDialog = true;
     } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
@@ -91,7 +110,8 @@ int main(int argc, char** argv) {
       if (Arg == "--photo") Job.Photo = Value;
       else Job.OutputFolder = Value;
     } else {
-      std::fprintf(stderr, "qdposter: unknown or incomplete option '%s'\n\n%s", Arg.c_str(), Usage);
+      std::fprintf(stderr, "qdposter: unknown or incomplete option '%s'\n\n%s", Arg.c_str(),
+                   UsageText().c_str());
       return 2;
     }
   }
@@ -102,6 +122,17 @@ int main(int argc, char** argv) {
   }
   if (Job.ShowSetupDialog && !HasDisplay())
     return Fail("--setup shows a dialog and needs a display");
+  // A limit's variable that holds no number is a usage error.
+  try {
+    CheckResourceLimits();
+  } catch (const ELimitError& E) {
+    std::fprintf(stderr, "qdposter: %s\n", WideToUtf8(E.Message()).c_str());
+    return 2;
+  }
+  Job.OnWarning = [&Job](const std::u16string& Warning) {
+    std::fprintf(stderr, "qdposter: %s: warning: %s\n", FileNameToBytes(Job.Photo).c_str(),
+                 ForTerminal(Warning).c_str());
+  };
   Job.OnFileWritten = [](const std::u16string& FileName) {
     std::printf("%s\n", FileNameToBytes(FileName).c_str());
     std::fflush(stdout);

@@ -20,7 +20,7 @@
 
 namespace {
 
-// The help text; the page pixel limit's default is filled in where %1 stands.
+// The help text; the limits' defaults are filled in where %1, %2 and %3 stand.
 constexpr const char* UsageTemplate =
     "Usage: qdrender [options] FILE.emf... -o OUT\n"
     "\n"
@@ -42,6 +42,7 @@ constexpr const char* UsageTemplate =
     "                        default 420. Use 444 for thin coloured lines and small coloured\n"
     "                        text, which 420 turns towards grey\n"
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
+    "  --strict              treat a warning as an error: a file cut short is not rendered\n"
     "  --help                show this text\n"
     "\n"
     "A page larger than the limit on pixels of a page (%1 unless the environment variable\n"
@@ -49,10 +50,15 @@ constexpr const char* UsageTemplate =
     "its file. A file with a bad record gets a page of what the records before the bad one draw;\n"
     "the record (its number, type and byte offset) is reported. A file cut short (its header\n"
     "counts more bytes than it has) is rendered as far as its records are whole, with a warning.\n"
+    "A file is read by the sizes its records give and no further than its first bad record.\n"
     "\n"
-    "The exit status is 0 when every file was rendered (warnings included), 1 when a file could\n"
-    "not be rendered, was refused or held a bad record, 2 for a usage error (a bad option, or\n"
-    "a QD_LIMIT_ variable that holds no whole number).\n"
+    "Other limits keep any input from taking the machine, each set by an environment variable:\n"
+    "QD_LIMIT_FILE_BYTES, the bytes of a metafile (default %2), and QD_LIMIT_IMAGE_PIXELS, the\n"
+    "pixels of a bitmap inside one (default %3; a larger bitmap is a bad record).\n"
+    "\n"
+    "The exit status is 0 when every file was rendered (warnings included, unless --strict),\n"
+    "1 when a file could not be rendered, was refused or held a bad record, 2 for a usage error\n"
+    "(a bad option, or a QD_LIMIT_ variable that holds no whole number).\n"
     "\n"
     "Examples:\n"
     "  qdrender drawing.emf -o pages\n"
@@ -70,11 +76,14 @@ struct TOptions {
   int32_t Width = 0, Height = 0;  // 0: not given
   TJPEGChromaSubsampling Chroma = jcs420;
   TColor Background = clWhite;
+  bool Strict = false;  // a warning fails the file
 };
 
 std::string Usage() {
   std::string Text = UsageTemplate;
   Text.replace(Text.find("%1"), 2, std::to_string(ResourceLimitInfo(rlPagePixels).Default));
+  Text.replace(Text.find("%2"), 2, std::to_string(ResourceLimitInfo(rlFileBytes).Default));
+  Text.replace(Text.find("%3"), 2, std::to_string(ResourceLimitInfo(rlImagePixels).Default));
   return Text;
 }
 
@@ -105,6 +114,8 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
     if (Arg == "--help" || Arg == "-h") {
       std::fputs(Usage().c_str(), stdout);
       return 0;
+    } else if (Arg == "--strict") {
+      Options.Strict = true;
     } else if (Arg == "--progressive") {
       Options.Progressive = true;
     } else if ((Arg == "-o" || Arg == "--output") && HasValue) {
@@ -247,10 +258,12 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   Engine.SetOnNeedFileName([&PageBase](TqdCustomDocumentEngine*, std::u16string& FileName,
                                        int32_t) { FileName = PageBase; });
   TOutcome Outcome;
-  if (Data.Truncated())
-    Outcome.Warning = u"the file ends after " + IntToStr(int64_t(Data.Bytes().size())) +
-                      u" of the " + IntToStr(int64_t(Data.Header().Bytes)) +
-                      u" bytes its header counts; rendered as far as its records are whole";
+  const std::u16string Cut =
+      Data.Truncated() ? u"the file ends after " + IntToStr(int64_t(Data.Bytes().size())) +
+                             u" of the " + IntToStr(int64_t(Data.Header().Bytes)) +
+                             u" bytes its header counts"
+                       : u"";
+  if (!Cut.empty() && Options.Strict) RaiseError(EInvalidGraphic(Cut));
   Engine.BeginDoc();
   // The picture's frame becomes the page: its top-left corner goes to the page's origin. A bad
   // record ends the conversion; what the records before it made is still written.
@@ -259,6 +272,9 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   } catch (const Exception& E) {
     Outcome.BadRecord = E.Message();
   }
+  // A file is read no further than its first bad record, so only a file without one is cut.
+  if (!Cut.empty() && Outcome.BadRecord.empty())
+    Outcome.Warning = Cut + u"; rendered as far as its records are whole";
   Engine.EndDoc();
   Outcome.Written = PageBase + u"." + Engine.GetFileExtension();
   return Outcome;

@@ -147,3 +147,56 @@ TEST(qdposter, FailuresPrintTheErrorExitNonZeroAndWriteNothingFurther) {
         << Row.Name;
   }
 }
+
+// A photograph whose data ends early makes posters of what it holds, the rest grey, and a
+// warning on the standard error; --strict makes the warning an error and writes nothing.
+TEST(qdposter, ADamagedPhotographWarnsOrFailsWhenStrict) {
+  TTempDir Dir;
+  WriteJPEG(QuadrantPhoto(640, 480), Dir.Path() / "whole.jpg");
+  std::vector<Byte> Bytes = ReadBytes(Dir.Path() / "whole.jpg");
+  Bytes.resize(Bytes.size() * 2 / 5);
+  WriteBytes(Dir.Path() / "protest.jpg", Bytes);
+
+  const TRun Strict = RunPoster(Dir.Path(), "--strict");
+  EXPECT_EQ(Strict.Status, 1);
+  EXPECT_EQ(Strict.Err.rfind("qdposter: the photograph is damaged: Premature end of JPEG file", 0), 0u)
+      << Strict.Err;
+  EXPECT_FALSE(fs::exists(Dir.Path() / "Protest11.jpg"));
+
+  const TRun Run = RunPoster(Dir.Path(), "");
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Err.rfind("qdposter: protest.jpg: warning: the photograph is damaged: Premature "
+                          "end of JPEG file",
+                          0),
+            0u)
+      << Run.Err;
+  EXPECT_NE(Run.Err.find("; what could not be read is drawn grey\n"), std::string::npos) << Run.Err;
+  const QImage Poster = DecodeFile(Dir.Path() / "Protest11.jpg");
+  EXPECT_GT(ShareNear(Poster, 5, 5, 150, 60, qRgb(60, 60, 60), 12), 0.98);
+  EXPECT_GT(ShareNear(Poster, 330, 5, 635, 60, qRgb(150, 150, 150), 12), 0.98);
+  EXPECT_GT(ShareNear(Poster, 5, 420, 150, 475, qRgb(128, 128, 128), 12), 0.98);
+  EXPECT_GT(ShareNear(Poster, 480, 420, 635, 475, qRgb(128, 128, 128), 12), 0.98);
+}
+
+// Devices and endless streams are refused from their first bytes or at the limit on bytes of
+// a file, and a photograph of more pixels than the image limit from its header, each with a
+// message and exit status 1.
+TEST(qdposter, InputsBeyondTheLimitsAreRefusedWithTheLimitNamed) {
+  TTempDir Dir;
+  const TRun Zero = RunPoster(Dir.Path(), "--photo /dev/zero");
+  EXPECT_EQ(Zero.Status, 1);
+  EXPECT_EQ(Zero.Err, "qdposter: Not a JPEG file: starts with 0x00 0x00\n");
+
+  WriteJPEG(QuadrantPhoto(64, 48), Dir.Path() / "protest.jpg");
+  const TRun Pixels = RunPoster(Dir.Path(), "");
+  EXPECT_EQ(Pixels.Status, 0) << Pixels.Err;
+  const TEnvironment Limit("QD_LIMIT_IMAGE_PIXELS", "3071");
+  fs::remove(Dir.Path() / "Protest11.jpg");
+  const TRun Refused = RunPoster(Dir.Path(), "");
+  EXPECT_EQ(Refused.Status, 1);
+  EXPECT_EQ(Refused.Err, "qdposter: the JPEG image would have 64 x 48 = 3072 pixels, more than the "
+                         "limit of 3071 pixels of an image; raise it with QD_LIMIT_IMAGE_PIXELS=N\n");
+  EXPECT_FALSE(fs::exists(Dir.Path() / "Protest11.jpg"));
+  const TEnvironment Bad("QD_LIMIT_FILE_BYTES", "lots");
+  EXPECT_EQ(RunPoster(Dir.Path(), "").Status, 2);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <cstring>
 #include <set>
 
@@ -7,6 +8,7 @@
 #include "graphics.h"
 #include "metafile.h"
 #include "sysutils.h"
+#include "zerostream.h"
 
 namespace {
 
@@ -200,6 +202,26 @@ TEST(TBitmap, MalformedBmpStreamsAreRefusedAndTheBitmapKept) {
     EXPECT_EQ(Bitmap.GetWidth(), 2) << C.Name;
     EXPECT_EQ(PixelOf(Bitmap, 1, 1), clRed) << C.Name;
   }
+}
+
+// A BMP file is read with the end in sight: a device that holds no bitmap is refused from its
+// first two bytes, and a file from a pipe, which has no size to read by, loads to its end.
+TEST(TBitmap, BmpFilesFromDevicesAndPipes) {
+  TBitmap Bitmap(2, 2);
+  EXPECT_THROW(Bitmap.LoadFromFile(u"/dev/zero"), EInvalidGraphic);
+  EXPECT_EQ(Bitmap.GetWidth(), 2);
+
+  QImage Picture(7, 3, QImage::Format_RGB32);
+  Picture.fill(qRgb(20, 140, 230));
+  Picture.setPixel(6, 2, qRgb(250, 10, 0));
+  QByteArray File;
+  QBuffer Buffer(&File);
+  ASSERT_TRUE(Buffer.open(QIODevice::WriteOnly) && Picture.save(&Buffer, "BMP"));
+  qdtest::TZeroStream Pipe(std::vector<Byte>(File.begin(), File.end()), File.size(), false);
+  Bitmap.LoadFromStream(&Pipe);
+  ASSERT_EQ(Bitmap.GetWidth(), 7);
+  EXPECT_EQ(PixelOf(Bitmap, 0, 0), TColor(0xE68C14));
+  EXPECT_EQ(PixelOf(Bitmap, 6, 2), TColor(0x00000AFA));
 }
 
 TEST(TBitmap, LoadsTheColourTableOfAFile) {

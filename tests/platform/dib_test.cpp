@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "graphics.h"
+#include "scopedlimit.h"
 #include "sysutils.h"
 
 namespace {
@@ -353,6 +355,49 @@ TEST(DecodeDib, MalformedInfoIsRefused) {
     EXPECT_TRUE(Image.isNull()) << C.Name;
     EXPECT_EQ(Error.rfind(u"Bitmap image is not valid: ", 0), 0u) << C.Name;
   }
+}
+
+// A run-length bitmap that claims 8192 x 8192 pixels (256 MiB as 32-bit pixels) in a few bytes
+// of runs is refused before its pixels are allocated, when decoded and when drawn straight
+// through a device context, which shows nothing of it.
+TEST(DecodeDib, RunLengthBitmapsLargerThanTheirDataAreRefused) {
+  std::vector<Byte> Info = InfoHeader(8192, 8192, 8, BI_RLE8, 2);
+  PutColor(Info, 0, 0, 0);
+  PutColor(Info, 255, 255, 255);
+  std::vector<Byte> Bits;
+  for (int Run = 0; Run < 40; ++Run) Bits.insert(Bits.end(), {255, 0});
+  Bits.insert(Bits.end(), {0, 1});
+  std::u16string Error;
+  EXPECT_TRUE(DecodeDib(Info.data(), Info.size(), Bits.data(), Bits.size(), DIB_RGB_COLORS, Error).isNull());
+  EXPECT_EQ(Error, u"Bitmap image is not valid: the run-length bitmap of 8192 x 8192 pixels is too "
+                   u"large for its 82 bytes of data");
+
+  TBitmap Page(60, 40);
+  Page.GetCanvas()->GetBrush()->SetColor(clRed);
+  Page.GetCanvas()->FillRect(Rect(0, 0, 60, 40));
+  std::vector<Byte> Block = Info;
+  Block.insert(Block.end(), Bits.begin(), Bits.end());
+  EXPECT_EQ(StretchDIBits(Page.GetCanvas()->GetHandle(), 0, 0, 60, 40, 0, 0, 8192, 8192,
+                          Block.data() + Info.size(), reinterpret_cast<const BITMAPINFO*>(Block.data()),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0);
+  for (const QPoint P : {QPoint(0, 0), QPoint(30, 20), QPoint(59, 39)})
+    EXPECT_EQ(At(Page.Image(), P.x(), P.y()), qRgb(255, 0, 0)) << P.x() << "," << P.y();
+}
+
+// A bitmap of more pixels than the limit on pixels of an image is refused with the limit's
+// name; one at the limit decodes.
+TEST(DecodeDib, BitmapsBeyondThePixelLimitAreRefusedNamingIt) {
+  const qdtest::TScopedLimit Limit(rlImagePixels, 12);
+  const std::vector<Byte> Bits(64, 0x80);
+  std::u16string Error;
+  const std::vector<Byte> AtLimit = InfoHeader(4, 3, 24), Beyond = InfoHeader(13, 1, 24);
+  const QImage Image = DecodeDib(AtLimit.data(), AtLimit.size(), Bits.data(), Bits.size(), DIB_RGB_COLORS, Error);
+  ASSERT_FALSE(Image.isNull());
+  EXPECT_EQ(At(Image, 3, 2), qRgb(128, 128, 128));
+  EXPECT_TRUE(DecodeDib(Beyond.data(), Beyond.size(), Bits.data(), Bits.size(), DIB_RGB_COLORS, Error).isNull());
+  EXPECT_EQ(Error, u"Bitmap image is not valid: the bitmap would have 13 x 1 = 13 pixels, more than "
+                   u"the limit of 12 pixels of an image; raise it with QD_LIMIT_IMAGE_PIXELS=N");
 }
 
 TEST(DecodeBmpFile, MalformedFilesAreRefused) {

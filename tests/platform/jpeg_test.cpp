@@ -9,6 +9,8 @@
 #include "graphics.h"
 #include "jpegcodec.h"
 #include "jpegtesting.h"
+#include "scopedlimit.h"
+#include "zerostream.h"
 #include "sysutils.h"
 
 using namespace jpegtesting;
@@ -130,6 +132,48 @@ TEST(TJPEGImage, LoadsThePhotographsFromFiles) {
     EXPECT_EQ(Image.GetBitmap()->GetWidth(), C.Width);
     EXPECT_EQ(Image.GetBitmap()->GetHeight(), C.Height);
   }
+}
+
+// Loading reads with the end in sight: a device that is no JPEG is refused from its first two
+// bytes; a stream without an end, or a file larger than the limit on bytes of a file, is
+// refused naming the limit, after no more than the limit from a stream and before reading from
+// a file.
+TEST(TJPEGImage, LoadingReadsNoMoreThanTheFirstBytesOrTheLimit) {
+  TJPEGImage Image;
+  try {
+    Image.LoadFromFile(u"/dev/zero");
+    FAIL() << "loaded";
+  } catch (const EInvalidGraphic& E) {
+    EXPECT_STREQ(E.what(), "Not a JPEG file: starts with 0x00 0x00");
+  }
+
+  const qdtest::TScopedLimit Limit(rlFileBytes, 1 << 20);
+  const std::vector<Byte> Start = {0xFF, 0xD8, 0xFF, 0xE0};
+  qdtest::TZeroStream Endless(Start, INT64_MAX, false);
+  try {
+    Image.LoadFromStream(&Endless);
+    FAIL() << "loaded";
+  } catch (const EOutOfResources& E) {
+    EXPECT_EQ(E.Message(), u"the data goes on beyond 1048576 bytes, more than the limit of 1048576 "
+                           u"bytes of a file; raise it with QD_LIMIT_FILE_BYTES=N");
+  }
+  EXPECT_LE(Endless.BytesRead(), (1 << 20) + 1);
+
+  char Name[] = "/tmp/qd-sparse-XXXXXX";
+  const int File = mkstemp(Name);
+  ASSERT_GE(File, 0);
+  ASSERT_EQ(write(File, Start.data(), Start.size()), 4);
+  ASSERT_EQ(ftruncate(File, int64_t{64} << 20), 0);
+  close(File);
+  try {
+    Image.LoadFromFile(Utf8ToWide(Name));
+    FAIL() << "loaded";
+  } catch (const EOutOfResources& E) {
+    EXPECT_EQ(E.Message(), u"the data has 67108864 bytes, more than the limit of 1048576 bytes of "
+                           u"a file; raise it with QD_LIMIT_FILE_BYTES=N");
+  }
+  unlink(Name);
+  EXPECT_TRUE(Image.GetEmpty());
 }
 
 // A file cut short loads (its header is whole) and decodes to its top part with warnings; one

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "jpegtesting.h"
+#include "scopedlimit.h"
 #include "sysutils.h"
 
 using namespace jpegtesting;
@@ -151,21 +152,32 @@ TEST(JPEGCodec, HeaderGivesSizeWithoutDecoding) {
   EXPECT_EQ(Header.Height, 7);
 }
 
-TEST(JPEGCodec, RefusesMoreThan2To28PixelsBeforeAllocating) {
-  const std::vector<uint8_t> AtLimit = MinimalHeader(16384, 16384);  // exactly 2^28
+// The limit on pixels of an image (2^27 unless set otherwise) is checked from the header.
+TEST(JPEGCodec, RefusesMoreThanThePixelLimitBeforeAllocating) {
+  const std::vector<uint8_t> AtLimit = MinimalHeader(16384, 8192);  // exactly 2^27
   EXPECT_EQ(ReadJPEGHeader(AtLimit.data(), AtLimit.size()).Width, 16384);
 
-  const std::vector<uint8_t> Huge = MinimalHeader(16385, 16384);
+  const std::vector<uint8_t> Huge = MinimalHeader(16384, 16384);
+  const char* Refusal =
+      "the JPEG image would have 16384 x 16384 = 268435456 pixels, more than the limit of "
+      "134217728 pixels of an image; raise it with QD_LIMIT_IMAGE_PIXELS=N";
   try {
     ReadJPEGHeader(Huge.data(), Huge.size());
     FAIL() << "no error";
   } catch (const EInvalidGraphic& E) {
-    EXPECT_STREQ(E.what(), "JPEG image too large: 16385 x 16384 pixels");
+    EXPECT_STREQ(E.what(), Refusal);
   }
   // The limit is checked before the decoder looks at its target, so before any pixel memory.
   QImage Unallocated;
   EXPECT_THROW(DecodeJPEG(Huge.data(), Huge.size(), Unallocated, false), EInvalidGraphic);
-  EXPECT_EQ(DecodeError(Huge), "JPEG image too large: 16385 x 16384 pixels");
+  EXPECT_EQ(DecodeError(Huge), Refusal);
+
+  // A limit set lower refuses smaller images.
+  const qdtest::TScopedLimit Lower(rlImagePixels, 9999);
+  const std::vector<uint8_t> Hundred = MinimalHeader(100, 100);
+  EXPECT_THROW(ReadJPEGHeader(Hundred.data(), Hundred.size()), EInvalidGraphic);
+  SetResourceLimit(rlImagePixels, 10000);
+  EXPECT_EQ(ReadJPEGHeader(Hundred.data(), Hundred.size()).Height, 100);
 }
 
 TEST(JPEGCodec, DecodingNeedsATargetOfTheImagesSize) {

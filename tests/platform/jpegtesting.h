@@ -108,8 +108,9 @@ inline std::vector<TBadInput> BadInputs() {
        "Not a JPEG file: starts with 0x89 0x50"},
       {"SOI only", {0xFF, 0xD8}, "Premature end of JPEG file"},
       {"tables but no image", {0xFF, 0xD8, 0xFF, 0xD9}, "JPEG datastream contains no image"},
-      {"more than 2^28 pixels", MinimalHeader(16385, 16384),
-       "JPEG image too large: 16385 x 16384 pixels"},
+      {"more than 2^27 pixels", MinimalHeader(16384, 16384),
+       "the JPEG image would have 16384 x 16384 = 268435456 pixels, more than the limit of "
+       "134217728 pixels of an image; raise it with QD_LIMIT_IMAGE_PIXELS=N"},
   };
 }
 

@@ -14,7 +14,9 @@
 #include "emf_test_files.h"
 #include "graphics.h"
 #include "resourcelimits.h"
+#include "scopedlimit.h"
 #include "screen.h"
+#include "zerostream.h"
 
 namespace {
 
@@ -277,6 +279,53 @@ TEST(Metafile, AFileCutShortLoadsAndPlaysItsWholeRecords) {
   TMetafile Whole;
   Load(Whole, TEmfTestFile().Bytes());
   EXPECT_FALSE(Whole.GetHandle()->Truncated());
+}
+
+// The records are read by the sizes they give. A header that counts 128 MiB that its records do
+// not fill (zeros follow them, as in a sparse file) costs a block past the records, not the
+// 128 MiB; the records are all there, read from a file or from a pipe alike.
+TEST(Metafile, LoadingReadsTheRecordsAndStopsWhereTheyStopMakingSense) {
+  std::vector<Byte> Bytes = TEmfTestFile(100, 100).AddSolidBox(RECT{10, 10, 60, 60}, 0x0000FF).Bytes();
+  const std::vector<Byte> Whole = Bytes;
+  const DWORD Declared = DWORD{128} << 20;
+  std::memcpy(Bytes.data() + 48, &Declared, 4);  // the header's byte count
+  for (const bool KnownSize : {true, false}) {
+    qdtest::TZeroStream Stream(Bytes, Declared, KnownSize);
+    TMetafile M;
+    M.LoadFromStream(&Stream);
+    EXPECT_LE(Stream.BytesRead(), int64_t{Whole.size()} + 64 * 1024) << KnownSize;
+    ASSERT_GE(M.GetHandle()->Bytes().size(), Whole.size());
+    EXPECT_TRUE(std::equal(Whole.begin() + 52, Whole.end(), M.GetHandle()->Bytes().begin() + 52));
+    TBitmap Target(100, 100);
+    Target.GetCanvas()->StretchDraw(Rect(0, 0, 100, 100), &M);
+    EXPECT_EQ(Target.GetCanvas()->GetPixels(30, 30), clRed) << KnownSize;
+    EXPECT_EQ(Target.GetCanvas()->GetPixels(80, 80), clWhite) << KnownSize;
+  }
+  // A sound file from a pipe is read whole.
+  qdtest::TZeroStream Pipe(Whole, int64_t{Whole.size()}, false);
+  TMetafile FromPipe;
+  FromPipe.LoadFromStream(&Pipe);
+  EXPECT_EQ(FromPipe.GetHandle()->Bytes(), Whole);
+}
+
+// A metafile of more bytes than the limit on bytes of a file is refused from its header, naming
+// the limit.
+TEST(Metafile, AMetafileBeyondTheByteLimitIsRefusedFromItsHeader) {
+  const qdtest::TScopedLimit Limit(rlFileBytes, 1000);
+  std::vector<Byte> Bytes = TEmfTestFile(10, 10).Bytes();
+  const DWORD Declared = 5000;
+  std::memcpy(Bytes.data() + 48, &Declared, 4);
+  qdtest::TZeroStream Stream(Bytes, Declared, true);
+  TMetafile M;
+  try {
+    M.LoadFromStream(&Stream);
+    FAIL() << "loaded";
+  } catch (const EOutOfResources& E) {
+    EXPECT_EQ(E.Message(), u"the metafile would have 5000 bytes, more than the limit of 1000 bytes "
+                           u"of a file; raise it with QD_LIMIT_FILE_BYTES=N");
+  }
+  EXPECT_EQ(Stream.BytesRead(), 88);
+  EXPECT_EQ(M.GetHandle(), nullptr);
 }
 
 // Width and Height are the picture frame at the screen's resolution, whatever the reference

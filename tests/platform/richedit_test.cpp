@@ -13,6 +13,8 @@
 #include "resourcelimits.h"
 #include "richedit.h"
 #include "rtfreader.h"
+#include "scopedlimit.h"
+#include "zerostream.h"
 
 namespace {
 
@@ -143,11 +145,39 @@ TEST(TRichEdit, TextOfMoreParagraphsThanTheLimitIsRefusedAndTheContentKept) {
       LoadBytes(Edit, Bytes);
       ADD_FAILURE() << "no exception for " << Bytes;
     } catch (const EParserError& E) {
-      EXPECT_NE(E.Message().find(u"the text has 4 paragraphs or more"), std::u16string::npos);
+      EXPECT_NE(E.Message().find(u"the text goes on past 3 paragraphs"), std::u16string::npos);
     }
     EXPECT_EQ(Edit.GetLines()->Get(2), u"c") << Bytes;
   }
   SetResourceLimit(rlRtfParagraphs, Before);
+}
+
+// Plain text counts its lines against the limit on paragraphs of a rich text, as RTF counts its
+// paragraphs; a refused text leaves the content as it was.
+TEST(TRichEdit, PlainTextBeyondTheParagraphLimitIsRefused) {
+  const qdtest::TScopedLimit Limit(rlRtfParagraphs, 3);
+  TRichEdit Edit(nullptr);
+  LoadBytes(Edit, "a\nb\nc\n");
+  EXPECT_EQ(Edit.GetLines()->GetCount(), 3);
+  TMemoryStream Stream;
+  Stream.WriteBuffer("a\nb\nc\nd", 7);
+  Stream.SetPosition(0);
+  EXPECT_THROW(Edit.GetLines()->LoadFromStream(&Stream), EParserError);
+  EXPECT_EQ(Edit.GetLines()->GetCount(), 3);
+  EXPECT_EQ(Edit.GetLines()->Get(2), u"c");
+}
+
+// A file larger than the reader takes is refused from its size, before a byte is read; a pipe
+// after no more than that.
+TEST(TRichEdit, OversizedFilesAreRefusedFromTheirSize) {
+  TRichEdit Edit(nullptr);
+  const std::vector<Byte> Rtf = {'{', '\\', 'r', 't', 'f'};
+  qdtest::TZeroStream File(Rtf, int64_t{1} << 30, true);
+  EXPECT_THROW(Edit.GetLines()->LoadFromStream(&File), EParserError);
+  EXPECT_EQ(File.BytesRead(), 0);
+  qdtest::TZeroStream Pipe(Rtf, INT64_MAX, false);
+  EXPECT_THROW(Edit.GetLines()->LoadFromStream(&Pipe), EParserError);
+  EXPECT_LE(Pipe.BytesRead(), int64_t(RtfMaxDataSize) + 64 * 1024);
 }
 
 TEST(TRichEdit, LoadsTheFormattedFixture) {

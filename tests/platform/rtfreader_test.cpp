@@ -7,6 +7,7 @@
 
 #include "resourcelimits.h"
 #include "rtfreader.h"
+#include "scopedlimit.h"
 #include "screen.h"
 
 namespace {
@@ -161,6 +162,23 @@ TEST(ReadRtf, TablesAreBounded) {
   EXPECT_TRUE(FormatAt(*Doc, 0).fontFamilies().toStringList().isEmpty());  // beyond the table
 }
 
+// A text of more paragraphs than the limit on paragraphs of a rich text is refused, naming the
+// limit, as soon as the paragraph beyond it begins; a final \par opens none.
+TEST(ReadRtf, TextsBeyondTheParagraphLimitAreRefused) {
+  const qdtest::TScopedLimit Limit(rlRtfParagraphs, 3);
+  EXPECT_EQ(Paragraphs(*Read("{\\rtf1 a\\par b\\par c}")), u"a|b|c");
+  EXPECT_EQ(Paragraphs(*Read("{\\rtf1 a\\par b\\par c\\par}")), u"a|b|c");
+  for (const std::string Rtf : {"{\\rtf1 a\\par b\\par c\\par d}", "{\\rtf1 \\par\\par\\par\\par\\par\\par}"}) {
+    try {
+      Read(Rtf);
+      FAIL() << Rtf;
+    } catch (const EParserError& E) {
+      EXPECT_EQ(E.Message(), u"the text goes on past 3 paragraphs, more than the limit of 3 "
+                             u"paragraphs of a rich text; raise it with QD_LIMIT_RTF_PARAGRAPHS=N");
+    }
+  }
+}
+
 TEST(ReadRtf, RefusesForeignAndOversizedData) {
   EnsureGuiApplication();
   const std::string Plain = "just text";
@@ -197,7 +215,7 @@ TEST(ReadRtf, RefusesMoreParagraphsThanTheLimitAndNamesIt) {
     ADD_FAILURE() << "no exception";
   } catch (const EParserError& E) {
     EXPECT_EQ(E.Message(),
-              u"the text has 4 paragraphs or more, more than the limit of 3 paragraphs of a rich "
+              u"the text goes on past 3 paragraphs, more than the limit of 3 paragraphs of a rich "
               u"text; raise it with QD_LIMIT_RTF_PARAGRAPHS=N");
   }
   SetResourceLimit(rlRtfParagraphs, Before);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "classes.h"
+#include "scopedlimit.h"
+#include "zerostream.h"
 
 namespace {
 
@@ -115,6 +117,35 @@ TEST_F(StreamsTest, MemoryStreamFilesRoundTrip) {
   Back.LoadFromFile(Name);
   EXPECT_EQ(Back.GetPosition(), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Back.GetMemory()), 4), Bytes);
+}
+
+// Only a regular file knows where it ends; a device or a pipe ends where a read ends it.
+TEST_F(StreamsTest, OnlyRegularFilesKnowTheirSize) {
+  const std::u16string File = PathOf(u"file"), Fifo = PathOf(u"fifo");
+  TFileStream(File, fmCreate).WriteBuffer("abc", 3);
+  ASSERT_EQ(mkfifo(WideToUtf8(Fifo).c_str(), 0600), 0);
+  EXPECT_TRUE(TFileStream(File, fmOpenRead).HasKnownSize());
+  EXPECT_FALSE(TFileStream(u"/dev/zero", fmOpenRead).HasKnownSize());
+  EXPECT_FALSE(TFileStream(Fifo, fmOpenRead).HasKnownSize());
+}
+
+// A memory stream loads a stream without a size (a pipe) to its end, and refuses one longer
+// than the limit on bytes of a file, keeping what it held.
+TEST(TMemoryStream, LoadsPipesToTheirEndAndNoMoreThanTheLimit) {
+  const qdtest::TScopedLimit Limit(rlFileBytes, 100000);
+  const std::vector<Byte> Head = {'p', 'i', 'p', 'e'};
+  qdtest::TZeroStream Pipe(Head, 100000, false);
+  TMemoryStream Loaded;
+  Loaded.LoadFromStream(&Pipe);
+  ASSERT_EQ(Loaded.GetSize(), 100000);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Loaded.GetMemory()), 4), "pipe");
+
+  qdtest::TZeroStream Endless(Head, INT64_MAX, false);
+  EXPECT_THROW(Loaded.LoadFromStream(&Endless), EOutOfResources);
+  EXPECT_LE(Endless.BytesRead(), 100001);
+  EXPECT_EQ(Loaded.GetSize(), 100000);
+  EXPECT_THROW(Loaded.LoadFromFile(u"/dev/zero"), EOutOfResources);
+  EXPECT_EQ(Loaded.GetSize(), 100000);
 }
 
 TEST_F(StreamsTest, OpeningErrorsNameTheFileAndTheReason) {

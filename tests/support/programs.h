@@ -25,6 +25,18 @@ inline std::string Quoted(const std::filesystem::path& P) {
   return Word + "'";
 }
 
+// Sets an environment variable for the programs a test runs, and removes it afterwards.
+class TEnvironment {
+ public:
+  TEnvironment(const char* Name, const char* Value) : FName(Name) { setenv(Name, Value, 1); }
+  ~TEnvironment() { unsetenv(FName); }
+  TEnvironment(const TEnvironment&) = delete;
+  TEnvironment& operator=(const TEnvironment&) = delete;
+
+ private:
+  const char* FName;
+};
+
 // Runs Program headless with Arguments (words of the shell, quoted by the caller), in Folder
 // when one is given.
 inline TRun RunProgram(const std::filesystem::path& Program, const std::string& Arguments,

@@ -49,16 +49,6 @@ std::vector<Byte> RedThenBlue(const std::function<void(TEmfTestFile&)>& Middle =
   return File.Bytes();
 }
 
-// Sets an environment variable for the programs a test runs, and removes it afterwards.
-class TEnvironment {
- public:
-  TEnvironment(const char* Name, const char* Value) : FName(Name) { setenv(Name, Value, 1); }
-  ~TEnvironment() { unsetenv(FName); }
-
- private:
-  const char* FName;
-};
-
 }  // namespace
 
 TEST(QdRender, WritesOnePageNamedAfterEachMetafile) {
@@ -153,7 +143,8 @@ TEST(QdRender, UsageErrorsAndHelp) {
   EXPECT_NE(Help.Out.find("Usage: qdrender"), std::string::npos);
   for (const std::string Documented :
        {"--dpi N", "--width W", "--height H", "--max-pixels N", "QD_LIMIT_PAGE_PIXELS",
-        "bad record", "cut short", "1 when a file"})
+        "bad record", "cut short", "1 when a file", "--strict", "QD_LIMIT_FILE_BYTES",
+        "(default 268435456)", "QD_LIMIT_IMAGE_PIXELS", "(default 134217728"})
     EXPECT_NE(Help.Out.find(Documented), std::string::npos) << Documented;
   for (const char* Arguments :
        {"", "a.emf", "-o /tmp", "a.emf -o /tmp --quality 0", "a.emf -o /tmp --scale -1",
@@ -269,6 +260,15 @@ TEST(QdRender, AFileCutShortIsRenderedAsFarAsItsRecordsAreWhole) {
     EXPECT_GT(ShareNear(Page, 14, 14, 86, 86, Red, 40), 0.95);
     EXPECT_GT(ShareNear(Page, 114, 14, 186, 86, Case.Blue ? qRgb(0, 0, 255) : White, 40), 0.95);
   }
+  // With --strict the warning is an error, and nothing is written.
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "cut.emf", std::vector<Byte>(Whole.begin(), Whole.end() - 4));
+  const TRun Strict = RunRender("--strict " + Quoted(Temp.Path() / "cut.emf") + " -o " + Quoted(Temp.Path()));
+  EXPECT_EQ(Strict.Status, 1);
+  EXPECT_NE(Strict.Err.find("cut.emf: the file ends after " + std::to_string(Whole.size() - 4) + " of the "),
+            std::string::npos)
+      << Strict.Err;
+  EXPECT_FALSE(fs::exists(Temp.Path() / "cut.jpg"));
 }
 
 // A page of more pixels than the limit is refused before anything is drawn, with the limit and
