@@ -395,7 +395,6 @@ class TRtfReader {
   std::optional<TRtfCharFormat> FLastFormat;
   QTextCharFormat FLastCharFormat;
   bool FAligned = false;  // the first paragraph's format is the document's own until set
-  int64_t FParagraphs = 0;
   bool FEndedWithParagraph = false;
   int64_t FParagraphs = 0;  // paragraphs ended so far
   const int64_t FMaxParagraphs = GetResourceLimit(rlRtfParagraphs);
