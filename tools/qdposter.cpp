@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Posters.h"
+#include "qdVersion.h"
 #include "setupmodule.h"
 #include "sysutils.h"
 #include "types.h"
@@ -28,6 +29,7 @@ constexpr const char* Usage =
     "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
     "                skips that poster\n"
     "  --help        show this text\n"
+    "  --version     show the version\n"
     "\n"
     "Examples:\n"
     "  qdposter                                 protest.jpg here -> Protest11.jpg, Protest21.jpg here\n"
@@ -78,6 +80,10 @@ int main(int argc, char** argv) {
   Job.OpenAfterCreate = false;
   for (int I = 1; I < argc; ++I) {
     const std::string Arg = argv[I];
+    if (Arg == "--version") {
+      std::printf("qdposter %s\n", QD_VERSION);
+      return 0;
+    }
     if (Arg == "--help" || Arg == "-h") {
       std::fputs(Usage, stdout);
       return 0;

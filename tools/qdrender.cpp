@@ -14,6 +14,7 @@
 
 #include "emf_reader.h"
 #include "qdJPEGEng.h"
+#include "qdVersion.h"
 #include "resourcelimits.h"
 #include "screen.h"
 #include "sysutils.h"
@@ -43,6 +44,7 @@ constexpr const char* UsageTemplate =
     "                        text, which 420 turns towards grey\n"
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
     "  --help                show this text\n"
+    "  --version             show the version\n"
     "\n"
     "A page larger than the limit on pixels of a page (%1 unless the environment variable\n"
     "QD_LIMIT_PAGE_PIXELS or --max-pixels sets another) is refused and nothing is written for\n"
@@ -102,6 +104,10 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
   for (int I = 1; I < argc; ++I) {
     const std::string Arg = argv[I];
     const bool HasValue = I + 1 < argc;
+    if (Arg == "--version") {
+      std::printf("qdrender %s\n", QD_VERSION);
+      return 0;
+    }
     if (Arg == "--help" || Arg == "-h") {
       std::fputs(Usage().c_str(), stdout);
       return 0;
