@@ -1,9 +1,17 @@
-# One helper gives every target of the project the same warnings; sanitizer flags are set for
-# the whole tree in the top-level file.
+# One helper gives every target of the project the same warnings and, with QD_SANITIZE, the
+# sanitizers; all of it is set on our own targets, never for a directory.
 set(QD_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror=switch -Werror=return-type)
+# GCC's undefined-behaviour set leaves out float-to-integer overflow (NaN or huge values from
+# outside input cast to int): it is asked for by name.
+set(QD_SANITIZERS -fsanitize=address,undefined,float-cast-overflow)
 
 function(qd_configure_target target)
   target_compile_options(${target} PRIVATE ${QD_WARNINGS})
+  if(QD_SANITIZE)
+    target_compile_options(${target} PRIVATE ${QD_SANITIZERS}
+      -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE ${QD_SANITIZERS})
+  endif()
 endfunction()
 
 # The shared photographs and sample files beside the checkout, which tests use where they are

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Posters.h"
+#include "qdVersion.h"
 #include "resourcelimits.h"
 #include "setupmodule.h"
 #include "sysutils.h"
@@ -30,6 +31,7 @@ constexpr const char* Usage =
     "                skips that poster\n"
     "  --strict      treat a warning as an error: a damaged photograph fails the job\n"
     "  --help        show this text\n"
+    "  --version     show the version\n"
     "\n"
     "A photograph that is damaged but readable in part (its data ends early or is corrupt) is\n"
     "drawn as far as it reads, with a warning on the standard error. Limits keep any input from\n"
@@ -95,6 +97,10 @@ int main(int argc, char** argv) {
   Job.OpenAfterCreate = false;
   for (int I = 1; I < argc; ++I) {
     const std::string Arg = argv[I];
+    if (Arg == "--version") {
+      std::printf("qdposter %s\n", QD_VERSION);
+      return 0;
+    }
     if (Arg == "--help" || Arg == "-h") {
       std::fputs(UsageText().c_str(), stdout);
       return 0;

@@ -14,6 +14,7 @@
 
 #include "emf_reader.h"
 #include "qdJPEGEng.h"
+#include "qdVersion.h"
 #include "resourcelimits.h"
 #include "screen.h"
 #include "sysutils.h"
@@ -44,6 +45,7 @@ constexpr const char* UsageTemplate =
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
     "  --strict              treat a warning as an error: a file cut short is not rendered\n"
     "  --help                show this text\n"
+    "  --version             show the version\n"
     "\n"
     "A page larger than the limit on pixels of a page (%1 unless the environment variable\n"
     "QD_LIMIT_PAGE_PIXELS or --max-pixels sets another) is refused and nothing is written for\n"
@@ -111,6 +113,10 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
   for (int I = 1; I < argc; ++I) {
     const std::string Arg = argv[I];
     const bool HasValue = I + 1 < argc;
+    if (Arg == "--version") {
+      std::printf("qdrender %s\n", QD_VERSION);
+      return 0;
+    }
     if (Arg == "--help" || Arg == "-h") {
       std::fputs(Usage().c_str(), stdout);
       return 0;
