@@ -200,6 +200,8 @@ set yrange [0:*]
 plot for [i=2:$columns] "$plotdata" using i:xtic(1) title columnheader(i)
 EOF
 
+# The section bench/report.sh writes stays as it is, at the end.
+report_section=$(sed -n '/^<!-- report pages: begin/,/^<!-- report pages: end -->/p' docs/performance.md)
 {
   echo "# Performance of the poster job"
   echo
@@ -254,6 +256,10 @@ EOF
   echo '```'
   sed -n '/^Benchmark/,$p' "$work/stages.txt" | grep -v '^-*$'
   echo '```'
+  if [ -n "$report_section" ]; then
+    echo
+    echo "$report_section"
+  fi
 } >docs/performance.md
 
 # The README's summary: one row per photograph, one column per tool, between its markers.
