@@ -27,7 +27,9 @@ std::u16string TqdCustomDocumentEngine::ReplacePageInfo(const std::u16string& AT
 std::u16string TqdCustomDocumentEngine::ReplacePlaceHolders(const std::u16string& AText,
                                                             bool AReplacePageInfo) {
   std::u16string Result = AText;
-  if (!FPreferences->GetCalculateVariables() || Result.empty()) return Result;
+  // Every placeholder opens with "<%", also once upper-cased for the search: a text without
+  // one, as most are, is left as it is without a look at the clock or the document.
+  if (!FPreferences->GetCalculateVariables() || Result.find(COpen) == std::u16string::npos) return Result;
   if (AReplacePageInfo) Result = ReplacePageInfo(Result);
   // The clock is read anew for each format.
   const TFormatSettings& Formats = FormatSettings();
