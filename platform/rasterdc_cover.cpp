@@ -46,13 +46,25 @@ void PaintCoverage(TPixels& Pixels, const QRegion& Clip, const TCoverage& C, con
     const QRect R = Part & C.Bounds;
     if (R.isEmpty()) continue;
     for (int Y = R.top(); Y <= R.bottom(); ++Y) {
-      if (Solid && Rop == RopPatCopy && C.Mask.isNull()) {
-        Pixels.Fill(R.left(), Y, R.width(), Paint.Color);
+      // The mask's row, indexed by device column; null when all of the bounds are covered.
+      const uchar* Mask = C.Mask.isNull() ? nullptr : C.Mask.constScanLine(Y - C.Bounds.top()) - C.Bounds.left();
+      if (Solid && Rop == RopPatCopy) {
+        // One colour copied: each run of covered pixels is one fill.
+        for (int X = R.left(); X <= R.right();) {
+          if (Mask != nullptr && Mask[X] == 0) {
+            ++X;
+            continue;
+          }
+          int End = X + 1;
+          while (End <= R.right() && (Mask == nullptr || Mask[End] != 0)) ++End;
+          Pixels.Fill(X, Y, End - X, Paint.Color);
+          X = End;
+        }
         continue;
       }
       for (int X = R.left(); X <= R.right(); ++X) {
         QRgb P;
-        if (!Covered(C, X, Y) || !Paint.At(X, Y, P)) continue;
+        if ((Mask != nullptr && Mask[X] == 0) || !Paint.At(X, Y, P)) continue;
         Pixels.Set(X, Y, Rop == RopPatCopy ? P : ApplyRop3(Rop, P, 0, Pixels.Get(X, Y)));
       }
     }
