@@ -151,7 +151,21 @@ void ConvertRow(const QImage& Image, int32_t Y, uint8_t* const* Rows, size_t Pla
 // Averages two rows over pairs of columns into OutWidth samples, with the alternating bias of
 // 1 and 2 that keeps the rounding from drifting one way.
 void AverageRows(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out, int32_t OutWidth) {
-  for (int32_t X = 0; X < OutWidth; ++X) {
+  int32_t X = 0;
+#if defined(__SSE2__)
+  // Eight samples at a time: each 16-bit lane of a row's sixteen bytes holds one pair of columns.
+  const __m128i LowByte = _mm_set1_epi16(0xFF), Bias = _mm_set_epi16(2, 1, 2, 1, 2, 1, 2, 1);
+  const auto PairSums = [&](const uint8_t* Row) {
+    const __m128i Pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row));
+    return _mm_add_epi16(_mm_and_si128(Pairs, LowByte), _mm_srli_epi16(Pairs, 8));
+  };
+  for (; X + 8 <= OutWidth; X += 8) {
+    const __m128i Sums = _mm_add_epi16(_mm_add_epi16(PairSums(Upper + 2 * X), PairSums(Lower + 2 * X)), Bias);
+    const __m128i Averages = _mm_srli_epi16(Sums, 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + X), _mm_packus_epi16(Averages, Averages));
+  }
+#endif
+  for (; X < OutWidth; ++X) {
     const int32_t Bias = 1 + (X & 1);
     Out[X] = static_cast<uint8_t>(
         (Upper[2 * X] + Upper[2 * X + 1] + Lower[2 * X] + Lower[2 * X + 1] + Bias) >> 2);
