@@ -69,6 +69,40 @@ done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 rm -rf "$work/out"
 
+# Instructions, which a busy machine does not change: both programs under callgrind for 20 pages
+# on one thread, per page (start-up spread over them), and where qdreportjob's go.
+profile=$work/profile.md
+: >"$profile"
+if command -v valgrind >/dev/null; then
+  profiled=20
+  for tool in qd-1t peer; do
+    read -r -a cmd <<<"$(command_of "$tool" "$profiled" "$work/out/$tool")"
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$tool" "${cmd[@]}" >/dev/null 2>&1
+    rm -rf "$work/out"
+  done
+  inclusive() {  # tool function -> its instructions per page, in millions
+    callgrind_annotate --inclusive=yes "$work/callgrind.$1" 2>/dev/null |
+      awk -v f="$2" -v n="$profiled" 'index($0, f) {gsub(",", "", $1); printf "%.1f\n", $1 / n / 1e6; exit}'
+  }
+  qd_total=$(inclusive qd-1t "PROGRAM TOTALS") peer_total=$(inclusive peer "PROGRAM TOTALS")
+  {
+    echo "Instructions per page (callgrind, $profiled pages on one thread, start-up included):"
+    echo "qdreportjob $qd_total million, the peer $peer_total million" \
+      "($(printf '%.2f' "$(echo "$qd_total / $peer_total" | bc -l)") ×). Of qdreportjob's, in millions per page:"
+    echo
+    echo "| stage | M instructions/page |"
+    echo "|---|---:|"
+    printf '| %s | %s |\n' \
+      "recording the items into the page metafile" "$(inclusive qd-1t "TqdCustomDocumentEngine::ProcessItemsList(")" \
+      "of which the photograph scaled to its item" "$(inclusive qd-1t "TqdCustomDocumentEngine::GetImageAsBitmap(")" \
+      "of which the table" "$(inclusive qd-1t "TqdCustomDocumentEngine::EncodeTable(")" \
+      "playing the metafile onto the page bitmap" "$(inclusive qd-1t "TMetafile::Draw(TCanvas")" \
+      "the progressive encode" "$(inclusive qd-1t "EncodeJPEG(QImage const")" \
+      "of which colour conversion, DCT and quantisation" "$(inclusive qd-1t "MakeCoefficientPlanes(QImage const")" \
+      "of which the scans' Huffman coding" "$(inclusive qd-1t "TScanJob::Code(")"
+  } >"$profile"
+fi
+
 stat() {  # pages tool column -> the median of the column
   awk -F'\t' -v p="$1" -v t="$2" -v c="$3" '$1 == p && $2 == t {print $c}' "$samples" | median
 }
@@ -124,6 +158,10 @@ section=$work/section.md
   cat "$table"
   echo
   cat "$marginal"
+  if [ -s "$profile" ]; then
+    echo
+    cat "$profile"
+  fi
   echo "<!-- report pages: end -->"
 } >"$section"
 
@@ -142,5 +180,7 @@ PY
 cat "$table"
 echo
 cat "$marginal"
+echo
+cat "$profile"
 echo
 echo "wrote the report pages section of docs/performance.md"
