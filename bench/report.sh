@@ -75,16 +75,17 @@ profile=$work/profile.md
 : >"$profile"
 if command -v valgrind >/dev/null; then
   profiled=20
-  for tool in qd-1t peer; do
+  # qd, not qd-1t, whose command line starts with env(1), which valgrind would trace instead.
+  for tool in qd peer; do
     read -r -a cmd <<<"$(command_of "$tool" "$profiled" "$work/out/$tool")"
-    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$tool" "${cmd[@]}" >/dev/null 2>&1
+    QD_THREADS=1 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$tool" "${cmd[@]}" >/dev/null 2>&1
     rm -rf "$work/out"
   done
   inclusive() {  # tool function -> its instructions per page, in millions
     callgrind_annotate --inclusive=yes "$work/callgrind.$1" 2>/dev/null |
-      awk -v f="$2" -v n="$profiled" 'index($0, f) {gsub(",", "", $1); printf "%.1f\n", $1 / n / 1e6; exit}'
+      awk -v f="$2" -v n="$profiled" '!found && index($0, f) {gsub(",", "", $1); printf "%.1f\n", $1 / n / 1e6; found = 1}'
   }
-  qd_total=$(inclusive qd-1t "PROGRAM TOTALS") peer_total=$(inclusive peer "PROGRAM TOTALS")
+  qd_total=$(inclusive qd "PROGRAM TOTALS") peer_total=$(inclusive peer "PROGRAM TOTALS")
   {
     echo "Instructions per page (callgrind, $profiled pages on one thread, start-up included):"
     echo "qdreportjob $qd_total million, the peer $peer_total million" \
@@ -93,13 +94,13 @@ if command -v valgrind >/dev/null; then
     echo "| stage | M instructions/page |"
     echo "|---|---:|"
     printf '| %s | %s |\n' \
-      "recording the items into the page metafile" "$(inclusive qd-1t "TqdCustomDocumentEngine::ProcessItemsList(")" \
-      "of which the photograph scaled to its item" "$(inclusive qd-1t "TqdCustomDocumentEngine::GetImageAsBitmap(")" \
-      "of which the table" "$(inclusive qd-1t "TqdCustomDocumentEngine::EncodeTable(")" \
-      "playing the metafile onto the page bitmap" "$(inclusive qd-1t "TMetafile::Draw(TCanvas")" \
-      "the progressive encode" "$(inclusive qd-1t "EncodeJPEG(QImage const")" \
-      "of which colour conversion, DCT and quantisation" "$(inclusive qd-1t "MakeCoefficientPlanes(QImage const")" \
-      "of which the scans' Huffman coding" "$(inclusive qd-1t "TScanJob::Code(")"
+      "recording the items into the page metafile" "$(inclusive qd "TqdCustomDocumentEngine::ProcessItemsList(")" \
+      "of which the photograph scaled to its item" "$(inclusive qd "TqdCustomDocumentEngine::GetImageAsBitmap(")" \
+      "of which the table" "$(inclusive qd "TqdCustomDocumentEngine::EncodeTable(")" \
+      "playing the metafile onto the page bitmap" "$(inclusive qd "TMetafile::Draw(TCanvas")" \
+      "the progressive encode" "$(inclusive qd "EncodeJPEG(QImage const")" \
+      "of which colour conversion, DCT and quantisation" "$(inclusive qd "MakeCoefficientPlanes(QImage const")" \
+      "of which the scans' Huffman coding" "$(inclusive qd "TScanJob::Code(")"
   } >"$profile"
 fi
 
@@ -162,6 +163,32 @@ section=$work/section.md
     echo
     cat "$profile"
   fi
+  echo
+  cat <<'EOF'
+What each change bought, in instructions of the whole process for 20 pages on one thread
+(callgrind, measured 2026-12-21 when they were made; the pages and the encoder's bytes stay the same):
+
+| change | M instructions, 20 pages | saved |
+|---|---:|---:|
+| before | 2803.7 | - |
+| texts without `<%` skip the placeholder replacement (eight case-blind searches and four date formats per text) | ≈ 2673 | ≈ 130 |
+| RGB to YCbCr sixteen pixels at a time in SSE2, the same integer sums | 2344.5 | ≈ 329 |
+| flat blocks (blank paper) quantised without the transform: DC as the transform gives it, AC zero | 2100.5 | 244.0 |
+| covered pixels of one colour filled run by run (the table's lines) | 2061.0 | 39.5 |
+| a text run's advances from its prefixes' widths measured in one pass, the font resolved once | 1972.5 | 88.5 |
+| chroma averaged eight samples at a time in SSE2 | 1951.5 | 21.0 |
+
+The first two were measured together; their split is the fall of the changed functions' own
+inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million).
+
+Before these changes the same run of this benchmark gave, for 1000 pages, qd-1t 38.85 ms wall and
+30.42 ms CPU per page against the peer's 22.79 and 20.49 (1.70 and 1.48 ×), on a load average of 24-28.
+What is left: the progressive encode is two thirds of the instructions, most of it the scans' Huffman
+coding (libjpeg-turbo's own scan structure, each AC band coded in a pass of its own); the photograph is
+scaled anew for every page that shows it; and each page file is written to a hidden name, flushed to the
+disk (`fdatasync`) and renamed over its name, which on this machine's disk costs several milliseconds of
+wall time per page that the CPU does not see.
+EOF
   echo "<!-- report pages: end -->"
 } >"$section"
 

@@ -25,29 +25,24 @@ inline const char16_t* TextLine() {
 constexpr int TableY = 700, TableColumns = 4, TableRows = 12, ColumnWidth = 160, RowHeight = 24;
 // The gap between a cell's lines and its text.
 constexpr int CellMargin = 3;
+
+// ASCII digits and letters as UTF-16.
+inline std::u16string Utf16(const std::string& Ascii) { return std::u16string(Ascii.begin(), Ascii.end()); }
+
 inline std::u16string CellText(int Row, int Column) {
   static const char16_t* const Regions[] = {u"North", u"East", u"South", u"West"};
-  const std::u16string Number = [&] {
-    std::string Digits = std::to_string(Column == 2 ? 10 + (Row * 37) % 90 : 1000 + (Row * 7919) % 9000);
-    return std::u16string(Digits.begin(), Digits.end());
-  }();
   switch (Column) {
-    case 0: {
-      const std::string Digits = std::to_string(Row + 1);
-      return u"Item " + std::u16string(Digits.begin(), Digits.end());
-    }
+    case 0:
+      return u"Item " + Utf16(std::to_string(Row + 1));
     case 1:
       return Regions[Row % 4];
     case 2:
-      return Number;
+      return Utf16(std::to_string(10 + (Row * 37) % 90));
     default:
-      return Number + u".00";
+      return Utf16(std::to_string(1000 + (Row * 7919) % 9000)) + u".00";
   }
 }
 
-inline std::u16string Title(int Page) {
-  const std::string Digits = std::to_string(Page);
-  return u"Quarterly report, page " + std::u16string(Digits.begin(), Digits.end());
-}
+inline std::u16string Title(int Page) { return u"Quarterly report, page " + Utf16(std::to_string(Page)); }
 
 }  // namespace qdreport
