@@ -297,6 +297,8 @@ EOF
 
 # The section bench/encodememory.sh writes outlives the rewrite of the page.
 memory_section=$(sed -n '/<!-- encoder memory: begin/,/<!-- encoder memory: end -->/p' docs/performance.md)
+# The section bench/report.sh writes stays as it is, at the end.
+report_section=$(sed -n '/^<!-- report pages: begin/,/^<!-- report pages: end -->/p' docs/performance.md)
 {
   echo "# Performance of the poster job"
   echo
@@ -406,6 +408,10 @@ memory_section=$(sed -n '/<!-- encoder memory: begin/,/<!-- encoder memory: end 
   echo '```'
   sed -n '/^Benchmark/,$p' "$work/stages.txt" | grep -v '^-*$'
   echo '```'
+  if [ -n "$report_section" ]; then
+    echo
+    echo "$report_section"
+  fi
 } >docs/performance.md
 if [ -n "$memory_section" ]; then printf '\n%s\n' "$memory_section" >>docs/performance.md; fi
 

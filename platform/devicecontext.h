@@ -152,6 +152,9 @@ class TDeviceContext {
 
   // ----- measurement (logical units of the selected font) -----
   virtual BOOL GetTextExtentPoint32W(const char16_t* Text, int Count, SIZE* Size);
+  // The widths GetTextExtentPoint32W gives for each prefix of Text, Text[0 .. I] at I,
+  // measured in one pass.
+  std::vector<LONG> GetTextPrefixWidths(const char16_t* Text, int Count);
   virtual BOOL GetTextMetricsW(TEXTMETRICW* Metrics);
   virtual UINT GetOutlineTextMetricsW(UINT Size, OUTLINETEXTMETRICW* Metrics);
   virtual int GetDeviceCaps(int Index);

@@ -37,6 +37,16 @@ BOOL TDeviceContext::GetTextExtentPoint32W(const char16_t* Text, int Count, SIZE
   return 1;
 }
 
+std::vector<LONG> TDeviceContext::GetTextPrefixWidths(const char16_t* Text, int Count) {
+  // No text measures nothing, as GetTextExtentPoint32W refuses it.
+  if (Text == nullptr || Count <= 0) return std::vector<LONG>(static_cast<size_t>(std::max(Count, 0)), 0);
+  const double Scale = FontScale(LogicalToDevice());
+  std::vector<LONG> Widths = SelectedFont(*this)->PrefixWidths(Text, Count);
+  for (size_t I = 0; I < Widths.size(); ++I)
+    Widths[I] = ToLogical(Widths[I], Scale) + FState.CharExtra * static_cast<LONG>(I + 1);
+  return Widths;
+}
+
 BOOL TDeviceContext::GetTextMetricsW(TEXTMETRICW* Metrics) {
   if (Metrics == nullptr) return 0;
   const double Scale = FontScale(LogicalToDevice());

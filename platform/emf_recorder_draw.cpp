@@ -59,17 +59,15 @@ BOOL TRecordingDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, con
   } else {
     Pairs = false;
     Advances.resize(Count);
-    // Long runs are measured a character at a time, to keep the cost linear.
+    // Runs up to 1024 characters take the differences of their prefixes' widths (measured in
+    // one pass), longer ones the width of each character on its own.
     const bool ByPrefix = Count <= 1024;
-    LONG Previous = 0;
+    const std::vector<LONG> Prefixes = ByPrefix ? GetTextPrefixWidths(Text, static_cast<int>(Count)) : std::vector<LONG>();
     for (UINT I = 0; I < Count; ++I) {
-      SIZE Extent{Previous, 0};
       if (ByPrefix) {
-        GetTextExtentPoint32W(Text, static_cast<int>(I + 1), &Extent);
-        Advances[I] = Extent.cx - Previous;
-        Previous = Extent.cx;
+        Advances[I] = Prefixes[I] - (I == 0 ? 0 : Prefixes[I - 1]);
       } else {
-        Extent.cx = 0;
+        SIZE Extent{0, 0};
         GetTextExtentPoint32W(Text + I, 1, &Extent);
         Advances[I] = Extent.cx;
       }

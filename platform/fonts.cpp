@@ -640,6 +640,20 @@ SIZE TResolvedFont::Extent(const char16_t* Text, int Count) const {
   return SIZE{Width, RoundedAscent() + RoundedDescent()};
 }
 
+std::vector<LONG> TResolvedFont::PrefixWidths(const char16_t* Text, int Count) const {
+  const std::vector<TGlyph> Whole = Glyphs(Text, Count);
+  std::vector<LONG> Result(Whole.size());
+  LONG Width = 0;
+  for (int I = 0; I < Count; ++I) {
+    // A prefix that ends between the halves of a surrogate pair measures its high half alone;
+    // every other prefix has the glyphs of the whole text up to its end.
+    const bool SplitsPair = I + 1 < Count && QChar::isHighSurrogate(Text[I]) && QChar::isLowSurrogate(Text[I + 1]);
+    Result[I] = Width + (SplitsPair ? Glyphs(Text + I, 1)[0].Advance : Whole[I].Advance);
+    Width += Whole[I].Advance;
+  }
+  return Result;
+}
+
 double TResolvedFont::UnderlineTop() const {
   const TFaceTables& T = *FTables;
   // The bar always starts below the baseline, as the platform draws it.

@@ -87,6 +87,8 @@ class TResolvedFont {
   std::vector<int> Advances(const char16_t* Text, int Count) const;
   // Width: sum of the advances; height: the cell height (rounded).
   SIZE Extent(const char16_t* Text, int Count) const;
+  // The widths Extent gives for each prefix of Text, Text[0 .. I] at I, in one pass.
+  std::vector<LONG> PrefixWidths(const char16_t* Text, int Count) const;
   TEXTMETRICW TextMetrics() const;
   OUTLINETEXTMETRICW OutlineMetrics() const;
 

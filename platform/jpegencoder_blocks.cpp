@@ -9,6 +9,10 @@
 #include "jpegencoder_p.h"
 #include "parallel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const uint8_t NaturalOfZigzag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
@@ -53,12 +57,56 @@ inline uint8_t RedDifferenceOf(int32_t R, int32_t G, int32_t B) {
   return static_cast<uint8_t>((32768 * R - 27439 * G - 5329 * B + ChromaOffset) >> 16);
 }
 
+#if defined(__SSE2__)
+// Sixteen pixels of 32 bits (B, G, R, X in memory) converted to YCbCr with the same integer
+// sums as the scalar formulas: each sum is split into products of 16-bit pairs that _mm_madd_epi16
+// adds exactly (38470 G as 19235 G + 19235 G, 32768 B and 32768 R as twice 16384), so every
+// sample is the one LumaOf, BlueDifferenceOf and RedDifferenceOf give.
+void ConvertSixteenPixels(const uchar* Line, uint8_t* Luma, uint8_t* Blue, uint8_t* Red) {
+  const __m128i LowBytes = _mm_set1_epi32(0x00FF00FF), LowByte = _mm_set1_epi32(0xFF);
+  const __m128i LumaOfBR = _mm_set_epi16(19595, 7471, 19595, 7471, 19595, 7471, 19595, 7471);
+  const __m128i LumaOfGG = _mm_set1_epi16(19235);
+  const __m128i BlueOfBR = _mm_set_epi16(-11059, 16384, -11059, 16384, -11059, 16384, -11059, 16384);
+  const __m128i BlueOfBG = _mm_set_epi16(-21709, 16384, -21709, 16384, -21709, 16384, -21709, 16384);
+  const __m128i RedOfBR = _mm_set_epi16(16384, -5329, 16384, -5329, 16384, -5329, 16384, -5329);
+  const __m128i RedOfRG = _mm_set_epi16(-27439, 16384, -27439, 16384, -27439, 16384, -27439, 16384);
+  const __m128i LumaRounding = _mm_set1_epi32(Half), ChromaRounding = _mm_set1_epi32(ChromaOffset);
+  __m128i Y[4], Cb[4], Cr[4];
+  for (int I = 0; I < 4; ++I) {
+    const __m128i Pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Line + 16 * I));
+    const __m128i BR = _mm_and_si128(Pixels, LowBytes);  // B, R in the two 16-bit halves
+    const __m128i G = _mm_and_si128(_mm_srli_epi32(Pixels, 8), LowByte);
+    const __m128i GG = _mm_or_si128(G, _mm_slli_epi32(G, 16));
+    const __m128i BG = _mm_or_si128(_mm_and_si128(Pixels, LowByte), _mm_slli_epi32(G, 16));
+    const __m128i RG = _mm_or_si128(_mm_srli_epi32(BR, 16), _mm_slli_epi32(G, 16));
+    Y[I] = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(BR, LumaOfBR), _mm_madd_epi16(GG, LumaOfGG)), LumaRounding), 16);
+    Cb[I] = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(BR, BlueOfBR), _mm_madd_epi16(BG, BlueOfBG)), ChromaRounding), 16);
+    Cr[I] = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(BR, RedOfBR), _mm_madd_epi16(RG, RedOfRG)), ChromaRounding), 16);
+  }
+  const auto Store = [](uint8_t* Out, const __m128i (&V)[4]) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out),
+                     _mm_packus_epi16(_mm_packs_epi32(V[0], V[1]), _mm_packs_epi32(V[2], V[3])));
+  };
+  Store(Luma, Y);
+  Store(Blue, Cb);
+  Store(Red, Cr);
+}
+#endif
+
 // One image row of Width pixels converted into component rows. Templated on the number of
 // components and the pixel layout so that the loop holds no test and no reload of its rows.
 template <int Planes, bool Packed24>
 void ConvertPixels(const uchar* __restrict Line, int32_t Width, uint8_t* __restrict Luma,
                    uint8_t* __restrict Blue, uint8_t* __restrict Red) {
-  for (int32_t X = 0; X < Width; ++X) {
+  int32_t X = 0;
+#if defined(__SSE2__)
+  if constexpr (Planes == 3 && !Packed24)
+    for (; X + 16 <= Width; X += 16) ConvertSixteenPixels(Line + 4 * X, Luma + X, Blue + X, Red + X);
+#endif
+  for (; X < Width; ++X) {
     int32_t R, G, B;
     if constexpr (Packed24) {
       R = Line[3 * X];
@@ -103,7 +151,21 @@ void ConvertRow(const QImage& Image, int32_t Y, uint8_t* const* Rows, size_t Pla
 // Averages two rows over pairs of columns into OutWidth samples, with the alternating bias of
 // 1 and 2 that keeps the rounding from drifting one way.
 void AverageRows(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out, int32_t OutWidth) {
-  for (int32_t X = 0; X < OutWidth; ++X) {
+  int32_t X = 0;
+#if defined(__SSE2__)
+  // Eight samples at a time: each 16-bit lane of a row's sixteen bytes holds one pair of columns.
+  const __m128i LowByte = _mm_set1_epi16(0xFF), Bias = _mm_set_epi16(2, 1, 2, 1, 2, 1, 2, 1);
+  const auto PairSums = [&](const uint8_t* Row) {
+    const __m128i Pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row));
+    return _mm_add_epi16(_mm_and_si128(Pairs, LowByte), _mm_srli_epi16(Pairs, 8));
+  };
+  for (; X + 8 <= OutWidth; X += 8) {
+    const __m128i Sums = _mm_add_epi16(_mm_add_epi16(PairSums(Upper + 2 * X), PairSums(Lower + 2 * X)), Bias);
+    const __m128i Averages = _mm_srli_epi16(Sums, 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + X), _mm_packus_epi16(Averages, Averages));
+  }
+#endif
+  for (; X < OutWidth; ++X) {
     const int32_t Bias = 1 + (X & 1);
     Out[X] = static_cast<uint8_t>(
         (Upper[2 * X] + Upper[2 * X + 1] + Lower[2 * X] + Lower[2 * X + 1] + Bias) >> 2);

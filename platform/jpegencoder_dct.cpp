@@ -3,6 +3,9 @@
 // up by 8) and division by reciprocals, exactly as libjpeg-turbo computes them. On x86-64 the
 // eight transforms of a pass run side by side in SSE2 lanes of 16 bits, the products widened
 // to 32 bits by multiply-adds; elsewhere in plain integers. Both give the same numbers.
+#include <algorithm>
+#include <cstring>
+
 #include "jpegencoder_p.h"
 
 #if defined(__SSE2__)
@@ -191,7 +194,32 @@ TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table) {
   return Q;
 }
 
+namespace {
+
+// Whether the 8x8 samples are all the same, as the blocks of a page's blank paper are.
+bool IsUniform(const uint8_t* Samples, size_t Stride) {
+  uint64_t First;
+  std::memcpy(&First, Samples, 8);
+  if (First != 0x0101010101010101u * Samples[0]) return false;
+  for (int Y = 1; Y < 8; ++Y)
+    if (std::memcmp(Samples + size_t(Y) * Stride, Samples, 8) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out) {
+  if (IsUniform(Samples, Stride)) {
+    // The transform of a flat block is exact: 64 (V - 128) in DC, nothing in any AC, whose
+    // quantised zero stays zero (the correction is less than half the reciprocal's unit). DC
+    // is quantised as the transform's output is: rounded magnitude times the reciprocal.
+    const int32_t Value = 64 * (int32_t(Samples[0]) - 128);
+    const uint32_t Magnitude = uint32_t(Value < 0 ? -Value : Value) + Quantiser.Correction[0];
+    const int32_t Quotient = static_cast<int32_t>((Magnitude * Quantiser.Reciprocal[0]) >> Quantiser.Shift[0]);
+    Out[0] = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
+    std::fill(Out + 1, Out + 64, int16_t(0));
+    return;
+  }
   alignas(16) int16_t Natural[64];
   TransformAndQuantiseNatural(Samples, Stride, Quantiser, Natural);
   for (int Z = 0; Z < 64; ++Z) Out[Z] = Natural[NaturalOfZigzag[Z]];
