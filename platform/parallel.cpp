@@ -68,17 +68,6 @@ struct TBatch {
   }
 };
 
-// The machine's cores, or fewer when QD_THREADS asks for fewer (a whole number from 1 up).
-size_t ThreadsWanted() {
-  const size_t Cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
-  const char* Setting = std::getenv("QD_THREADS");
-  if (Setting == nullptr || *Setting == '\0') return Cores;
-  char* End = nullptr;
-  const unsigned long Value = std::strtoul(Setting, &End, 10);
-  if (*End != '\0' || Value == 0) return Cores;
-  return std::min<size_t>(Value, Cores);
-}
-
 class TWorkerPool {
  public:
   static TWorkerPool& Instance() {
@@ -126,7 +115,7 @@ class TWorkerPool {
   // the number of processes is at its limit) leaves the work to those that did and the caller.
   TWorkerPool() {
     FitThreadsToAddressSpace();
-    const size_t Count = std::min({ThreadsWanted() - 1, MaxWorkers, WorkersTheAddressSpaceAllows()});
+    const size_t Count = std::min({WantedThreadCount() - 1, MaxWorkers, WorkersTheAddressSpaceAllows()});
     Workers.reserve(Count);
     try {
       for (size_t I = 0; I < Count; ++I) Workers.emplace_back([this] { Serve(); });
@@ -258,3 +247,14 @@ void ParallelFor(size_t Count, const std::function<void(size_t)>& Task) {
 }
 
 size_t ParallelThreadCount() { return TWorkerPool::Instance().Threads(); }
+
+size_t WantedThreadCount() {
+  const size_t Cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+  const char* Setting = std::getenv("QD_THREADS");
+  if (Setting == nullptr || *Setting == '\0') return Cores;
+  char* End = nullptr;
+  const unsigned long Value = std::strtoul(Setting, &End, 10);
+  if (*End != '\0' || Value == 0) return Cores;
+  return std::min<size_t>(Value, Cores);
+}
+
