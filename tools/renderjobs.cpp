@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -61,9 +62,21 @@ bool ReadAll(int Fd, void* Data, size_t Size) {
   return true;
 }
 
+// False when the other side has ended. That raises no SIGPIPE: the program goes on without the
+// worker, and a worker ends by itself.
 bool Send(int Fd, TMessageType Type, int64_t Value, const std::string& Text = {}) {
+  sigset_t Pipe, Former;
+  sigemptyset(&Pipe);
+  sigaddset(&Pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &Pipe, &Former);
   const TMessageHeader Header{Type, uint32_t(Text.size()), Value};
-  return WriteAll(Fd, &Header, sizeof Header) && WriteAll(Fd, Text.data(), Text.size());
+  const bool Sent = WriteAll(Fd, &Header, sizeof Header) && WriteAll(Fd, Text.data(), Text.size());
+  if (!Sent && errno == EPIPE) {
+    const timespec Now{};
+    sigtimedwait(&Pipe, nullptr, &Now);
+  }
+  pthread_sigmask(SIG_SETMASK, &Former, nullptr);
+  return Sent;
 }
 
 bool Receive(int Fd, TMessageHeader& Header, std::string& Text) {
@@ -160,16 +173,25 @@ struct TWorker {
   int64_t Granted = 0;  // pixels of the page it draws, once let through
 };
 
-// How a worker's process ended, for the message of the job it lost.
-std::string HowItEnded(pid_t Pid) {
+// Waits for the worker's process to end; its wait status.
+int Reap(pid_t Pid) {
   int Status = 0;
   while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
   }
+  return Status;
+}
+
+// How a worker's process ended, for the message of the job it lost.
+std::string HowItEnded(int Status) {
   if (WIFSIGNALED(Status))
     return "its worker was killed by signal " + std::to_string(WTERMSIG(Status)) + " (" +
            strsignal(WTERMSIG(Status)) + ")";
   if (WIFEXITED(Status)) return "its worker ended with status " + std::to_string(WEXITSTATUS(Status));
   return "its worker ended";
+}
+
+bool IsStopSignal(int Signal) {
+  return std::find(std::begin(StopSignals), std::end(StopSignals), Signal) != std::end(StopSignals);
 }
 
 class TScheduler {
@@ -332,7 +354,15 @@ class TScheduler {
     close(Worker.Errors);
     FWaiting.erase(std::remove(FWaiting.begin(), FWaiting.end(), Pid), FWaiting.end());
     FInFlight -= Worker.Granted;
-    const std::string Reason = HowItEnded(Pid);
+    const int Status = Reap(Pid);
+    // A worker stopped by a stop signal (Ctrl-C reaches every process of the terminal's group)
+    // stops the run: its job is not lost but unfinished.
+    if (WIFSIGNALED(Status) && IsStopSignal(WTERMSIG(Status))) {
+      if (GStopSignal == 0) GStopSignal = WTERMSIG(Status);
+      std::fputs(Written.c_str(), stderr);
+      return;
+    }
+    const std::string Reason = HowItEnded(Status);
     if (Worker.Job) {
       TJobResult Result = FJobs.Lost(*Worker.Job, Reason);
       Result.Err = Written + Result.Err;
@@ -340,7 +370,7 @@ class TScheduler {
     } else {
       std::fputs(Written.c_str(), stderr);
     }
-    if (FNextJob < FJobs.Count) Spawn();
+    if (FNextJob < FJobs.Count && GStopSignal == 0) Spawn();
   }
 
   // Lets waiting pages draw, in the order they asked, while their pixels fit in the budget;
@@ -392,8 +422,7 @@ class TScheduler {
     }
     for (TWorker& Worker : FWorkers) {
       close(Worker.FromWorker);
-      while (waitpid(Worker.Pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
+      Reap(Worker.Pid);
       std::fputs(TakeWritten(Worker.Errors).c_str(), stderr);
       close(Worker.Errors);
     }
