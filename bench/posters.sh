@@ -200,6 +200,8 @@ set yrange [0:*]
 plot for [i=2:$columns] "$plotdata" using i:xtic(1) title columnheader(i)
 EOF
 
+# The section of bench/render.sh is its own: kept as it stands.
+render_section=$(sed -n '/^<!-- render: begin/,/^<!-- render: end -->/p' docs/performance.md 2>/dev/null || true)
 {
   echo "# Performance of the poster job"
   echo
@@ -254,6 +256,10 @@ EOF
   echo '```'
   sed -n '/^Benchmark/,$p' "$work/stages.txt" | grep -v '^-*$'
   echo '```'
+  if [ -n "$render_section" ]; then
+    echo
+    echo "$render_section"
+  fi
 } >docs/performance.md
 
 # The README's summary: one row per photograph, one column per tool, between its markers.

@@ -99,14 +99,15 @@ TEST(QdRender, UsageErrorsAndHelp) {
   EXPECT_NE(Help.Out.find("Usage: qdrender"), std::string::npos);
   for (const std::string Documented :
        {"--dpi N", "--width W", "--height H", "--max-pixels N", "QD_LIMIT_PAGE_PIXELS",
-        "bad record", "cut short", "1 when a file"})
+        "bad record", "cut short", "1 when a file", "--jobs N"})
     EXPECT_NE(Help.Out.find(Documented), std::string::npos) << Documented;
   for (const char* Arguments :
        {"", "a.emf", "-o /tmp", "a.emf -o /tmp --quality 0", "a.emf -o /tmp --scale -1",
         "a.emf -o /tmp --background nocolour", "a.emf -o /tmp --frobnicate",
         "a.emf -o /tmp --dpi 0", "a.emf -o /tmp --width 0", "a.emf -o /tmp --height 2.5",
         "a.emf -o /tmp --width 100 --dpi 300", "a.emf -o /tmp --height 100 --scale 2",
-        "a.emf -o /tmp --max-pixels 0", "a.emf -o /tmp --max-pixels lots"}) {
+        "a.emf -o /tmp --max-pixels 0", "a.emf -o /tmp --max-pixels lots", "a.emf -o /tmp -j 0",
+        "a.emf -o /tmp --jobs 1025", "a.emf -o /tmp -jmany", "a.emf -o /tmp -j"}) {
     const TRun Run = RunRender(Arguments);
     EXPECT_EQ(Run.Status, 2) << Arguments;
     EXPECT_NE(Run.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
@@ -435,4 +436,47 @@ TEST(QdRenderJobs, AnInterruptedRunEndsItsWorkersAndLeavesOnlyWholePages) {
     EXPECT_GE(New, 1);
     EXPECT_LT(New, Count) << "the run ended before the signal came";
   }
+}
+
+// A worker killed while it renders (as by the kernel out of memory) costs only its own file:
+// that file is reported, every other one gets its page, another worker takes its place.
+TEST(QdRenderJobs, AWorkerThatDiesLosesOnlyItsFile) {
+  TTempDir Temp;
+  constexpr int Count = 12;
+  std::vector<std::string> Arguments{"--scale", "3", "-j", "2", "-o", (Temp.Path() / "out").string()};
+  for (int I = 0; I < Count; ++I) {
+    const fs::path File = Temp.Path() / ("page" + std::to_string(I) + ".emf");
+    WriteMetafile(File, 600, 600);
+    Arguments.push_back(File.string());
+  }
+  TStartedProgram Program(QDRENDER_PATH, Arguments);
+  ASSERT_TRUE(Program.ReadLines(1, 60)) << Program.Err();
+  const std::string Children = ReadText("/proc/" + std::to_string(Program.Pid()) + "/task/" +
+                                        std::to_string(Program.Pid()) + "/children");
+  const pid_t Worker = std::atoi(Children.c_str());
+  ASSERT_GT(Worker, 0) << "no worker to kill";
+  kill(Worker, SIGKILL);
+  ASSERT_TRUE(Program.ReadToEnd(60));
+  const int Status = Program.Wait();
+  ASSERT_TRUE(WIFEXITED(Status)) << Status;
+
+  const std::string Err = Program.Err();
+  int Lost = 0;
+  for (int I = 0; I < Count; ++I) {
+    const std::string Name = "page" + std::to_string(I);
+    SCOPED_TRACE(Name);
+    const bool Written = Program.Out().find("/" + Name + ".jpg\n") != std::string::npos;
+    const bool Killed = Err.find(Name + ".emf: not rendered: its worker was killed by signal 9") !=
+                        std::string::npos;
+    EXPECT_NE(Written, Killed) << Err;
+    Lost += Killed;
+    if (Written) {
+      const QImage Page = DecodeFile(Temp.Path() / "out" / (Name + ".jpg"));
+      ASSERT_EQ(Page.size(), QSize(1800, 1800));
+      EXPECT_GT(ShareNear(Page, 34, 34, 116, 116, Red, 40), 0.95);
+    }
+  }
+  // The worker may have been between two files when it was killed.
+  EXPECT_LE(Lost, 1);
+  EXPECT_EQ(WEXITSTATUS(Status), Lost == 1 ? 1 : 0) << Err;
 }
