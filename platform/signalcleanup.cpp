@@ -120,5 +120,11 @@ void UndoFilesOnSignals() {
   Action.sa_handler = Handle;
   Action.sa_flags = SA_RESETHAND;
   sigemptyset(&Action.sa_mask);
-  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(Signal, &Action, nullptr);
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the process was started to ignore (nohup, a job in the background of a
+    // script) stays ignored.
+    struct sigaction Current {};
+    if (sigaction(Signal, nullptr, &Current) == 0 && Current.sa_handler == SIG_IGN) continue;
+    sigaction(Signal, &Action, nullptr);
+  }
 }

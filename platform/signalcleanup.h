@@ -34,7 +34,8 @@ class TUndoOnSignal {
 };
 
 // Installs handlers of SIGINT, SIGTERM and SIGHUP that undo every registered file and then
-// end the process by the same signal, as it would have ended without them.
+// end the process by the same signal, as it would have ended without them. A signal that is
+// ignored is left ignored.
 void UndoFilesOnSignals();
 
 // Undoes every registered file now, as the handlers do (for a process that ends otherwise, and

@@ -210,7 +210,10 @@ class TScheduler {
     Action.sa_handler = NoteStop;
     sigemptyset(&Action.sa_mask);
     for (size_t I = 0; I < std::size(StopSignals); ++I) {
-      sigaction(StopSignals[I], &Action, &FFormerActions[I]);
+      sigaction(StopSignals[I], nullptr, &FFormerActions[I]);
+      // One the program was started to ignore stays ignored, in the workers too.
+      if (FFormerActions[I].sa_handler == SIG_IGN) continue;
+      sigaction(StopSignals[I], &Action, nullptr);
       sigdelset(&FWaitMask, StopSignals[I]);
     }
 

@@ -67,6 +67,8 @@ class TStartedProgram {
       close(Pipe[1]);
       std::freopen(ErrName.c_str(), "w", stderr);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      // Stop signals act as in a terminal's foreground, even where the test runs ignoring them.
+      for (const int Stop : {SIGINT, SIGTERM, SIGHUP}) signal(Stop, SIG_DFL);
       std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
       for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
       Argv.push_back(nullptr);
