@@ -299,6 +299,8 @@ EOF
 memory_section=$(sed -n '/<!-- encoder memory: begin/,/<!-- encoder memory: end -->/p' docs/performance.md)
 # The section bench/report.sh writes stays as it is, at the end.
 report_section=$(sed -n '/^<!-- report pages: begin/,/^<!-- report pages: end -->/p' docs/performance.md)
+# The section of bench/render.sh is its own: kept as it stands.
+render_section=$(sed -n '/^<!-- render: begin/,/^<!-- render: end -->/p' docs/performance.md 2>/dev/null || true)
 {
   echo "# Performance of the poster job"
   echo
@@ -411,6 +413,10 @@ report_section=$(sed -n '/^<!-- report pages: begin/,/^<!-- report pages: end --
   if [ -n "$report_section" ]; then
     echo
     echo "$report_section"
+  fi
+  if [ -n "$render_section" ]; then
+    echo
+    echo "$render_section"
   fi
 } >docs/performance.md
 if [ -n "$memory_section" ]; then printf '\n%s\n' "$memory_section" >>docs/performance.md; fi

@@ -68,17 +68,6 @@ struct TBatch {
   }
 };
 
-// The machine's cores, or fewer when QD_THREADS asks for fewer (a whole number from 1 up).
-size_t ThreadsWanted() {
-  const size_t Cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
-  const char* Setting = std::getenv("QD_THREADS");
-  if (Setting == nullptr || *Setting == '\0') return Cores;
-  char* End = nullptr;
-  const unsigned long Value = std::strtoul(Setting, &End, 10);
-  if (*End != '\0' || Value == 0) return Cores;
-  return std::min<size_t>(Value, Cores);
-}
-
 // Workers are started when a batch first has work for them, never more than its tasks can keep
 // busy, so that a process whose batches are small starts few threads. The caller of a batch waits
 // only for the workers that joined it: a worker that wakes after the caller has taken the last
@@ -126,7 +115,7 @@ class TWorkerPool {
  private:
   TWorkerPool() {
     FitThreadsToAddressSpace();
-    Limit = std::min({ThreadsWanted() - 1, MaxWorkers, WorkersTheAddressSpaceAllows()});
+    Limit = std::min({WantedThreadCount() - 1, MaxWorkers, WorkersTheAddressSpaceAllows()});
   }
 
   // Starts workers until Count run, and returns how many run: a thread that cannot start (the
@@ -270,3 +259,14 @@ size_t ThreadsWorthUsing(int64_t Work, int64_t UnitsWorthAThread) {
   const int64_t Worth = std::max<int64_t>(Work / std::max<int64_t>(UnitsWorthAThread, 1), 1);
   return size_t(std::min<uint64_t>(uint64_t(Worth), ParallelThreadCount()));
 }
+
+size_t WantedThreadCount() {
+  const size_t Cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+  const char* Setting = std::getenv("QD_THREADS");
+  if (Setting == nullptr || *Setting == '\0') return Cores;
+  char* End = nullptr;
+  const unsigned long Value = std::strtoul(Setting, &End, 10);
+  if (*End != '\0' || Value == 0) return Cores;
+  return std::min<size_t>(Value, Cores);
+}
+

@@ -22,6 +22,10 @@ size_t ThreadsWorthUsing(int64_t Work, int64_t UnitsWorthAThread);
 // machine's cores, at most the number the environment variable QD_THREADS gives.
 size_t ParallelThreadCount();
 
+// The threads wanted for work: the machine's cores, or fewer when the environment variable
+// QD_THREADS (a whole number from 1 up) asks for fewer. Starts no thread.
+size_t WantedThreadCount();
+
 // Under a limit on the address space (ulimit -v), where every thread's stack and heap count,
 // threads must be frugal and must never be needed later when they can no longer start: Qt
 // divides large image conversions among the threads of its global pool and waits for every

@@ -1,20 +1,27 @@
 // qdrender: enhanced metafiles to JPEG pages through the document engine. Each metafile is
 // converted into the items of a page of its picture frame's size and written as OUT/NAME.jpg; a
 // file that cannot be read is reported with the reason and the others are still rendered.
+// Several files are rendered at once in worker processes (renderjobs.h).
 #include <QColor>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "emf_reader.h"
+#include "parallel.h"
 #include "qdJPEGEng.h"
 #include "qdVersion.h"
+#include "renderjobs.h"
 #include "resourcelimits.h"
 #include "screen.h"
 #include "sysutils.h"
@@ -44,6 +51,8 @@ constexpr const char* UsageTemplate =
     "                        text, which 420 turns towards grey\n"
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
     "  --strict              treat a warning as an error: a file cut short is not rendered\n"
+    "  -j, --jobs N          render N files at once, each in a process of its own (from 1 to\n"
+    "                        1024); default the machine's cores, or QD_THREADS\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
@@ -57,6 +66,12 @@ constexpr const char* UsageTemplate =
     "Other limits keep any input from taking the machine, each set by an environment variable:\n"
     "QD_LIMIT_FILE_BYTES, the bytes of a metafile (default %2), and QD_LIMIT_IMAGE_PIXELS, the\n"
     "pixels of a bitmap inside one (default %3; a larger bitmap is a bad record).\n"
+    "\n"
+    "Files rendered at once share the memory: together their pages take at most half of the\n"
+    "memory available when the run starts (8 bytes a pixel: the bitmap and the encoder's peak);\n"
+    "a page that would go past it waits until others are done, and a page larger than that share\n"
+    "is rendered alone. The pages, their names and the messages are those of -j 1, in the order\n"
+    "of the files. Ctrl-C ends every worker; the folder keeps only whole pages.\n"
     "\n"
     "The exit status is 0 when every file was rendered (warnings included, unless --strict),\n"
     "1 when a file could not be rendered, was refused or held a bad record, 2 for a usage error\n"
@@ -79,6 +94,7 @@ struct TOptions {
   TJPEGChromaSubsampling Chroma = jcs420;
   TColor Background = clWhite;
   bool Strict = false;  // a warning fails the file
+  size_t Jobs = 0;  // 0: not given (the machine's cores, or QD_THREADS)
 };
 
 std::string Usage() {
@@ -159,6 +175,14 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
         return UsageError("the pixel limit must be a whole number from 1 to " +
                           std::to_string(ResourceLimitInfo(rlPagePixels).Maximum));
       SetResourceLimit(rlPagePixels, Limit);
+    } else if (((Arg == "-j" || Arg == "--jobs") && HasValue) ||
+               (Arg.rfind("-j", 0) == 0 && Arg.size() > 2)) {
+      // -j N, --jobs N or -jN
+      const std::string Value = Arg.size() > 2 && Arg[1] == 'j' ? Arg.substr(2) : argv[++I];
+      double Jobs = 0;
+      if (!ParseNumber(Value, Jobs) || Jobs < 1 || Jobs > 1024 || Jobs != static_cast<int>(Jobs))
+        return UsageError("the number of jobs must be a whole number from 1 to 1024");
+      Options.Jobs = static_cast<size_t>(Jobs);
     } else if (Arg == "--background" && HasValue) {
       const QColor Colour(QString::fromUtf8(argv[++I]));
       if (!Colour.isValid()) return UsageError(std::string("unknown colour '") + argv[I] + "'");
@@ -212,6 +236,28 @@ TPageSize PageSize(const TOptions& Options, const TEnhMetaFile::TInches& Frame) 
   return TPageSize{Side(Width), Side(Height)};
 }
 
+// The pixels of File's page as its header tells, read without the records; 0 when the header
+// cannot be read (rendering the file then says why).
+int64_t PagePixelsFromHeader(const TOptions& Options, const std::string& File) {
+  std::ifstream Stream(File, std::ios::binary);
+  std::vector<Byte> Bytes(8);
+  if (!Stream.read(reinterpret_cast<char*>(Bytes.data()), 8)) return 0;
+  uint32_t Size = 0;
+  std::memcpy(&Size, Bytes.data() + 4, 4);
+  if (Size <= 8 || Size > (1u << 20)) return 0;
+  Bytes.resize(Size);
+  if (!Stream.read(reinterpret_cast<char*>(Bytes.data()) + 8, Size - 8)) return 0;
+  try {
+    const TEnhMetaFile Header(std::move(Bytes));
+    const TEnhMetaFile::TInches Frame = Header.FrameInches();
+    if (!(Frame.Width > 0) || !(Frame.Height > 0)) return 0;
+    const TPageSize Page = PageSize(Options, Frame);
+    return Page.Width * Page.Height;
+  } catch (const Exception&) {
+    return 0;
+  }
+}
+
 // How one file went: the page written (empty when none), a bad record that ended the
 // conversion (the page then holds what the records before it drew), a warning.
 struct TOutcome {
@@ -220,9 +266,10 @@ struct TOutcome {
   std::u16string Warning;
 };
 
-// Renders one metafile, or raises with the reason when no page can be made.
+// Renders one metafile, or raises with the reason when no page can be made. Admit is called
+// with the page's pixels before the page is drawn.
 TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
-                    const std::u16string& PageBase) {
+                    const std::u16string& PageBase, const TAdmission& Admit) {
   TMetafile Metafile;
   Metafile.LoadFromFile(File);
   const TEnhMetaFile& Data = *Metafile.GetHandle();
@@ -237,6 +284,7 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
         u"the page would have " + IntToStr(Size.Width) + u" x " + IntToStr(Size.Height) +
             u" = " + IntToStr(Pixels) + u" pixels",
         u"--max-pixels")));
+  Admit(Pixels);
 
   // The items are made in pixels of the device the metafile was drawn for, on a page of its
   // frame there; the engine's scale then brings that page to the size chosen.
@@ -286,6 +334,35 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   return Outcome;
 }
 
+// Renders one metafile and says how it went, in lines for the terminal.
+TJobResult ConvertFile(const TOptions& Options, const std::string& File,
+                       const std::u16string& PageBase, const TAdmission& Admit) {
+  TJobResult Result;
+  const std::string Prefix = "qdrender: " + File + ": ";
+  try {
+    const TOutcome Outcome = RenderFile(Options, Utf8ToWide(File), PageBase, Admit);
+    if (!Outcome.Warning.empty())
+      Result.Err += Prefix + "warning: " + ForTerminal(Outcome.Warning) + "\n";
+    if (!Outcome.BadRecord.empty()) {
+      Result.Failed = true;
+      Result.Err += Prefix + ForTerminal(Outcome.BadRecord) +
+                    "; the page shows what the records before it draw\n";
+    }
+    Result.Out = WideToUtf8(Outcome.Written) + "\n";
+  } catch (const Exception& E) {
+    Result.Failed = true;
+    Result.Err = Prefix + ForTerminal(E.Message()) + "\n";
+  } catch (const std::exception& E) {
+    Result.Failed = true;
+    Result.Err = Prefix + E.what() + "\n";
+  }
+  return Result;
+}
+
+// What a page pixel takes while the page is drawn and written: its bitmap and the encoder's
+// peak (the progressive encoder's; a baseline page takes some 5 bytes).
+constexpr int64_t BytesPerPagePixel = 8;
+
 // The libraries' own diagnostics (a decoder's complaint about an embedded picture) are not
 // the tool's messages; each file's outcome is reported once, by the tool.
 void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
@@ -311,32 +388,48 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qdrender: cannot create the folder '%s'\n", Options.Output.c_str());
     return 1;
   }
-  std::set<std::u16string> Used;
+  // The page names are chosen here, in the order of the files, whichever worker renders them.
   const size_t Count = Options.Files.size();
+  std::set<std::u16string> Used;
+  std::vector<std::u16string> PageBases;
+  for (const std::string& File : Options.Files)
+    PageBases.push_back(PageName(Folder, Utf8ToWide(File), Used));
+
   size_t Failed = 0;
-  for (size_t I = 0; I < Count; ++I) {
-    const std::string& File = Options.Files[I];
-    if (Count > 1) std::fprintf(stderr, "qdrender: [%zu/%zu] %s\n", I + 1, Count, File.c_str());
-    const std::u16string PageBase = PageName(Folder, Utf8ToWide(File), Used);
-    try {
-      const TOutcome Outcome = RenderFile(Options, Utf8ToWide(File), PageBase);
-      if (!Outcome.Warning.empty())
-        std::fprintf(stderr, "qdrender: %s: warning: %s\n", File.c_str(),
-                     ForTerminal(Outcome.Warning).c_str());
-      if (!Outcome.BadRecord.empty()) {
-        ++Failed;
-        std::fprintf(stderr, "qdrender: %s: %s; the page shows what the records before it draw\n",
-                     File.c_str(), ForTerminal(Outcome.BadRecord).c_str());
-      }
-      std::printf("%s\n", WideToUtf8(Outcome.Written).c_str());
-      std::fflush(stdout);
-    } catch (const Exception& E) {
-      ++Failed;
-      std::fprintf(stderr, "qdrender: %s: %s\n", File.c_str(), ForTerminal(E.Message()).c_str());
-    } catch (const std::exception& E) {
-      ++Failed;
-      std::fprintf(stderr, "qdrender: %s: %s\n", File.c_str(), E.what());
-    }
+  TJobs Jobs;
+  Jobs.Count = Count;
+  Jobs.Workers = Options.Jobs > 0 ? Options.Jobs : WantedThreadCount();
+  Jobs.PixelBudget = MemoryForPages() / BytesPerPagePixel;
+  // The largest pages are handed out first, so that the last to end is not one begun late.
+  if (Jobs.Workers > 1 && Count > 1) {
+    std::vector<int64_t> Pixels;
+    for (const std::string& File : Options.Files) Pixels.push_back(PagePixelsFromHeader(Options, File));
+    Jobs.Order.resize(Count);
+    std::iota(Jobs.Order.begin(), Jobs.Order.end(), size_t{0});
+    std::stable_sort(Jobs.Order.begin(), Jobs.Order.end(),
+                     [&](size_t A, size_t B) { return Pixels[A] > Pixels[B]; });
+  }
+  Jobs.Run = [&](size_t I, const TAdmission& Admit) {
+    return ConvertFile(Options, Options.Files[I], PageBases[I], Admit);
+  };
+  Jobs.Lost = [&](size_t I, const std::string& Reason) {
+    return TJobResult{"", "qdrender: " + Options.Files[I] + ": not rendered: " + Reason + "\n", true};
+  };
+  Jobs.Begin = [&](size_t I) {
+    if (Count > 1) std::fprintf(stderr, "qdrender: [%zu/%zu] %s\n", I + 1, Count, Options.Files[I].c_str());
+  };
+  Jobs.End = [&](size_t, const TJobResult& Result) {
+    std::fputs(Result.Err.c_str(), stderr);
+    std::fputs(Result.Out.c_str(), stdout);
+    std::fflush(stdout);
+    if (Result.Failed) ++Failed;
+  };
+  if (const int Signal = RunJobs(Jobs); Signal != 0) {
+    // The workers have ended and undone their unfinished files: end as the signal ends a
+    // program.
+    std::fflush(nullptr);
+    std::signal(Signal, SIG_DFL);
+    std::raise(Signal);
   }
   if (Count > 1 && Failed > 0)
     std::fprintf(stderr, "qdrender: %zu of %zu files failed\n", Failed, Count);

@@ -3,9 +3,11 @@
 #include "replacedfiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "classes.h"
+#include "signalcleanup.h"
 #include "sysutils.h"
 
 namespace {
@@ -36,6 +38,8 @@ void TqdReplacedFiles::WriteReplacing(const std::u16string& AFileName, const Byt
                                       int64_t Size) {
   const std::u16string FullName = ExpandFileName(AFileName);
   const std::u16string TempName = HiddenNameBeside(FullName, u"tmp");
+  // A signal that ends the process before the rename leaves no temporary file behind.
+  TUndoOnSignal TempUndo = TUndoOnSignal::Removing(TempName);
   try {
     {
       TFileStream Stream(TempName, fmCreate);
@@ -43,26 +47,30 @@ void TqdReplacedFiles::WriteReplacing(const std::u16string& AFileName, const Byt
       Stream.FlushToDisk();
     }
     // A name written earlier in this document holds its own page, not the file it found.
-    const std::u16string HiddenName = WrittenBefore(FullName) ? u"" : KeepAside(FullName);
+    std::optional<TOlderFile> Older;
+    if (!WrittenBefore(FullName)) Older = KeepAside(FullName);
     if (!RenameFile(TempName, FullName)) {
-      if (!HiddenName.empty()) PutBack(HiddenName, FullName);
+      if (Older) PutBack(Older->HiddenName, FullName);
       RaiseCannotCreate(FullName);
     }
     FWritten.push_back(FullName);
-    if (!HiddenName.empty()) FOlderFiles.push_back({FullName, HiddenName});
+    if (Older) FOlderFiles.push_back(std::move(*Older));
   } catch (...) {
     if (FileExists(TempName)) DeleteFile(TempName);
     throw;
   }
 }
 
-std::u16string TqdReplacedFiles::KeepAside(const std::u16string& AFullName) {
-  const std::u16string HiddenName = HiddenNameBeside(AFullName, u"old");
-  if (LinkFile(AFullName, HiddenName)) return HiddenName;
+std::optional<TqdReplacedFiles::TOlderFile> TqdReplacedFiles::KeepAside(
+    const std::u16string& AFullName) {
+  TOlderFile Older{AFullName, HiddenNameBeside(AFullName, u"old"), {}};
+  // Armed before the hidden name exists, so that no moment leaves the file under it alone.
+  Older.Undo = TUndoOnSignal::PuttingBack(Older.HiddenName, AFullName);
+  if (LinkFile(AFullName, Older.HiddenName)) return Older;
   // No file of that name (a folder is none: the rename over it fails).
-  if (!FileExists(AFullName)) return u"";
-  if (!RenameFile(AFullName, HiddenName)) RaiseCannotCreate(AFullName);
-  return HiddenName;
+  if (!FileExists(AFullName)) return std::nullopt;
+  if (!RenameFile(AFullName, Older.HiddenName)) RaiseCannotCreate(AFullName);
+  return Older;
 }
 
 bool TqdReplacedFiles::WrittenBefore(const std::u16string& AFullName) const {

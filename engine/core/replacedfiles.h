@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "signalcleanup.h"
 #include "types.h"
 
 class TqdReplacedFiles {
@@ -32,11 +34,13 @@ class TqdReplacedFiles {
   struct TOlderFile {
     std::u16string FullName;
     std::u16string HiddenName;
+    // Puts the older file back should a signal end the process before the document does.
+    TUndoOnSignal Undo;
   };
-  // Keeps the existing file AFullName under a hidden name and returns that name, empty when
-  // there is no such file. A second name (a link) leaves AFullName in place until the rename
+  // Keeps the existing file AFullName under a hidden name and returns it with that name,
+  // nothing when there is no such file. A second name (a link) leaves AFullName in place until the rename
   // replaces it; where the file system has no links, the file itself is moved aside.
-  static std::u16string KeepAside(const std::u16string& AFullName);
+  static std::optional<TOlderFile> KeepAside(const std::u16string& AFullName);
   bool WrittenBefore(const std::u16string& AFullName) const;
   void Clear();
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,7 +145,7 @@ TEST(QdRender, UsageErrorsAndHelp) {
   for (const std::string Documented :
        {"--dpi N", "--width W", "--height H", "--max-pixels N", "QD_LIMIT_PAGE_PIXELS",
         "bad record", "cut short", "1 when a file", "--strict", "QD_LIMIT_FILE_BYTES",
-        "(default 268435456)", "QD_LIMIT_IMAGE_PIXELS", "(default 134217728"})
+        "(default 268435456)", "QD_LIMIT_IMAGE_PIXELS", "(default 134217728", "--jobs N"})
     EXPECT_NE(Help.Out.find(Documented), std::string::npos) << Documented;
   for (const char* Arguments :
        {"", "a.emf", "-o /tmp", "a.emf -o /tmp --quality 0", "a.emf -o /tmp --scale -1",
@@ -152,7 +153,8 @@ TEST(QdRender, UsageErrorsAndHelp) {
         "a.emf -o /tmp --dpi 0", "a.emf -o /tmp --width 0", "a.emf -o /tmp --height 2.5",
         "a.emf -o /tmp --width 100 --dpi 300", "a.emf -o /tmp --height 100 --scale 2",
         "a.emf -o /tmp --max-pixels 0", "a.emf -o /tmp --max-pixels lots",
-        "a.emf -o /tmp --chroma 411"}) {
+        "a.emf -o /tmp --chroma 411", "a.emf -o /tmp -j 0",
+        "a.emf -o /tmp --jobs 1025", "a.emf -o /tmp -jmany", "a.emf -o /tmp -j"}) {
     const TRun Run = RunRender(Arguments);
     EXPECT_EQ(Run.Status, 2) << Arguments;
     EXPECT_NE(Run.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
@@ -381,4 +383,187 @@ TEST(QdRender, APageWhoseDrawingPassesTheWorkLimitEndsWithAMessage) {
   EXPECT_LT(qGray(Page.pixel(100, 0)), 96);
   EXPECT_GT(qGray(Page.pixel(100, 25)), 200);
   EXPECT_GT(qGray(Page.pixel(100, 75)), 200);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Many files at once (-j)
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Text with every mention of Folder written as OUT, so that runs into two folders compare.
+std::string WithoutFolder(std::string Text, const fs::path& Folder) {
+  const std::string Name = Folder.string();
+  for (size_t At = Text.find(Name); At != std::string::npos; At = Text.find(Name, At))
+    Text.replace(At, Name.size(), "OUT");
+  return Text;
+}
+
+}  // namespace
+
+// Files of several page sizes (the largest, handed out first, ends out of turn), two files of
+// one name, a file that is no metafile, one with a bad record and one cut short: -j 4 writes
+// the pages of -j 1 under the same names and says the same, in the same order.
+TEST(QdRenderJobs, ManyFilesAtOnceGiveThePagesAndMessagesOfOneAtATime) {
+  TTempDir Temp;
+  const fs::path In = Temp.Path() / "in";
+  fs::create_directories(In / "other");
+  WriteMetafile(In / "small.emf", 60, 50);
+  WriteMetafile(In / "same.emf", 120, 80);
+  std::ofstream(In / "bad.emf") << "not a metafile";
+  WriteBytes(In / "record.emf", RedThenBlue([](TEmfTestFile& File) {
+               File.Add(EMR_POLYGON16, {0, 0, 10, 10, 1000, TEmfTestFile::Pair(5, 5)});
+             }));
+  WriteMetafile(In / "other" / "same.emf", 90, 70);
+  const std::vector<Byte> Whole = RedThenBlue();
+  WriteBytes(In / "cut.emf", std::vector<Byte>(Whole.begin(), Whole.end() - 4));
+  WriteMetafile(In / "large.emf", 900, 700);
+  std::string Files;
+  for (const char* Name : {"small", "same", "bad", "record", "other/same", "cut", "large"})
+    Files += Quoted(In / (std::string(Name) + ".emf")) + " ";
+  const fs::path One = Temp.Path() / "one", Four = Temp.Path() / "four";
+  const TRun Serial = RunRender("-j 1 --scale 2 " + Files + "-o " + Quoted(One));
+  const TRun Parallel = RunRender("--scale 2 " + Files + "-j 4 -o " + Quoted(Four));
+
+  EXPECT_EQ(Serial.Status, 1) << Serial.Err;
+  EXPECT_EQ(Parallel.Status, 1) << Parallel.Err;
+  EXPECT_EQ(WithoutFolder(Parallel.Out, Four), WithoutFolder(Serial.Out, One));
+  EXPECT_EQ(WithoutFolder(Parallel.Err, Four), WithoutFolder(Serial.Err, One));
+  for (const std::string& Said : std::vector<std::string>{
+           "[1/7] " + (In / "small.emf").string(), "[7/7] " + (In / "large.emf").string(),
+        (In / "bad.emf").string() + ": ", "record.emf: Invalid metafile record 5",
+        "cut.emf: warning: the file ends after", "2 of 7 files failed"})
+    EXPECT_NE(Parallel.Err.find(Said), std::string::npos) << Said << "\n" << Parallel.Err;
+  EXPECT_LT(Parallel.Err.find("small.emf"), Parallel.Err.find("large.emf"));
+
+  const std::vector<std::string> Pages{"cut.jpg",      "large.jpg", "record.jpg",
+                                       "same-2.jpg",   "same.jpg",  "small.jpg"};
+  ASSERT_EQ(FilesIn(Four), Pages);
+  ASSERT_EQ(FilesIn(One), Pages);
+  // The pages of the metafiles drawn here: twice their size, a red square at (20, 20)-(80, 80);
+  // the first of the two files named "same" keeps the name.
+  const struct {
+    const char* Page;
+    int Width, Height;
+  } Drawn[] = {{"small.jpg", 120, 100}, {"same.jpg", 240, 160}, {"same-2.jpg", 180, 140},
+               {"large.jpg", 1800, 1400}};
+  for (const auto& Case : Drawn) {
+    SCOPED_TRACE(Case.Page);
+    const QImage Page = DecodeFile(Four / Case.Page);
+    ASSERT_EQ(Page.size(), QSize(Case.Width, Case.Height));
+    EXPECT_GT(ShareNear(Page, 24, 24, 76, 76, Red, 40), 0.95);
+    EXPECT_GT(ShareNear(Page, 84, 0, Case.Width, Case.Height, White, 30), 0.95);
+    EXPECT_GT(ShareNear(Page, 0, 84, 84, Case.Height, White, 30), 0.95);
+  }
+  // The bad record's page shows the red box before it; the file cut in its EOF record both.
+  const QImage Record = DecodeFile(Four / "record.jpg"), Cut = DecodeFile(Four / "cut.jpg");
+  ASSERT_EQ(Record.size(), QSize(400, 200));
+  ASSERT_EQ(Cut.size(), QSize(400, 200));
+  EXPECT_GT(ShareNear(Record, 28, 28, 172, 172, Red, 40), 0.95);
+  EXPECT_GT(ShareNear(Record, 200, 0, 400, 200, White, 30), 0.95);
+  EXPECT_GT(ShareNear(Cut, 228, 28, 372, 172, qRgb(0, 0, 255), 40), 0.95);
+  // And each page is the page -j 1 wrote, pixel for pixel.
+  for (const std::string& Name : Pages)
+    EXPECT_EQ(DecodeFile(Four / Name), DecodeFile(One / Name)) << Name;
+}
+
+// Stopped while its pages are being drawn (SIGINT to the program, or to the program and its
+// workers as Ctrl-C sends it), a run ends by the signal with every worker gone; what stays in
+// the folder is whole: each page either the older one it found or a whole new page, and no
+// temporary or hidden file.
+TEST(QdRenderJobs, AnInterruptedRunEndsItsWorkersAndLeavesOnlyWholePages) {
+  TTempDir Temp;
+  constexpr int Count = 16;
+  std::vector<std::string> Arguments{"--scale", "3"};
+  for (int I = 0; I < Count; ++I) {
+    const fs::path File = Temp.Path() / ("page" + std::to_string(I) + ".emf");
+    WriteMetafile(File, 600, 600);
+    Arguments.push_back(File.string());
+  }
+  QImage Older(10, 10, QImage::Format_RGB32);
+  Older.fill(qRgb(0, 160, 0));
+  const struct {
+    const char* Jobs;
+    bool Group;
+  } Cases[] = {{"1", false}, {"4", false}, {"4", true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::string("-j ") + Case.Jobs + (Case.Group ? ", the whole group" : ""));
+    const fs::path Out = Temp.Path() / "out";
+    fs::remove_all(Out);
+    fs::create_directory(Out);
+    for (int I = 0; I < Count; ++I) WriteJPEG(Older, Out / ("page" + std::to_string(I) + ".jpg"));
+    std::vector<std::string> Run = Arguments;
+    Run.insert(Run.end(), {"-j", Case.Jobs, "-o", Out.string()});
+    TStartedProgram Program(QDRENDER_PATH, Run);
+    ASSERT_TRUE(Program.ReadLines(1, 60)) << Program.Err();
+    Program.Signal(SIGINT, Case.Group);
+    ASSERT_TRUE(Program.ReadToEnd(60)) << "a worker still holds the output";
+    const int Status = Program.Wait();
+    ASSERT_TRUE(WIFSIGNALED(Status)) << "status " << Status << "\n" << Program.Err();
+    EXPECT_EQ(WTERMSIG(Status), SIGINT);
+
+    std::vector<std::string> Pages;
+    for (int I = 0; I < Count; ++I) Pages.push_back("page" + std::to_string(I) + ".jpg");
+    std::sort(Pages.begin(), Pages.end());
+    EXPECT_EQ(FilesIn(Out), Pages);
+    int New = 0;
+    for (const std::string& Name : Pages) {
+      SCOPED_TRACE(Name);
+      const QImage Page = DecodeFile(Out / Name);
+      const bool Reported = Program.Out().find(Name) != std::string::npos;
+      if (Page.size() == QSize(10, 10) && !Reported) {
+        EXPECT_GT(ShareNear(Page, 0, 0, 10, 10, qRgb(0, 160, 0), 30), 0.95);
+        continue;
+      }
+      ++New;
+      ASSERT_EQ(Page.size(), QSize(1800, 1800));
+      EXPECT_GT(ShareNear(Page, 34, 34, 116, 116, Red, 40), 0.95);
+      EXPECT_GT(ShareNear(Page, 0, 1700, 1800, 1800, White, 30), 0.95);  // its last rows too
+    }
+    EXPECT_GE(New, 1);
+    EXPECT_LT(New, Count) << "the run ended before the signal came";
+  }
+}
+
+// A worker killed while it renders (as by the kernel out of memory) costs only its own file:
+// that file is reported, every other one gets its page, another worker takes its place.
+TEST(QdRenderJobs, AWorkerThatDiesLosesOnlyItsFile) {
+  TTempDir Temp;
+  constexpr int Count = 12;
+  std::vector<std::string> Arguments{"--scale", "3", "-j", "2", "-o", (Temp.Path() / "out").string()};
+  for (int I = 0; I < Count; ++I) {
+    const fs::path File = Temp.Path() / ("page" + std::to_string(I) + ".emf");
+    WriteMetafile(File, 600, 600);
+    Arguments.push_back(File.string());
+  }
+  TStartedProgram Program(QDRENDER_PATH, Arguments);
+  ASSERT_TRUE(Program.ReadLines(1, 60)) << Program.Err();
+  const std::string Children = ReadText("/proc/" + std::to_string(Program.Pid()) + "/task/" +
+                                        std::to_string(Program.Pid()) + "/children");
+  const pid_t Worker = std::atoi(Children.c_str());
+  ASSERT_GT(Worker, 0) << "no worker to kill";
+  kill(Worker, SIGKILL);
+  ASSERT_TRUE(Program.ReadToEnd(60));
+  const int Status = Program.Wait();
+  ASSERT_TRUE(WIFEXITED(Status)) << Status;
+
+  const std::string Err = Program.Err();
+  int Lost = 0;
+  for (int I = 0; I < Count; ++I) {
+    const std::string Name = "page" + std::to_string(I);
+    SCOPED_TRACE(Name);
+    const bool Written = Program.Out().find("/" + Name + ".jpg\n") != std::string::npos;
+    const bool Killed = Err.find(Name + ".emf: not rendered: its worker was killed by signal 9") !=
+                        std::string::npos;
+    EXPECT_NE(Written, Killed) << Err;
+    Lost += Killed;
+    if (Written) {
+      const QImage Page = DecodeFile(Temp.Path() / "out" / (Name + ".jpg"));
+      ASSERT_EQ(Page.size(), QSize(1800, 1800));
+      EXPECT_GT(ShareNear(Page, 34, 34, 116, 116, Red, 40), 0.95);
+    }
+  }
+  // The worker may have been between two files when it was killed.
+  EXPECT_LE(Lost, 1);
+  EXPECT_EQ(WEXITSTATUS(Status), Lost == 1 ? 1 : 0) << Err;
 }
