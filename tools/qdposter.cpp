@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: qdposter [--photo PATH] [--out DIR] [--open] [--setup] [--help]\n"
+    "Usage: qdposter [--photo PATH] [--out DIR] [--format jpeg|png] [--open] [--setup] [--help]\n"
     "\n"
     "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
     "own size with three lines of large text over it, written as Protest11.jpg and\n"
@@ -24,9 +24,10 @@ constexpr const char* Usage =
     "\n"
     "  --photo PATH  the photograph (a JPEG file); default: protest.jpg in the current folder\n"
     "  --out DIR     the folder that receives the posters; default: the current folder\n"
+    "  --format F    jpeg (the default) or png: Protest11.png and Protest21.png, lossless\n"
     "  --open        open the first file of each poster in the desktop's image viewer\n"
     "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
-    "                skips that poster\n"
+    "                skips that poster. PNG posters have no setup dialog\n"
     "  --help        show this text\n"
     "\n"
     "Examples:\n"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
       Job.OpenAfterCreate = true;
     } else if (Arg == "--setup") {
       Job.ShowSetupDialog = true;
+    } else if (Arg == "--format" && I + 1 < argc && (std::strcmp(argv[I + 1], "jpeg") == 0 ||
+                                                      std::strcmp(argv[I + 1], "png") == 0)) {
+      Job.PNG = std::strcmp(argv[++I], "png") == 0;
     } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
       const std::u16string Value = FileNameFromBytes(argv[++I]);
       if (Arg == "--photo") Job.Photo = Value;

@@ -353,3 +353,26 @@ TEST(QdRender, SamplesWithFiguresFarLargerThanThePageRender) {
     EXPECT_GT(Drawn.Count, 0) << Name << ": the page is blank";
   }
 }
+
+// --format png writes NAME.png, lossless: the boxes' colours exactly, up to their edges.
+TEST(QdRender, FormatPngWritesLosslessPages) {
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "boxes.emf", RedThenBlue());
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "boxes.emf") + " --format png --compression 9 -o " +
+                             Quoted(Out));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"boxes.png"}));
+  const QImage Page(QString::fromStdString((Out / "boxes.png").string()), "PNG");
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  for (int X = 0; X < 200; ++X) {
+    const QRgb Expected = X >= 10 && X < 90 ? Red : X >= 110 && X < 190 ? qRgb(0, 0, 255) : White;
+    EXPECT_EQ(Page.pixel(X, 50), Expected) << X;
+  }
+  for (const char* Arguments : {"a.emf -o /tmp --format gif", "a.emf -o /tmp --compression 10",
+                                "a.emf -o /tmp --compression -1", "a.emf -o /tmp --format"}) {
+    const TRun Bad = RunRender(Arguments);
+    EXPECT_EQ(Bad.Status, 2) << Arguments;
+    EXPECT_NE(Bad.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
+  }
+}
