@@ -1,7 +1,8 @@
 // The PNG engine: each finished page, drawn into a bitmap of the chosen scale and pixel format,
 // stored losslessly as a PNG file and written as the raster file engines write
 // (qdRasterFileEng): 8-bit RGB, 8-bit grey when Grayscale is on, 1-bit black and white when the
-// page is monochrome or 1 bit a pixel.
+// page is monochrome or 1 bit a pixel. It has no setup dialog of its own: with
+// Preferences.ShowSetupDialog and no SetupDialog attached, the document goes on as if OK.
 #pragma once
 
 #include "pngwriter.h"
@@ -23,13 +24,13 @@ class TqdPNGEngine : public TqdRasterFileEngine {
   bool GetGrayscale() const { return FGrayscale; }
   void SetGrayscale(bool Value) { FGrayscale = Value; }
 
-  // The colour type a page of this engine's settings is stored in.
-  TPNGColorType PageColorType() const;
-
  protected:
   std::vector<Byte> EncodePage(TBitmap& ABitmap) override;
 
  private:
+  // The colour type a page of this engine's settings is stored in.
+  TPNGColorType PageColorType() const;
+
   int32_t FCompressionLevel = 6;
   bool FGrayscale = false;
 };
