@@ -92,6 +92,8 @@ bool WriteFile(const QImage& APixels, TPNGColorType AColorType, int ALevel, TWri
     return false;
   }
   png_set_write_fn(Png, &AState, AppendData, FlushNothing);
+  // Any page the engine draws: the library's own default stops at a million pixels a side.
+  png_set_user_limits(Png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_compression_level(Png, ALevel);
   png_set_IHDR(Png, Info, static_cast<png_uint_32>(APixels.width()),
                static_cast<png_uint_32>(APixels.height()), AColorType == pctBlackWhite ? 1 : 8,

@@ -3,7 +3,11 @@
 // files, output to a stream, and what a page that cannot be written leaves behind.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <QImage>
+#include <csetjmp>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +93,27 @@ void DrawShapesAndText(TqdCustomGraphicsEngine& Engine) {
   Engine.GetFont()->SetSize(12);
   Engine.TextOut(10, 60, u"Lossless text");
   Engine.EndDoc();
+}
+
+// Reads the Rows rows of the 8-bit RGB file File with libpng, without its default limits on the
+// size, and leaves the last one in ARow; false when libpng cannot read it.
+bool ReadLastRow(const fs::path& File, int Rows, std::vector<Byte>& ARow) {
+  std::FILE* In = std::fopen(File.c_str(), "rb");
+  if (In == nullptr) return false;
+  png_structp Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop Info = png_create_info_struct(Png);
+  if (setjmp(png_jmpbuf(Png)) != 0) {
+    png_destroy_read_struct(&Png, &Info, nullptr);
+    std::fclose(In);
+    return false;
+  }
+  png_init_io(Png, In);
+  png_set_user_limits(Png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_read_info(Png, Info);
+  for (int Y = 0; Y < Rows; ++Y) png_read_row(Png, ARow.data(), nullptr);
+  png_destroy_read_struct(&Png, &Info, nullptr);
+  std::fclose(In);
+  return true;
 }
 
 // 0.299 R + 0.587 G + 0.114 B, rounded halves up: exactly, in thousandths.
@@ -293,4 +318,28 @@ TEST(TqdPNGEngine, ScaleThatLeavesNoPixelsWritesNoPage) {
   Engine->SetScaleY(0.01);
   WritePages(Engine.get(), 1);
   EXPECT_TRUE(FilesIn(Dir.Path()).empty());
+}
+
+// libpng's readers stop at a million pixels a side unless told otherwise, as Qt's does: the
+// file is read by libpng with the limits of the format itself.
+TEST(TqdPNGEngine, PageWiderThanAMillionPixelsIsWritten) {
+  TTempDir Dir;
+  auto Engine = MakeEngine(1000100, 2);
+  Engine->SetBackgroundColor(clBlue);
+  Engine->SetFileName(Dir.U16("Wide"));
+  WritePages(Engine.get(), 1);
+  const fs::path File = Dir.Path() / "Wide1.png";
+  ASSERT_TRUE(fs::exists(File));
+  const THeader Header = ReadHeader(ReadBytes(File));
+  EXPECT_EQ(Header.Width, 1000100u);
+  EXPECT_EQ(Header.Height, 2u);
+
+  std::vector<Byte> Row(1000100 * 3);
+  ASSERT_TRUE(ReadLastRow(File, 2, Row));
+  // The last row, blue from its first pixel to its last.
+  for (const size_t X : {size_t{0}, size_t{1000099}}) {
+    EXPECT_EQ(Row[3 * X], 0) << X;
+    EXPECT_EQ(Row[3 * X + 1], 0) << X;
+    EXPECT_EQ(Row[3 * X + 2], 255) << X;
+  }
 }
