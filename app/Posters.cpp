@@ -1,5 +1,5 @@
 // The poster job, step by step: the photograph at the top left of a page of its own size, three
-// lines of large text turned by 5 degrees over it, one JPEG file per poster.
+// lines of large text turned by 5 degrees over it, one JPEG (or PNG) file per poster.
 #include "Posters.h"
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "jpeg.h"
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
@@ -17,11 +18,20 @@ struct TPosterText {
 };
 
 // One poster: the photograph drawn into (0, 0, 640, 480) and the three lines over it.
-void DrawPoster(TqdJPEGEngine* AEngine, TJPEGImage* APhoto, const TPosterText (&ALines)[3]) {
+void DrawPoster(TqdRasterFileEngine* AEngine, TJPEGImage* APhoto, const TPosterText (&ALines)[3]) {
   AEngine->BeginDoc();
   AEngine->DrawImage(qdRect(0, 0, 640, 480), APhoto);
   for (const TPosterText& Line : ALines) AEngine->TextOut(Line.X, Line.Y, Line.Text);
   AEngine->EndDoc();
+}
+
+// The engine of the job's format: progressive JPEG at quality 80, or PNG.
+std::unique_ptr<TqdRasterFileEngine> MakePosterEngine(const TPosterJob& AJob) {
+  if (AJob.PNG) return std::make_unique<TqdPNGEngine>(nullptr);
+  auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
+  Engine->SetProgressiveEncoding(true);
+  Engine->SetQuality(80);
+  return Engine;
 }
 
 }  // namespace
@@ -40,7 +50,7 @@ void MakeProtestPosters(const TPosterJob& AJob) {
     if (AJob.Strict) RaiseError(EInvalidGraphic(Warning));
     if (AJob.OnWarning) AJob.OnWarning(Warning);
   }
-  auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
+  const std::unique_ptr<TqdRasterFileEngine> Engine = MakePosterEngine(AJob);
 
   // The names the engine forms for its page files, reported once the poster is complete.
   std::vector<std::u16string> Written;
@@ -58,14 +68,14 @@ void MakeProtestPosters(const TPosterJob& AJob) {
   Engine->GetPreferences()->SetOpenAfterCreate(AJob.OpenAfterCreate);
   Engine->SetMeasurementUnit(muPixels);
   Engine->SetPixelFormat(pf24bit);
-  Engine->SetProgressiveEncoding(true);
-  Engine->SetQuality(80);
   // The page takes width and height only for the Custom paper size.
   Engine->GetPage()->SetPaperSize(Custom);
   Engine->GetPage()->SetWidth(Photo->GetWidth());
   Engine->GetPage()->SetHeight(Photo->GetHeight());
   Engine->SetTextRotation(5);
-  Engine->SetFileName(AJob.OutputFolder + u"Protest1.jpg");
+  // The engine's own extension is dropped from the name it is given: Protest11.jpg (.png).
+  const std::u16string Extension = u"." + Engine->GetFileExtension();
+  Engine->SetFileName(AJob.OutputFolder + u"Protest1" + Extension);
   Engine->GetFont()->SetName(u"Comic Sans MS");
   Engine->GetFont()->SetSize(40);
   Engine->GetFont()->SetColor(clRed);
@@ -74,7 +84,7 @@ void MakeProtestPosters(const TPosterJob& AJob) {
   ReportWritten();
 
   // Ending a document resets the rotation; font name, pen and brush stay.
-  Engine->SetFileName(AJob.OutputFolder + u"Protest2.jpg");
+  Engine->SetFileName(AJob.OutputFolder + u"Protest2" + Extension);
   Engine->SetTextRotation(5);
   Engine->GetFont()->SetSize(28);
   Engine->GetFont()->SetColor(clWebBlueViolet);

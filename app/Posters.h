@@ -1,5 +1,5 @@
 // The poster job of the program: two posters composed from one photograph and written as JPEG
-// files through the JPEG engine. The window's button and the qdposter tool both run it.
+// (or PNG) files through the JPEG (or PNG) engine. The window's button and the qdposter tool both run it.
 #pragma once
 
 #include <functional>
@@ -8,6 +8,8 @@
 struct TPosterJob {
   // The photograph; a relative name is taken from the current folder.
   std::u16string Photo = u"protest.jpg";
+  // Posters written as PNG files (Protest11.png, Protest21.png) instead of JPEG.
+  bool PNG = false;
   // Folder that receives Protest11.jpg and Protest21.jpg, with a trailing '/'; empty: the
   // current folder.
   std::u16string OutputFolder;

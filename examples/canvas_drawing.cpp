@@ -1,18 +1,23 @@
 // Drawing on the engine's canvas: a bar chart drawn with canvas calls (in pixels of the page)
-// under a title recorded with TextOut (in millimetres), on a landscape A5 page, written as Chart1.jpg.
+// under a title recorded with TextOut (in millimetres), on a landscape A5 page, written as
+// Chart1.jpg (Chart1.png).
 // What is drawn on the canvas becomes items of the page, drawn after the page's other items.
 //
-//   canvas_drawing FOLDER
+//   canvas_drawing [--png] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+template <typename TEngine>
 void WriteChart(const std::filesystem::path& Folder) {
-  TqdJPEGEngine Engine(nullptr);
+  TEngine Engine(nullptr);
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muMM);
@@ -63,12 +68,18 @@ void WriteChart(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: canvas_drawing FOLDER\n");
+    std::fprintf(stderr, "Usage: canvas_drawing [--png] FOLDER\n");
     return 2;
   }
   try {
-    WriteChart(argv[1]);
+    PNG ? WriteChart<TqdPNGEngine>(argv[1]) : WriteChart<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "canvas_drawing: %s\n", E.what());
     return 1;

@@ -86,7 +86,8 @@ QImage AreaAverage(const QImage& Image, int Width, int Height) {
   return Result;
 }
 
-// The JPEG file File decoded; a null image with Problem set when it cannot be.
+// The JPEG (or, named .png, PNG) file File decoded; a null image with Problem set when it
+// cannot be.
 QImage DecodeFile(const std::filesystem::path& File, std::string& Problem) {
   std::ifstream In(File, std::ios::binary);
   const std::vector<Byte> Data{std::istreambuf_iterator<char>(In),
@@ -94,6 +95,11 @@ QImage DecodeFile(const std::filesystem::path& File, std::string& Problem) {
   if (!In) {
     Problem = "cannot be read";
     return QImage();
+  }
+  if (File.extension() == ".png") {
+    const QImage Image = QImage::fromData(Data.data(), static_cast<int>(Data.size()), "PNG");
+    if (Image.isNull()) Problem = "not a PNG image";
+    return Image.convertToFormat(QImage::Format_RGB32);
   }
   try {
     TJPEGWarnings Warnings;

@@ -1,22 +1,36 @@
 // The smallest program of the engine: one line of text on an A4 page, written as hello1.jpg in
-// the folder named on the command line (the README shows its core).
+// the folder named on the command line (the README shows its core); with --png as hello1.png.
 //
-//   hello FOLDER
+//   hello [--png] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
+
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+template <typename TEngine>
+void WriteHello(const std::filesystem::path& Folder) {
+  TEngine Engine(nullptr);
+  Engine.GetPreferences()->SetOpenAfterCreate(false);
+  Engine.SetFileName((Folder / "hello").u16string());  // hello1.jpg: A4, 794 x 1123 pixels
+  Engine.BeginDoc();
+  Engine.TextOut(1, 1, u"Hello, world");  // one inch from the corner of the page
+  Engine.EndDoc();
+}
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   const std::filesystem::path Folder = argc > 1 ? argv[1] : ".";
   try {
-    TqdJPEGEngine Engine(nullptr);
-    Engine.GetPreferences()->SetOpenAfterCreate(false);
-    Engine.SetFileName((Folder / "hello").u16string());  // hello1.jpg: A4, 794 x 1123 pixels
-    Engine.BeginDoc();
-    Engine.TextOut(1, 1, u"Hello, world");  // one inch from the corner of the page
-    Engine.EndDoc();
+    PNG ? WriteHello<TqdPNGEngine>(Folder) : WriteHello<TqdJPEGEngine>(Folder);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "hello: %s\n", E.what());
     return 1;

@@ -2,12 +2,14 @@
 // at its own size and once stretched into a rectangle; its figures and text become items of
 // the page. Without a file of your own the program first draws Badge.emf into the folder.
 //
-//   metafile_page FOLDER [FILE.emf]     writes Badges1.jpg
+//   metafile_page [--png] FOLDER [FILE.emf]     writes Badges1.jpg (Badges1.png)
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
@@ -34,11 +36,13 @@ void DrawBadge(const std::u16string& FileName) {
   Badge.SaveToFile(FileName);
 }
 
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+template <typename TEngine>
 void WriteBadges(const std::filesystem::path& Folder, const std::u16string& MetafileName) {
   TMetafile Metafile;
   Metafile.LoadFromFile(MetafileName);  // EInvalidGraphic when it is no enhanced metafile
 
-  TqdJPEGEngine Engine(nullptr);
+  TEngine Engine(nullptr);
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muMM);
@@ -56,8 +60,14 @@ void WriteBadges(const std::filesystem::path& Folder, const std::u16string& Meta
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: metafile_page FOLDER [FILE.emf]\n");
+    std::fprintf(stderr, "Usage: metafile_page [--png] FOLDER [FILE.emf]\n");
     return 2;
   }
   try {
@@ -69,7 +79,8 @@ int main(int argc, char** argv) {
       MetafileName = (Folder / "Badge.emf").u16string();
       DrawBadge(MetafileName);
     }
-    WriteBadges(Folder, MetafileName);
+    PNG ? WriteBadges<TqdPNGEngine>(Folder, MetafileName)
+        : WriteBadges<TqdJPEGEngine>(Folder, MetafileName);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "metafile_page: %s\n", E.what());
     return 1;

@@ -1,17 +1,21 @@
 // Choosing the pages to render: a five-page document of which only pages 2, 4 and 5 are
-// processed and written (Page2.jpg, Page4.jpg, Page5.jpg); the others are recorded and dropped.
+// processed and written (Page2.jpg, Page4.jpg, Page5.jpg, or .png); the others are recorded and dropped.
 //
-//   page_selection FOLDER
+//   page_selection [--png] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+template <typename TEngine>
 void WritePages(const std::filesystem::path& Folder) {
-  TqdJPEGEngine Engine(nullptr);
+  TEngine Engine(nullptr);
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muPixels);
@@ -43,12 +47,18 @@ void WritePages(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: page_selection FOLDER\n");
+    std::fprintf(stderr, "Usage: page_selection [--png] FOLDER\n");
     return 2;
   }
   try {
-    WritePages(argv[1]);
+    PNG ? WritePages<TqdPNGEngine>(argv[1]) : WritePages<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "page_selection: %s\n", E.what());
     return 1;

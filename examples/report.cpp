@@ -1,18 +1,22 @@
-// A report written through the JPEG engine: a header with the title, a footer with the page
-// number and count, rules along the top and bottom margins, an introductory paragraph, a
-// photograph with a caption beside it, a table whose rows run over the pages with its title
-// row at the top of each, and a closing paragraph below the table. Every item is placed below
-// the one before it with GetNextFreeY, so no position is worked out from the margins. It
-// then reads every page it wrote back and checks it.
+// A report written through the JPEG engine (or, with --png, the PNG engine): a header with the
+// title, a footer with the page number and count, rules along the top and bottom margins, an
+// introductory paragraph, a photograph with a caption beside it, a table whose rows run over the
+// pages with its title row at the top of each, and a closing paragraph below the table. Every
+// item is placed below the one before it with GetNextFreeY, so no position is worked out from
+// the margins. It then reads every page it wrote back and checks it.
 //
-//   report FOLDER [PHOTO.jpg]   writes Report1.jpg, Report2.jpg, ... into FOLDER; without a
-//                               photograph the table follows the paragraph directly
+//   report [--png] FOLDER [PHOTO.jpg]   writes Report1.jpg, Report2.jpg, ... (Report1.png, ...)
+//                                       into FOLDER; without a photograph the table follows
+//                                       the paragraph directly
+#include <QImageReader>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ std::u16string RowText(int Row, int Column) {
   }
 }
 
-void SetUpPage(TqdJPEGEngine& Engine) {
+void SetUpPage(TqdRasterFileEngine& Engine) {
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muMM);
@@ -54,7 +58,7 @@ void SetUpPage(TqdJPEGEngine& Engine) {
 
 // The header and the footer: text boxes without frame lines on a clear brush, so that the
 // page border's rules along the margins stay visible.
-void WriteBands(TqdJPEGEngine& Engine) {
+void WriteBands(TqdRasterFileEngine& Engine) {
   TqdFrame* Frame = Engine.GetFrame();
   Frame->SetIsLeft(false);
   Frame->SetIsTop(false);
@@ -82,14 +86,14 @@ void WriteBands(TqdJPEGEngine& Engine) {
   Engine.GetBrush()->SetStyle(bsSolid);
 }
 
-void WriteParagraph(TqdJPEGEngine& Engine, double Y, const std::u16string& Text) {
+void WriteParagraph(TqdRasterFileEngine& Engine, double Y, const std::u16string& Text) {
   Engine.BeginPara(Y);  // the paragraph starts at Y of the content band
   Engine.TextOut(Text);
   Engine.EndPara();
 }
 
 // The photograph 70 mm wide at Y, in its own proportions, with a caption beside it.
-void DrawPhotograph(TqdJPEGEngine& Engine, double Y, TJPEGImage& Photo) {
+void DrawPhotograph(TqdRasterFileEngine& Engine, double Y, TJPEGImage& Photo) {
   const double Height = 70.0 * Photo.GetHeight() / Photo.GetWidth();
   Engine.GetImageSettings()->SetStretch(true);  // drawn into the rectangle, not at its own size
   Engine.DrawImage(qdRect(0, Y, 70, Y + Height), &Photo);
@@ -102,7 +106,7 @@ void DrawPhotograph(TqdJPEGEngine& Engine, double Y, TJPEGImage& Photo) {
   Engine.GetBrush()->SetStyle(bsSolid);
 }
 
-void WriteTable(TqdJPEGEngine& Engine, double Y) {
+void WriteTable(TqdRasterFileEngine& Engine, double Y) {
   TqdTableSettings* Settings = Engine.GetTableSettings();
   Settings->SetColumnWidth(45);  // 4 x 45 mm: the width between the margins
   Settings->SetEnableTitle(true);
@@ -135,7 +139,7 @@ void WriteTable(TqdJPEGEngine& Engine, double Y) {
 }
 
 // Writes the report; returns its page count.
-int32_t WriteReport(TqdJPEGEngine& Engine, TJPEGImage* Photo) {
+int32_t WriteReport(TqdRasterFileEngine& Engine, TJPEGImage* Photo) {
   Engine.BeginDoc();
   WriteBands(Engine);
 
@@ -155,20 +159,20 @@ int32_t WriteReport(TqdJPEGEngine& Engine, TJPEGImage* Photo) {
   return Pages;
 }
 
-// Every page file of the document exists and decodes to a whole A4 page; prints each one.
-bool CheckPages(const std::filesystem::path& Folder, int32_t Pages) {
+// Every page file of the document (extension Extension) exists and holds a whole A4 page;
+// prints each one.
+bool CheckPages(const std::filesystem::path& Folder, int32_t Pages, const std::string& Extension) {
   const TqdPaperDimension A4Page = PaperSizeToNative(A4, poPortrait);
   bool Sound = true;
   for (int Page = 1; Page <= Pages; ++Page) {
-    const std::filesystem::path File = Folder / ("Report" + std::to_string(Page) + ".jpg");
+    const std::filesystem::path File = Folder / ("Report" + std::to_string(Page) + Extension);
     if (!std::filesystem::exists(File)) {
       std::fprintf(stderr, "%s: missing\n", File.c_str());
       Sound = false;
       continue;
     }
-    TJPEGImage Jpeg;
-    Jpeg.LoadFromFile(File.u16string());
-    const int32_t Width = Jpeg.GetBitmap()->GetWidth(), Height = Jpeg.GetBitmap()->GetHeight();
+    const QSize Size = QImageReader(QString::fromStdString(File.string())).size();
+    const int32_t Width = Size.width(), Height = Size.height();
     std::printf("%s %dx%d\n", File.filename().c_str(), Width, Height);
     if (Width != qdRound(A4Page.Width) || Height != qdRound(A4Page.Height)) Sound = false;
   }
@@ -178,8 +182,14 @@ bool CheckPages(const std::filesystem::path& Folder, int32_t Pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "Usage: report FOLDER [PHOTO.jpg]\n");
+    std::fprintf(stderr, "Usage: report [--png] FOLDER [PHOTO.jpg]\n");
     return 2;
   }
   const std::filesystem::path Folder = argv[1];
@@ -188,15 +198,19 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(Folder);
     TJPEGImage Photo;
     if (argc == 3) Photo.LoadFromFile(std::filesystem::path(argv[2]).u16string());
-    TqdJPEGEngine Engine(nullptr);
-    SetUpPage(Engine);
-    Engine.SetFileName((Folder / "Report").u16string());
-    Pages = WriteReport(Engine, argc == 3 ? &Photo : nullptr);
+    std::unique_ptr<TqdRasterFileEngine> Engine;
+    if (PNG)
+      Engine = std::make_unique<TqdPNGEngine>(nullptr);
+    else
+      Engine = std::make_unique<TqdJPEGEngine>(nullptr);
+    SetUpPage(*Engine);
+    Engine->SetFileName((Folder / "Report").u16string());
+    Pages = WriteReport(*Engine, argc == 3 ? &Photo : nullptr);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "report: %s\n", E.what());
     return 1;
   }
-  if (!CheckPages(Folder, Pages)) return 1;
+  if (!CheckPages(Folder, Pages, PNG ? ".png" : ".jpg")) return 1;
   std::printf("%d pages written\n", Pages);
   return 0;
 }

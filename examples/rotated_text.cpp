@@ -1,17 +1,21 @@
 // Rotated text on a 600 x 400 pixel card: a line turned by 30 degrees, a label running up the
-// left edge, a column of letters and a centred line, written as Card1.jpg.
+// left edge, a column of letters and a centred line, written as Card1.jpg (Card1.png).
 //
-//   rotated_text FOLDER
+//   rotated_text [--png] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+template <typename TEngine>
 void WriteCard(const std::filesystem::path& Folder) {
-  TqdJPEGEngine Engine(nullptr);
+  TEngine Engine(nullptr);
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muPixels);
@@ -54,12 +58,18 @@ void WriteCard(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: rotated_text FOLDER\n");
+    std::fprintf(stderr, "Usage: rotated_text [--png] FOLDER\n");
     return 2;
   }
   try {
-    WriteCard(argv[1]);
+    PNG ? WriteCard<TqdPNGEngine>(argv[1]) : WriteCard<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "rotated_text: %s\n", E.what());
     return 1;

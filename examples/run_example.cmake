@@ -2,7 +2,9 @@
 # that folder and the input files as its arguments, then checks the pages it wrote. Without one
 # of its input files it says "Skipped: ...", which the test takes as skipped.
 #
-#   cmake [-DInput=FILE;...] -P run_example.cmake PROGRAM FOLDER CHECKER CHECK...
+#   cmake [-DInput=FILE;...] [-DSwitch=--png] -P run_example.cmake PROGRAM FOLDER CHECKER CHECK...
+#
+# Switch, when given, goes before the folder on the program's command line.
 foreach(File IN LISTS Input)
   if(NOT EXISTS "${File}")
     message("Skipped: ${File} is not there")
@@ -25,7 +27,7 @@ list(POP_FRONT Args Program Folder Checker)
 
 file(REMOVE_RECURSE "${Folder}")
 file(MAKE_DIRECTORY "${Folder}")
-execute_process(COMMAND "${Program}" "${Folder}" ${Input} RESULT_VARIABLE Status)
+execute_process(COMMAND "${Program}" ${Switch} "${Folder}" ${Input} RESULT_VARIABLE Status)
 if(NOT Status EQUAL 0)
   message(FATAL_ERROR "${Program} ${Folder} exited with ${Status}")
 endif()

@@ -1,9 +1,9 @@
 // Writing to a stream: a two-page document rendered into memory instead of files, as a server
 // would before it sends the pages on. The stream receives each page's JPEG datastream after the
 // one before; the end of each page is noted as it is written, and the pages are then saved from
-// memory as Ticket-1.jpg and Ticket-2.jpg.
+// memory as Ticket-1.jpg and Ticket-2.jpg (with --png, PNG files Ticket-1.png and Ticket-2.png).
 //
-//   stream_output FOLDER
+//   stream_output [--png] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
-// Renders the tickets into Stream; returns where each page ends in it.
+// Renders the tickets into Stream; returns where each page ends in it. TEngine: TqdJPEGEngine
+// for JPEG pages, TqdPNGEngine for PNG pages.
+template <typename TEngine>
 std::vector<int64_t> RenderTickets(TMemoryStream& Stream) {
-  TqdJPEGEngine Engine(nullptr);
+  TEngine Engine(nullptr);
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.GetPreferences()->SetOutputToUserStream(true);
@@ -50,17 +53,25 @@ std::vector<int64_t> RenderTickets(TMemoryStream& Stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: stream_output FOLDER\n");
+    std::fprintf(stderr, "Usage: stream_output [--png] FOLDER\n");
     return 2;
   }
   try {
     TMemoryStream Stream;
-    const std::vector<int64_t> PageEnds = RenderTickets(Stream);
+    const std::vector<int64_t> PageEnds =
+        PNG ? RenderTickets<TqdPNGEngine>(Stream) : RenderTickets<TqdJPEGEngine>(Stream);
+    const std::string Extension = PNG ? ".png" : ".jpg";
     int64_t Start = 0;
     for (size_t Page = 0; Page < PageEnds.size(); ++Page) {
       const std::filesystem::path File =
-          std::filesystem::path(argv[1]) / ("Ticket-" + std::to_string(Page + 1) + ".jpg");
+          std::filesystem::path(argv[1]) / ("Ticket-" + std::to_string(Page + 1) + Extension);
       std::ofstream Out(File, std::ios::binary);
       Out.write(reinterpret_cast<const char*>(Stream.GetMemory() + Start),
                 static_cast<std::streamsize>(PageEnds[Page] - Start));

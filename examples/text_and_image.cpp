@@ -1,12 +1,14 @@
 // A page with text and an image: a heading, a few lines of text and a picture stretched into a
-// rectangle, on an A5 page with 15 mm margins, written as Letter1.jpg.
+// rectangle, on an A5 page with 15 mm margins, written as Letter1.jpg (Letter1.png).
 //
-//   text_and_image FOLDER
+//   text_and_image [--png] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 
 namespace {
 
@@ -24,8 +26,10 @@ void PaintPicture(TBitmap& Picture) {
   }
 }
 
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+template <typename TEngine>
 void WriteLetter(const std::filesystem::path& Folder) {
-  TqdJPEGEngine Engine(nullptr);
+  TEngine Engine(nullptr);
   Engine.GetPreferences()->SetShowSetupDialog(false);  // no dialog, no viewer: a batch job
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muMM);  // every length from here on is in millimetres
@@ -34,7 +38,7 @@ void WriteLetter(const std::filesystem::path& Folder) {
   Engine.GetPage()->SetTopMargin(15);
   Engine.GetPage()->SetRightMargin(15);
   Engine.GetPage()->SetBottomMargin(15);
-  Engine.SetFileName((Folder / "Letter").u16string());  // pages Letter1.jpg, Letter2.jpg, ...
+  Engine.SetFileName((Folder / "Letter").u16string());  // pages Letter1.jpg (.png), Letter2.jpg, ...
 
   TBitmap Picture;
   PaintPicture(Picture);
@@ -62,12 +66,18 @@ void WriteLetter(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --png before the folder: the same pages as PNG files.
+  const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
+  if (PNG) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: text_and_image FOLDER\n");
+    std::fprintf(stderr, "Usage: text_and_image [--png] FOLDER\n");
     return 2;
   }
   try {
-    WriteLetter(argv[1]);
+    PNG ? WriteLetter<TqdPNGEngine>(argv[1]) : WriteLetter<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "text_and_image: %s\n", E.what());
     return 1;

@@ -8,6 +8,7 @@
 #include "graphics.h"
 #include "jpeg.h"
 #include "metafile.h"
+#include "pngwriter.h"
 #include "resourcelimits.h"
 #include "richedit.h"
 #include "screen.h"

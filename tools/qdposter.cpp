@@ -18,7 +18,8 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: qdposter [--photo PATH] [--out DIR] [--open] [--setup] [--strict] [--help]\n"
+    "Usage: qdposter [--photo PATH] [--out DIR] [--format jpeg|png] [--open] [--setup] [--strict]\n"
+    "                [--help]\n"
     "\n"
     "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
     "own size with three lines of large text over it, written as Protest11.jpg and\n"
@@ -26,9 +27,10 @@ constexpr const char* Usage =
     "\n"
     "  --photo PATH  the photograph (a JPEG file); default: protest.jpg in the current folder\n"
     "  --out DIR     the folder that receives the posters; default: the current folder\n"
+    "  --format F    jpeg (the default) or png: Protest11.png and Protest21.png, lossless\n"
     "  --open        open the first file of each poster in the desktop's image viewer\n"
     "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
-    "                skips that poster\n"
+    "                skips that poster. PNG posters have no setup dialog\n"
     "  --strict      treat a warning as an error: a damaged photograph fails the job\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
@@ -111,6 +113,9 @@ int main(int argc, char** argv) {
       Job.Strict = true;
     } else if (Arg == "--setup") {
       Job.ShowSetupDialog = true;
+    } else if (Arg == "--format" && I + 1 < argc && (std::strcmp(argv[I + 1], "jpeg") == 0 ||
+                                                      std::strcmp(argv[I + 1], "png") == 0)) {
+      Job.PNG = std::strcmp(argv[++I], "png") == 0;
     } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
       const std::u16string Value = FileNameFromBytes(argv[++I]);
       if (Arg == "--photo") Job.Photo = Value;

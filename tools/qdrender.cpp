@@ -1,5 +1,6 @@
-// qdrender: enhanced metafiles to JPEG pages through the document engine. Each metafile is
-// converted into the items of a page of its picture frame's size and written as OUT/NAME.jpg; a
+// qdrender: enhanced metafiles to JPEG or PNG pages through the document engine. Each metafile
+// is converted into the items of a page of its picture frame's size and written as OUT/NAME.jpg
+// (or .png); a
 // file that cannot be read is reported with the reason and the others are still rendered.
 // Several files are rendered at once in worker processes (renderjobs.h).
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <string>
@@ -20,6 +22,7 @@
 #include "emf_reader.h"
 #include "parallel.h"
 #include "qdJPEGEng.h"
+#include "qdPNGEng.h"
 #include "qdVersion.h"
 #include "renderjobs.h"
 #include "resourcelimits.h"
@@ -33,8 +36,8 @@ constexpr const char* UsageTemplate =
     "Usage: qdrender [options] FILE.emf... -o OUT\n"
     "\n"
     "Renders each enhanced metafile on a page the size of its picture frame and writes the page\n"
-    "as a JPEG file in the folder OUT (created when missing), named after the metafile:\n"
-    "OUT/NAME.jpg. The frame is measured at the screen's resolution (96 pixels per inch, or\n"
+    "as a JPEG (or PNG) file in the folder OUT (created when missing), named after the\n"
+    "metafile: OUT/NAME.jpg (OUT/NAME.png). The frame is measured at the screen's resolution (96 pixels per inch, or\n"
     "QD_SCREEN_PPI) unless another size is chosen.\n"
     "\n"
     "  -o, --output OUT      the folder that receives the pages (required)\n"
@@ -43,6 +46,8 @@ constexpr const char* UsageTemplate =
     "  --width W             pages W pixels wide, their height keeping the frame's aspect\n"
     "  --height H            pages H pixels high, likewise; with --width, exactly W x H\n"
     "  --max-pixels N        refuse pages of more than N pixels (overrides QD_LIMIT_PAGE_PIXELS)\n"
+    "  --format jpeg|png     the pages' file format; default jpeg\n"
+    "  --compression N       PNG compression level from 0 (fastest) to 9 (smallest); default 6\n"
     "  --quality N           JPEG quality from 1 to 100; default 90\n"
     "  --progressive         write progressive JPEG files\n"
     "  --chroma 444|422|420  colour kept for every pixel (444), every pair of pixels side by\n"
@@ -81,11 +86,14 @@ constexpr const char* UsageTemplate =
     "  qdrender drawing.emf -o pages\n"
     "  qdrender --dpi 300 --quality 80 charts/*.emf -o /tmp/charts\n"
     "  qdrender --width 800 scans/*.emf -o thumbnails\n"
-    "  qdrender --chroma 444 diagram.emf -o pages\n";
+    "  qdrender --chroma 444 diagram.emf -o pages\n"
+    "  qdrender --format png diagram.emf -o pages\n";
 
 struct TOptions {
   std::vector<std::string> Files;
   std::string Output;
+  bool PNG = false;
+  int Compression = 6;
   int Quality = 90;
   bool Progressive = false;
   double Scale = 0;  // 0: not given (1)
@@ -142,6 +150,16 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
       Options.Progressive = true;
     } else if ((Arg == "-o" || Arg == "--output") && HasValue) {
       Options.Output = argv[++I];
+    } else if (Arg == "--format" && HasValue) {
+      const std::string Value = argv[++I];
+      if (Value != "jpeg" && Value != "png")
+        return UsageError("unknown format '" + Value + "' (jpeg or png)");
+      Options.PNG = Value == "png";
+    } else if (Arg == "--compression" && HasValue) {
+      double Level = 0;
+      if (!ParseNumber(argv[++I], Level) || Level < 0 || Level > 9 || Level != static_cast<int>(Level))
+        return UsageError(std::string("bad compression level '") + argv[I] + "' (0 to 9)");
+      Options.Compression = static_cast<int>(Level);
     } else if (Arg == "--quality" && HasValue) {
       double Q = 0;
       if (!ParseNumber(argv[++I], Q) || Q < 1 || Q > 100 || Q != static_cast<int>(Q))
@@ -266,6 +284,20 @@ struct TOutcome {
   std::u16string Warning;
 };
 
+// The engine of the format asked for, with its format's settings.
+std::unique_ptr<TqdRasterFileEngine> MakeEngine(const TOptions& Options) {
+  if (Options.PNG) {
+    auto Engine = std::make_unique<TqdPNGEngine>(nullptr);
+    Engine->SetCompressionLevel(Options.Compression);
+    return Engine;
+  }
+  auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
+  Engine->SetQuality(static_cast<TJPEGQualityRange>(Options.Quality));
+  Engine->SetProgressiveEncoding(Options.Progressive);
+  Engine->SetChromaSubsampling(Options.Chroma);
+  return Engine;
+}
+
 // Renders one metafile, or raises with the reason when no page can be made. Admit is called
 // with the page's pixels before the page is drawn.
 TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
@@ -291,7 +323,8 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   const RECT Device = Data.FramePixels();
   const double DeviceWidth = std::max(double(Device.Right) - Device.Left, 1.0);
   const double DeviceHeight = std::max(double(Device.Bottom) - Device.Top, 1.0);
-  TqdJPEGEngine Engine(nullptr);
+  const std::unique_ptr<TqdRasterFileEngine> EnginePtr = MakeEngine(Options);
+  TqdRasterFileEngine& Engine = *EnginePtr;
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muPixels);
@@ -304,9 +337,6 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   Page->SetRightMargin(0);
   Page->SetBottomMargin(0);
   Engine.SetBackgroundColor(Options.Background);
-  Engine.SetQuality(static_cast<TJPEGQualityRange>(Options.Quality));
-  Engine.SetProgressiveEncoding(Options.Progressive);
-  Engine.SetChromaSubsampling(Options.Chroma);
   Engine.SetScaleX(double(Size.Width) / DeviceWidth);
   Engine.SetScaleY(double(Size.Height) / DeviceHeight);
   Engine.SetOnNeedFileName([&PageBase](TqdCustomDocumentEngine*, std::u16string& FileName,

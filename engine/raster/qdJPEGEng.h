@@ -1,13 +1,12 @@
-// The JPEG engine: at the end of each processed page the finished page metafile is drawn into
-// a bitmap of the chosen scale and pixel format, compressed as a baseline or progressive JPEG
-// and written to a file per page (FileName + page number + "." + FileExtension) or appended to
-// the caller's stream.
+// The JPEG engine: each finished page, drawn into a bitmap of the chosen scale and pixel format,
+// compressed as a baseline or progressive JPEG and written as the raster file engines write
+// (qdRasterFileEng).
 #pragma once
 
 #include "jpeg.h"
-#include "qdCstGfxEng.h"
+#include "qdRasterFileEng.h"
 
-class TqdJPEGEngine : public TqdCustomGraphicsEngine {
+class TqdJPEGEngine : public TqdRasterFileEngine {
  public:
   // 24-bit colour, quality 100, sequential, extension "jpg", description "JPEG File
   // Interchange Format". AOwner may be null.
@@ -34,27 +33,15 @@ class TqdJPEGEngine : public TqdCustomGraphicsEngine {
   // engine does not depend on widgets. Until one is installed ShowSetupModal shows nothing.
   static void SetSetupDialogHook(TSetupDialogHook Value);
 
-  using TqdCustomDocumentEngine::GetOnNeedFileName;
-  using TqdCustomDocumentEngine::SetOnNeedFileName;
-
  protected:
   // The modal result of the JPEG setup dialog (through the installed hook); OK (1) without
   // showing anything when no dialog is installed.
   Word ShowSetupModal() override;
-  // Writes the page just painted. Each page file is written under a temporary name in its
-  // folder and renamed into place, so a failed write leaves no truncated page and keeps an
-  // older file of that name (WriteEngineFile). When a page file cannot be written, the
-  // document's files are deleted, the older files they replaced are put back, the document is
-  // closed and EFileCreateError is raised. An error of the naming handler (OnNeedFileName) is
-  // no failed write: it passes on as raised, and the pages written before stay.
-  void EndPage() override;
+  // The page bitmap converted to 24 bits and compressed at the engine's quality, progression
+  // and chroma sampling.
+  std::vector<Byte> EncodePage(TBitmap& ABitmap) override;
 
  private:
-  // The page metafile drawn into a bitmap of the engine's scale and pixel format, compressed.
-  void CompressPage(TJPEGImage& AEncoder);
-  // The name of the current page's file, as the naming handler leaves it, with the extension.
-  std::u16string PageFileName();
-
   bool FProgressiveEncoding = false;
   TJPEGQualityRange FQuality = 100;
   TJPEGChromaSubsampling FChromaSubsampling = jcs420;

@@ -56,11 +56,30 @@ TEST(qdposter, NamesThatAreNotUtf8AreUsedAsTheyAre) {
   EXPECT_EQ(DecodeFile(Out / "Protest11.jpg").size(), QSize(120, 80));
 }
 
+TEST(qdposter, FormatPngWritesBothPostersAsPNG) {
+  TTempDir Dir;
+  WriteJPEG(QuadrantPhoto(320, 240), Dir.Path() / "protest.jpg");
+  const TRun Run = RunPoster(Dir.Path(), "--format png");
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, "Protest11.png\nProtest21.png\n");
+  EXPECT_EQ(FilesIn(Dir.Path()),
+            (std::vector<std::string>{"Protest11.png", "Protest21.png", "protest.jpg"}));
+  for (const char* Name : {"Protest11.png", "Protest21.png"}) {
+    const QImage Poster(QString::fromStdString((Dir.Path() / Name).string()), "PNG");
+    ASSERT_EQ(Poster.size(), QSize(320, 240)) << Name;
+    // The photograph's quarters where no text runs.
+    EXPECT_TRUE(Near(Poster.pixel(10, 10), qRgb(60, 60, 60), 4)) << Name;
+    EXPECT_TRUE(Near(Poster.pixel(310, 230), qRgb(200, 200, 200), 4)) << Name;
+  }
+  const TRun Bad = RunPoster(Dir.Path(), "--format gif");
+  EXPECT_EQ(Bad.Status, 2);
+}
+
 TEST(qdposter, HelpShowsTheOptionsWithExamples) {
   TTempDir Dir;
   const TRun Run = RunPoster(Dir.Path(), "--help");
   EXPECT_EQ(Run.Status, 0);
-  for (const char* Part : {"--photo PATH", "--out DIR", "--open", "Examples:", "exit status"})
+  for (const char* Part : {"--photo PATH", "--out DIR", "--format F", "--open", "Examples:", "exit status"})
     EXPECT_NE(Run.Out.find(Part), std::string::npos) << Part;
   EXPECT_TRUE(fs::is_empty(Dir.Path()));
 }

@@ -567,3 +567,29 @@ TEST(QdRenderJobs, AWorkerThatDiesLosesOnlyItsFile) {
   EXPECT_LE(Lost, 1);
   EXPECT_EQ(WEXITSTATUS(Status), Lost == 1 ? 1 : 0) << Err;
 }
+
+// --format png writes NAME.png, lossless: the boxes' colours exactly, and the page's white
+// beside them. The edge columns themselves are left out: where a box's last column falls
+// depends on the rounding of the page's scale, which is not the file format's business.
+TEST(QdRender, FormatPngWritesLosslessPages) {
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "boxes.emf", RedThenBlue());
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "boxes.emf") + " --format png --compression 9 -o " +
+                             Quoted(Out));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"boxes.png"}));
+  const QImage Page(QString::fromStdString((Out / "boxes.png").string()), "PNG");
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  for (int X = 0; X < 200; ++X) {
+    if (X % 100 == 9 || X % 100 == 10 || X % 100 == 89 || X % 100 == 90) continue;
+    const QRgb Expected = X > 10 && X < 89 ? Red : X > 110 && X < 189 ? qRgb(0, 0, 255) : White;
+    EXPECT_EQ(Page.pixel(X, 50), Expected) << X;
+  }
+  for (const char* Arguments : {"a.emf -o /tmp --format gif", "a.emf -o /tmp --compression 10",
+                                "a.emf -o /tmp --compression -1", "a.emf -o /tmp --format"}) {
+    const TRun Bad = RunRender(Arguments);
+    EXPECT_EQ(Bad.Status, 2) << Arguments;
+    EXPECT_NE(Bad.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
+  }
+}
