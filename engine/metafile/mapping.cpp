@@ -103,6 +103,7 @@ void TqdMetafileProcessor::SaveMetaState() {
   State->FCurrentTextColor = FTextColor;
   State->FBKMode = FBKMode;
   State->FMapMode = FMapMode;
+  State->FArcDirection = FArcDirection;
   State->FXForm = FXForm;
   State->FWinExtent = FWindowExtent;
   State->FViewExtent = FViewPortExtent;
@@ -129,6 +130,7 @@ void TqdMetafileProcessor::RestoreMetaState(int32_t N) {
   FTextColor = State->FCurrentTextColor;
   FBKMode = static_cast<Byte>(State->FBKMode);
   FMapMode = State->FMapMode;
+  FArcDirection = State->FArcDirection;
   FXForm = State->FXForm;
   FWindowExtent = State->FWinExtent;
   FViewPortExtent = State->FViewExtent;

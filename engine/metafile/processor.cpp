@@ -136,6 +136,9 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
     case EMR_SETPOLYFILLMODE:
       FPolyFillMode = R.Fixed<EMR_SETPOLYFILLMODE>().Value;
       break;
+    case EMR_SETARCDIRECTION:
+      FArcDirection = R.Fixed<EMR_SETARCDIRECTION>().Value;
+      break;
     case EMR_SETROP2:
       FROP2 = R.Fixed<EMR_SETROP2>().Value;
       break;

@@ -4,7 +4,9 @@
 // Drawing the items is the back end's business; reading and checking the records the platform's.
 #pragma once
 
+#include <QPainterPath>
 #include <QRegion>
+#include <QTransform>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +88,7 @@ class TqdMetaState {
   TColor FCurrentTextColor = 0;
   Cardinal FBKMode = 0;
   Cardinal FMapMode = 0;
+  Cardinal FArcDirection = AD_COUNTERCLOCKWISE;
   XFORM FXForm;
   SIZE FWinExtent{1, 1};
   SIZE FViewExtent{1, 1};
@@ -219,6 +222,17 @@ class TqdMetafileProcessor {
   void BoxFigure(const TEmfRecord& R, TqdShapeType AShapeType);
   void RoundRect(const TEmfRecord& R);
   void ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType);
+  // Whether the world transform turns or shears: box figures then cannot stay boxes on the
+  // page and are drawn as the polygons they become.
+  bool TurnsFigures() const { return FXForm.eM12 != 0 || FXForm.eM21 != 0; }
+  // Whether arcs run clockwise as seen in logical units (y downwards): the arc direction holds
+  // as seen on the page, so a mapping that flips an axis turns it round in logical units.
+  bool LogicalArcsClockwise() const;
+  // Appends AFigure (logical units) mapped onto the page and flattened: a polygon of its first
+  // figure when AClosed, else a polyline.
+  TqdShapeItem* AppendTurnedFigure(const QPainterPath& AFigure, bool AClosed);
+  // The mapping of logical points to page points, as PagePoint makes it.
+  QTransform PageTransform() const;
   void LineTo(const TEmfRecord& R);
   // EMR_ARCTO: a Bézier chain drawn on from the current position.
   void ArcTo(const TEmfRecord& R);
@@ -300,6 +314,7 @@ class TqdMetafileProcessor {
   Cardinal FROP2 = 0;
   Cardinal FStretchMode = 0;
   Cardinal FPolyFillMode = 0;
+  Cardinal FArcDirection = AD_COUNTERCLOCKWISE;
   TColor FBKColor = 0xFFFFFF;
   Cardinal FMapMode = 0;
   std::unique_ptr<TqdFont> FCurrentFont;
