@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "dib.h"
 #include "qdConsts3.h"
@@ -39,6 +41,33 @@ void DrawThrough(TBitmap& ATarget, TBitmap& ASource, DWORD ARop) {
   ATarget.GetCanvas()->SetCopyMode(ARop);
   ATarget.GetCanvas()->Draw(0, 0, &ASource);
   ATarget.GetCanvas()->SetCopyMode(SRCCOPY);
+}
+
+// Whether a ternary raster operation uses the brush: its results differ between brush bits.
+bool RopUsesPattern(DWORD ARop) {
+  const unsigned Code = (ARop >> 16) & 0xFF;
+  return (Code >> 4) != (Code & 0x0F);
+}
+
+// What a raster operation makes of a source colour with the brush colour, bit by bit: the
+// destination kept in every bit (the pixel stays as it is: Kept), a colour whatever the
+// destination (Painted, its colour in AColour), or something of both, which no picture
+// drawn over the page can show (Mixed).
+enum class TStampPixel : uint8_t { Kept, Painted, Mixed };
+
+TStampPixel StampPixel(DWORD ARop, uint32_t ABrush, uint32_t ASource, uint32_t& AColour) {
+  const unsigned Code = (ARop >> 16) & 0xFF;
+  auto Result = [Code](unsigned P, unsigned S, unsigned D) { return (Code >> ((P << 2) | (S << 1) | D)) & 1u; };
+  bool Kept = true, Painted = true;
+  AColour = 0;
+  for (unsigned Bit = 0; Bit < 24; ++Bit) {
+    const unsigned P = (ABrush >> Bit) & 1u, S = (ASource >> Bit) & 1u;
+    const unsigned R0 = Result(P, S, 0), R1 = Result(P, S, 1);
+    Kept = Kept && R0 == 0 && R1 == 1;
+    Painted = Painted && R0 == R1;
+    AColour |= R0 << Bit;
+  }
+  return Kept ? TStampPixel::Kept : Painted ? TStampPixel::Painted : TStampPixel::Mixed;
 }
 
 }  // namespace
@@ -133,6 +162,11 @@ void TqdMetafileProcessor::StoreImage(std::unique_ptr<TqdImageItem> AItem, const
     AItem->SetStretchMode(static_cast<int32_t>(FStretchMode));
   std::unique_ptr<TBitmap> Picture = LoadDib(ADib, AHeader);
   if (Picture == nullptr) return;
+  if (RopUsesPattern(ARop) && StampThroughBrush(*AItem, *Picture, ARop)) {
+    FEngine->FImageResourceList[static_cast<size_t>(AItem->GetIndexNo())] = Picture.release();
+    AppendItem(std::move(AItem));
+    return;
+  }
   if (AUseRop) {
     BitmapRasterOp(std::move(AItem), ARop, *Picture);
     return;
@@ -293,6 +327,45 @@ void TqdMetafileProcessor::BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, D
   delete Resources[static_cast<size_t>(Target)];
   Resources[static_cast<size_t>(Target)] = Picture.release();
   AppendItem(std::move(AItem));
+}
+
+bool TqdMetafileProcessor::StampThroughBrush(TqdImageItem& AItem, TBitmap& APicture, DWORD ARop) {
+  // White is the colour the item leaves out: a pixel painted white is drawn a level off it.
+  constexpr uint32_t Key = 0xFFFFFF, NearlyWhite = 0xFEFEFE;
+  const TColor BrushColour = ColorToRGB(FCurrentBrush->GetColor());
+  const uint32_t Brush = (uint32_t(GetRValue(BrushColour)) << 16) | (uint32_t(GetGValue(BrushColour)) << 8) |
+                         GetBValue(BrushColour);
+  QImage Image = APicture.Image().convertToFormat(QImage::Format_RGB32);
+  bool AnyKept = false;
+  std::unordered_map<uint32_t, std::pair<TStampPixel, uint32_t>> Seen;
+  for (int Y = 0; Y < Image.height(); ++Y) {
+    auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+    for (int X = 0; X < Image.width(); ++X) {
+      const uint32_t Source = Line[X] & 0xFFFFFF;
+      auto Found = Seen.find(Source);
+      if (Found == Seen.end()) {
+        uint32_t Colour = 0;
+        const TStampPixel Kind = StampPixel(ARop, Brush, Source, Colour);
+        Found = Seen.emplace(Source, std::make_pair(Kind, Colour)).first;
+      }
+      const auto [Kind, Colour] = Found->second;
+      if (Kind == TStampPixel::Mixed) return false;
+      AnyKept = AnyKept || Kind == TStampPixel::Kept;
+      Line[X] = 0xFF000000u | (Kind == TStampPixel::Kept ? Key : Colour == Key ? NearlyWhite : Colour);
+    }
+  }
+  // A picture that covers its whole place is drawn as the raster operation combines it.
+  if (!AnyKept) return false;
+  APicture.Image() = Image;
+  // The kept pixels are left out by their exact colour: stretched without smoothing, which
+  // would blend the painted pixels' edges with it.
+  AItem.SetStretchMode(COLORONCOLOR);
+  AItem.GetSettings()->SetTransparent(true);
+  TBrush Ground;
+  Ground.SetColor(clWhite);
+  Ground.SetStyle(bsSolid);
+  AItem.SetBrush(&Ground);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

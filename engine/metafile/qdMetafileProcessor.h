@@ -294,6 +294,11 @@ class TqdMetafileProcessor {
   void StoreImage(std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,
                   const BITMAPINFOHEADER& AHeader, bool AUseRop, DWORD ARop);
   void BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, DWORD ARop, TBitmap& ABitmap);
+  // A raster operation through the brush that keeps the page in some pixels of the source and
+  // paints the others whatever lies beneath (a bitmap stamped in the brush's colour, as glyphs
+  // are): makes APicture the painted pixels and AItem leave out the kept ones. False, with
+  // nothing changed, for an operation that is no such stamp of APicture.
+  bool StampThroughBrush(TqdImageItem& AItem, TBitmap& APicture, DWORD ARop);
   void AddScanLineToBitmap(const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader);
   void CreatePatternBrush(const TEmfRecord& R);
   void PatternFill(const TEmrBitBlt& ABlt);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
-#include "metafile_testing.h"
+#include "metafile_render_testing.h"
+#include "pictures.h"
 
 namespace {
 
@@ -328,4 +331,58 @@ TEST(MetafileBitmaps, PatternBrushWithoutBitsMakesNoObject) {
   Engine.PlayMetafile(Metafile.get());
   // Object 1 is still the solid brush.
   EXPECT_EQ(Engine.ItemsOf<TqdShapeItem>().at(0)->GetBrush()->GetColor(), 0xFF);
+}
+
+// A bitmap stamped through the brush: a raster operation that paints the brush where the
+// source is white (or black) and keeps the page elsewhere, as glyphs drawn as bitmaps are. An
+// 8 x 8 source, its left half white and its right half black, stretched ten times onto a red
+// ground with a blue brush: the painted half is blue, the other half stays red.
+TEST(MetafileBitmapsRender, BitmapsStampedThroughTheBrushKeepThePageBeneath) {
+  constexpr int Side = 200;
+  constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255);
+  const struct {
+    const char* Name;
+    DWORD Rop;
+    bool PaintsWhite;
+  } Rops[] = {{"brush where white", 0xE20746, true}, {"brush where black", 0xB8074A, false}};
+  std::vector<uint32_t> Pixels(64);
+  for (int I = 0; I < 64; ++I) Pixels[I] = I % 8 < 4 ? 0xFFFFFFu : 0x000000u;
+  for (const auto& Row : Rops) {
+    for (bool FromDevice : {false, true}) {
+      SCOPED_TRACE(std::string(Row.Name) + (FromDevice ? ", from a device" : ", from bits"));
+      auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+        HDC DC = Canvas.GetHandle();
+        SelectObject(DC, GetStockObject(NULL_PEN));
+        HGDIOBJ Ground = SelectObject(DC, CreateSolidBrush(0x0000FF));
+        Rectangle(DC, 0, 0, Side + 1, Side + 1);
+        DeleteObject(SelectObject(DC, CreateSolidBrush(0xFF0000)));
+        BITMAPINFO Info{};
+        Info.bmiHeader.biWidth = 8;
+        Info.bmiHeader.biHeight = -8;
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 32;
+        if (FromDevice) {
+          HDC Memory = CreateCompatibleDC(DC);
+          HBITMAP Bitmap = CreateBitmap(8, 8, 1, 32, Pixels.data());
+          HGDIOBJ Old = SelectObject(Memory, Bitmap);
+          StretchBlt(DC, 60, 60, 80, 80, Memory, 0, 0, 8, 8, Row.Rop);
+          SelectObject(Memory, Old);
+          DeleteObject(Bitmap);
+          DeleteDC(Memory);
+        } else {
+          StretchDIBits(DC, 60, 60, 80, 80, 0, 0, 8, 8, Pixels.data(), &Info, DIB_RGB_COLORS, Row.Rop);
+        }
+        DeleteObject(SelectObject(DC, Ground));
+      });
+      CheckImportedAndPlayed(Metafile.get(), Side, [&Row](const QImage& Page) {
+        const QRgb Left = Row.PaintsWhite ? Blue : Red, Right = Row.PaintsWhite ? Red : Blue;
+        for (const QPoint& P : {QPoint(62, 62), QPoint(98, 100), QPoint(62, 137)})
+          EXPECT_TRUE(qdtest::Near(Page.pixel(P), Left, 0)) << "left half at " << P.x() << ", " << P.y();
+        for (const QPoint& P : {QPoint(102, 62), QPoint(137, 100), QPoint(137, 137)})
+          EXPECT_TRUE(qdtest::Near(Page.pixel(P), Right, 0)) << "right half at " << P.x() << ", " << P.y();
+        for (const QPoint& P : {QPoint(30, 100), QPoint(170, 100), QPoint(100, 30), QPoint(100, 170)})
+          EXPECT_TRUE(qdtest::Near(Page.pixel(P), Red, 0)) << "ground at " << P.x() << ", " << P.y();
+      });
+    }
+  }
 }
