@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -36,10 +37,12 @@ void MakeBlank(TBitmap& ABitmap, int32_t AWidth, int32_t AHeight) {
   ABitmap.Image().fill(Qt::white);
 }
 
-// Draws ASource at ATarget's top left through the raster operation ARop.
+// Draws ASource over the whole of ATarget through the raster operation ARop: the records that
+// combine at one place cover the same destination, whatever size their bitmaps have (a mask is
+// often smaller than its picture).
 void DrawThrough(TBitmap& ATarget, TBitmap& ASource, DWORD ARop) {
   ATarget.GetCanvas()->SetCopyMode(ARop);
-  ATarget.GetCanvas()->Draw(0, 0, &ASource);
+  ATarget.GetCanvas()->StretchDraw(Rect(0, 0, ATarget.GetWidth(), ATarget.GetHeight()), &ASource);
   ATarget.GetCanvas()->SetCopyMode(SRCCOPY);
 }
 
@@ -210,7 +213,7 @@ void TqdMetafileProcessor::BitBlt(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   const TqdRect& Rc = Source->Rc;
-  const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
+  const TqdPoint S = ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top);
   if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
@@ -229,7 +232,7 @@ void TqdMetafileProcessor::StretchBlt(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   if (ClipActive()) FClipRect = Source->Bounds;
-  const TqdPoint S = ApplyMM(F.CxDest, F.CyDest);
+  const TqdPoint S = ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, S.X, S.Y, std::abs(S.X), std::abs(S.Y));
   if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
@@ -253,7 +256,7 @@ void TqdMetafileProcessor::MaskBlt(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   const TqdRect& Rc = Source->Rc;
-  const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
+  const TqdPoint S = ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top);
   if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
@@ -277,7 +280,7 @@ void TqdMetafileProcessor::StretchDIBits(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   const TqdPoint S = FStretchMode == HALFTONE ? qdPoint(F.CxDest, F.CyDest)
-                                              : ApplyMMWithOrigin(F.CxDest, F.CyDest);
+                                              : ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, S.X, S.Y, S.X, S.Y);
   // The bounds, which the producer clipped already, give the size shown.
   FClipRect = Source->Bounds;
@@ -300,9 +303,12 @@ int32_t TqdMetafileProcessor::IsFirstRasterOpImage(const TqdRect& ARect) const {
   if (List.empty()) return -1;
   auto* Last = dynamic_cast<TqdImageItem*>(List.back());
   if (Last == nullptr || dynamic_cast<TqdImageStream*>(Last) != nullptr) return -1;
+  // At the same corner, of the same size within a pixel: the records that combine at one place
+  // give its size through different fields (the destination's extent, or the bounds in whole
+  // pixels), which round apart.
   if (Last->GetX() == ARect.Left && Last->GetY() == ARect.Top &&
-      Last->GetWidth() == qdRound(ARect.Right - ARect.Left) &&
-      Last->GetHeight() == qdRound(ARect.Bottom - ARect.Top))
+      std::abs(Last->GetWidth() - (ARect.Right - ARect.Left)) < 1 &&
+      std::abs(Last->GetHeight() - (ARect.Bottom - ARect.Top)) < 1)
     return Last->GetIndexNo();
   return -1;
 }

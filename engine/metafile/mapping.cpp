@@ -197,6 +197,11 @@ TqdPoint TqdMetafileProcessor::ApplyMM(double AX, double AY) const {
   return qdPoint((P.X - FWindowOrigin.X) * Mx * Rx, (P.Y - FWindowOrigin.Y) * My * Ry);
 }
 
+TqdPoint TqdMetafileProcessor::ApplyMMToExtent(double AX, double AY) const {
+  const TqdPoint P = ApplyMM(AX, AY), Origin = ApplyMM(0, 0);
+  return qdPoint(P.X - Origin.X, P.Y - Origin.Y);
+}
+
 TqdPoint TqdMetafileProcessor::ApplyMMWithOrigin(double AX, double AY) const {
   const TqdPoint P = ApplyMM(AX, AY);
   return qdPoint(P.X + FViewPortOrigin.X, P.Y + FViewPortOrigin.Y);

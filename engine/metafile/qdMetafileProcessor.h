@@ -139,6 +139,9 @@ class TqdMetafileProcessor {
   // --- Mapping (mapping.cpp): logical units to native units --------------------------------
   TqdPoint WorldTransform(double AX, double AY) const;
   TqdPoint ApplyMM(double AX, double AY) const;
+  // A logical extent (a width and height, not a position) in native units: mapped like a
+  // point, without the origins and the world transform's offset.
+  TqdPoint ApplyMMToExtent(double AX, double AY) const;
   TqdPoint ApplyMMWithOrigin(double AX, double AY) const;
   TqdRect ApplyMMToRect(const TqdRect& ARect) const;
   double ApplyMMToPenWidth(double AX) const;
@@ -168,8 +171,8 @@ class TqdMetafileProcessor {
   // DIB of a record; AInfoHeader replaces the record's own info header.
   static void CreateBitmap(TMemoryStream& ABitmapStream, const BITMAPINFOHEADER& AInfoHeader,
                            const TEmfDib& ADib);
-  // The resource index of the last document item when it is an image item exactly at ARect;
-  // -1 otherwise.
+  // The resource index of the last document item when it is an image item at ARect (its corner,
+  // its size within a pixel); -1 otherwise.
   int32_t IsFirstRasterOpImage(const TqdRect& ARect) const;
 
  private:

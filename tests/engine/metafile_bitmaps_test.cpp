@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "metafile_render_testing.h"
@@ -384,5 +385,47 @@ TEST(MetafileBitmapsRender, BitmapsStampedThroughTheBrushKeepThePageBeneath) {
           EXPECT_TRUE(qdtest::Near(Page.pixel(P), Red, 0)) << "ground at " << P.x() << ", " << P.y();
       });
     }
+  }
+}
+
+// A picture shown through a mask by two or three transfers at one place, as producers draw
+// pictures with transparent parts: the picture inverted onto the page, the mask ANDed and the
+// picture inverted again; or the mask ANDed and a picture black around its figure ORed. The
+// mask (4 x 4, black where the picture shows: its left half) is smaller than the pictures
+// (8 x 8), and the destination (80 x 80 at 60, 60 on the page) lies under a window origin
+// that moves it.
+TEST(MetafileBitmapsRender, PicturesShowThroughMasksOfAnotherSize) {
+  constexpr int Side = 200;
+  constexpr QRgb Blue = qRgb(0, 0, 255), Paper = qRgb(255, 255, 255);
+  const TDib Mask(4, 4, [](int X, int) { return X < 2 ? 0x000000u : 0xFFFFFFu; });
+  const TDib Solid(8, 8, [](int, int) { return 0x0000FFu; });
+  const TDib Figure(8, 8, [](int X, int) { return X < 4 ? 0x0000FFu : 0x000000u; });
+  const struct {
+    const char* Name;
+    std::vector<std::pair<const TDib*, DWORD>> Transfers;
+  } Rows[] = {
+      {"invert, mask, invert", {{&Solid, SRCINVERT}, {&Mask, SRCAND}, {&Solid, SRCINVERT}}},
+      {"mask, paint", {{&Mask, SRCAND}, {&Figure, SRCPAINT}}},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    TEmfBuilder Builder;
+    // Stretched block by block, which leaves the edge between the halves sharp.
+    Builder.Add<EMR_SETSTRETCHBLTMODE>(TEmrDword{COLORONCOLOR})
+        .Add<EMR_SETMAPMODE>(TEmrDword{MM_ANISOTROPIC})
+        .Add<EMR_SETWINDOWORGEX>(TEmrPoint{POINT{20, 20}});
+    for (const auto& [Dib, Rop] : Row.Transfers) {
+      TEmrStretchBlt F = Transfer<EMR_STRETCHBLT>(*Dib, 80, 80, 80, 80, Rop);
+      F.Bounds = RECT{60, 60, 139, 139};
+      Builder.Add<EMR_STRETCHBLT>(F, {Dib->InfoPart(), Dib->BitsPart()});
+    }
+    auto Metafile = Builder.Finish();
+    CheckImportedAndPlayed(Metafile.get(), Side, [](const QImage& Page) {
+      for (const QPoint& P : {QPoint(62, 62), QPoint(97, 100), QPoint(62, 137), QPoint(80, 80)})
+        EXPECT_TRUE(qdtest::Near(Page.pixel(P), Blue, 0)) << "picture at " << P.x() << ", " << P.y();
+      for (const QPoint& P : {QPoint(103, 62), QPoint(137, 100), QPoint(137, 137), QPoint(57, 100),
+                              QPoint(100, 57), QPoint(100, 143)})
+        EXPECT_TRUE(qdtest::Near(Page.pixel(P), Paper, 0)) << "paper at " << P.x() << ", " << P.y();
+    });
   }
 }
