@@ -99,9 +99,12 @@ void TqdMetafileProcessor::TextBackground(const RECT& ARect) {
   const TqdPoint P0 = PagePoint(ARect.Left, ARect.Top);
   const TqdPoint P1 = PagePoint(ARect.Right, ARect.Bottom);
   if (P0.X != P1.X && P0.Y != P1.Y) {
-    // The opaque box covers exactly its pixels, as a block fill does.
-    TqdShapeItem* Item = AppendAreaFill(P0, P1, FCurrentBrush.get());
-    if (FCurrentBrush->GetStyle() != bsClear) Item->GetBrush()->SetColor(FBKColor);
+    // The opaque box covers exactly its pixels, as a block fill does, in the background colour
+    // whatever brush is selected.
+    TBrush Background;
+    Background.SetColor(FBKColor);
+    Background.SetStyle(bsSolid);
+    AppendAreaFill(P0, P1, &Background);
     return;
   }
   auto Item = CreateShapeItem(stLine);

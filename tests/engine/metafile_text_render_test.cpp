@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "gfxtesting.h"
 #include "metafile_testing.h"
@@ -291,5 +292,25 @@ TEST(MetafileTextRender, GlyphsTakeTheFontsWidth) {
     ASSERT_EQ(Widths.size(), 4u);
     EXPECT_NEAR(Widths[2], Widths[3], 1);
     EXPECT_LT(Widths[2], 0.6 * Widths[0]);
+  }
+}
+
+// An opaque text record fills its box with the background colour whatever brush is selected
+// (here a hollow one), with characters or without any (producers paint areas that way).
+TEST(MetafileTextRender, OpaqueBoxesTakeTheBackgroundColourWhateverTheBrush) {
+  for (const std::u16string& Text : {std::u16string(), std::u16string(u"x")}) {
+    SCOPED_TRACE(Text.empty() ? "no characters" : "one character");
+    CheckBothWays(
+        [&Text](TCanvas&, HDC DC) {
+          SetBkColor(DC, 0xFF0000);
+          const RECT Box{100, 50, 200, 150};
+          ExtTextOutW(DC, 180, 120, ETO_OPAQUE, &Box, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
+        },
+        [](const QImage& Page) {
+          for (const QPoint& P : {QPoint(101, 51), QPoint(150, 100), QPoint(198, 52), QPoint(102, 148)})
+            EXPECT_TRUE(Near(Page.pixel(P), qRgb(0, 0, 255), 0)) << "box at " << P.x() << ", " << P.y();
+          for (const QPoint& P : {QPoint(97, 100), QPoint(150, 47), QPoint(203, 100), QPoint(150, 153)})
+            EXPECT_TRUE(Near(Page.pixel(P), qRgb(255, 255, 255), 0)) << "outside at " << P.x() << ", " << P.y();
+        });
   }
 }
