@@ -238,8 +238,10 @@ void TqdMetafileProcessor::StretchBlt(const TEmfRecord& R) {
   if (ClipActive()) {
     ApplyClipPlacement(Item, Source->Rc, Source->Dest);
     double W = FClipRect.Right - FClipRect.Left, H = FClipRect.Bottom - FClipRect.Top;
-    if (int64_t{F.CxSrc} * F.CxDest < 0) W = -W;
-    if (int64_t{F.CySrc} * F.CyDest < 0) H = -H;
+    // Mirrored where the destination on the page runs against the source: a negative logical
+    // extent under a mapping that turns that axis round is not.
+    if ((F.CxSrc < 0) != (S.X < 0)) W = -W;
+    if ((F.CySrc < 0) != (S.Y < 0)) H = -H;
     Item.SetWidth(W);
     Item.SetHeight(H);
   } else {
@@ -362,6 +364,8 @@ bool TqdMetafileProcessor::StampThroughBrush(TqdImageItem& AItem, TBitmap& APict
   }
   // A picture that covers its whole place is drawn as the raster operation combines it.
   if (!AnyKept) return false;
+  // Painted pixels of any colour: a monochrome source becomes a picture of full colour.
+  APicture.SetPixelFormat(pf24bit);
   APicture.Image() = Image;
   // The kept pixels are left out by their exact colour: stretched without smoothing, which
   // would blend the painted pixels' edges with it.

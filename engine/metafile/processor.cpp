@@ -289,6 +289,9 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
     case EMR_EXTTEXTOUTW:
       if (FProcessText) ExtTextOut(R);
       break;
+    case EMR_SMALLTEXTOUT:
+      if (FProcessText) TextRun(ReadSmallTextOut(R), false);
+      break;
     // The 32-bit poly-draw is converted like its 16-bit form: skipping it would drop the figure.
     case EMR_POLYDRAW:
     case EMR_POLYDRAW16:

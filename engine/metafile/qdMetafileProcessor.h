@@ -266,6 +266,9 @@ class TqdMetafileProcessor {
   // measured along the baseline of its escapement AEscapement.
   void SetMappedWidth(TFont* AFont, int32_t ALogWidth, int32_t AEscapement) const;
   void ExtTextOut(const TEmfRecord& R);
+  // One run of text (of EMR_EXTTEXTOUTA or W, or EMR_SMALLTEXTOUT): its opaque box and its
+  // text item. AAnsi: the characters are the run's bytes in the ANSI code page.
+  void TextRun(const TEmfTextRun& ARun, bool AAnsi);
   void TextBackground(const RECT& ARect);
   // A block transfer without a source bitmap: the rectangle becomes a shape (decorations of
   // text drawn as thin rectangles).

@@ -116,9 +116,12 @@ void TqdMetafileProcessor::TextBackground(const RECT& ARect) {
 }
 
 void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
+  TextRun(ReadExtTextOut(R).Run, R.Type() == EMR_EXTTEXTOUTA);
+}
+
+void TqdMetafileProcessor::TextRun(const TEmfTextRun& ARun, bool AAnsi) {
   using A = TqdEMFAlignment;
-  const TEmfExtTextOut Record = ReadExtTextOut(R);
-  const TEmrText& Fixed = Record.Run.Text;
+  const TEmrText& Fixed = ARun.Text;
   const RECT& Box = Fixed.Rect;
   const bool EmptyRect = Box.Left == 0 && Box.Top == 0 && Box.Right == -1 && Box.Bottom == -1;
   if ((Fixed.Options & ETO_OPAQUE) != 0 && !EmptyRect && FProcessShape) TextBackground(Box);
@@ -126,13 +129,13 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
 
   std::u16string Text;
   bool IsWide = false;
-  if (R.Type() == EMR_EXTTEXTOUTA) {
+  if (AAnsi) {
     std::string Bytes;
-    for (char C : Record.Run.Ansi)
+    for (char C : ARun.Ansi)
       if (C != 0) Bytes.push_back(C);
     Text = AnsiToWide(Bytes);
   } else {
-    for (char16_t Unit : Record.Run.Wide) {
+    for (char16_t Unit : ARun.Wide) {
       if (Unit == 0) continue;
       if (FSymbolCharsetFontIdx == 1) {
         const char16_t Mapped = DoCharMapping(Unit);
@@ -161,7 +164,7 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
 
   // One advance per character; with ETO_PDY the record holds x and y pairs. The advances run
   // along the baseline: a logical unit that way is this long on the page.
-  const std::vector<int>& Dx = Record.Run.Dx;
+  const std::vector<int>& Dx = ARun.Dx;
   const size_t Step = (Fixed.Options & ETO_PDY) != 0 ? 2 : 1;
   const TqdPoint Along = BaselineVector(Escapement);
   const double Scale = std::hypot(Along.X, Along.Y);

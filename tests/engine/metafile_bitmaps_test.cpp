@@ -349,20 +349,26 @@ TEST(MetafileBitmapsRender, BitmapsStampedThroughTheBrushKeepThePageBeneath) {
   std::vector<uint32_t> Pixels(64);
   for (int I = 0; I < 64; ++I) Pixels[I] = I % 8 < 4 ? 0xFFFFFFu : 0x000000u;
   for (const auto& Row : Rops) {
-    for (bool FromDevice : {false, true}) {
-      SCOPED_TRACE(std::string(Row.Name) + (FromDevice ? ", from a device" : ", from bits"));
+    for (const char* Source : {"32-bit bits", "1-bit bits", "a device"}) {
+      SCOPED_TRACE(std::string(Row.Name) + ", from " + Source);
       auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
         HDC DC = Canvas.GetHandle();
         SelectObject(DC, GetStockObject(NULL_PEN));
         HGDIOBJ Ground = SelectObject(DC, CreateSolidBrush(0x0000FF));
         Rectangle(DC, 0, 0, Side + 1, Side + 1);
         DeleteObject(SelectObject(DC, CreateSolidBrush(0xFF0000)));
-        BITMAPINFO Info{};
-        Info.bmiHeader.biWidth = 8;
-        Info.bmiHeader.biHeight = -8;
-        Info.bmiHeader.biPlanes = 1;
-        Info.bmiHeader.biBitCount = 32;
-        if (FromDevice) {
+        // A bitmap-info block with a colour table of black and white.
+        struct {
+          BITMAPINFOHEADER Header;
+          RGBQUAD Colours[2];
+        } Info{};
+        Info.Header.biWidth = 8;
+        Info.Header.biHeight = -8;
+        Info.Header.biPlanes = 1;
+        Info.Header.biBitCount = 32;
+        Info.Colours[1] = RGBQUAD{255, 255, 255, 0};
+        const auto* InfoBlock = reinterpret_cast<const BITMAPINFO*>(&Info);
+        if (std::string(Source) == "a device") {
           HDC Memory = CreateCompatibleDC(DC);
           HBITMAP Bitmap = CreateBitmap(8, 8, 1, 32, Pixels.data());
           HGDIOBJ Old = SelectObject(Memory, Bitmap);
@@ -370,8 +376,14 @@ TEST(MetafileBitmapsRender, BitmapsStampedThroughTheBrushKeepThePageBeneath) {
           SelectObject(Memory, Old);
           DeleteObject(Bitmap);
           DeleteDC(Memory);
+        } else if (std::string(Source) == "1-bit bits") {
+          Info.Header.biBitCount = 1;
+          Info.Header.biClrUsed = 2;
+          std::vector<Byte> Rows(8 * 4, 0);  // rows padded to 32 bits, the left half set
+          for (int Y = 0; Y < 8; ++Y) Rows[size_t(Y) * 4] = 0xF0;
+          StretchDIBits(DC, 60, 60, 80, 80, 0, 0, 8, 8, Rows.data(), InfoBlock, DIB_RGB_COLORS, Row.Rop);
         } else {
-          StretchDIBits(DC, 60, 60, 80, 80, 0, 0, 8, 8, Pixels.data(), &Info, DIB_RGB_COLORS, Row.Rop);
+          StretchDIBits(DC, 60, 60, 80, 80, 0, 0, 8, 8, Pixels.data(), InfoBlock, DIB_RGB_COLORS, Row.Rop);
         }
         DeleteObject(SelectObject(DC, Ground));
       });
@@ -386,6 +398,43 @@ TEST(MetafileBitmapsRender, BitmapsStampedThroughTheBrushKeepThePageBeneath) {
       });
     }
   }
+}
+
+// Glyphs stamped through the brush as producers of plots write them: a stretched transfer under
+// a clip and a mapping whose y axis grows upwards, its logical height negative, which on the
+// page runs downwards like its source: the glyph stands upright. Source and colours as above.
+TEST(MetafileBitmapsRender, StampsUnderAnUpwardAxisStandUpright) {
+  constexpr int Side = 200;
+  constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255);
+  const TDib Glyph(8, 8, [](int X, int Y) { return X < 4 && Y < 6 ? 0xFFFFFFu : 0x000000u; });
+  TEmrStretchBlt F = Transfer<EMR_STRETCHBLT>(Glyph, 60, 140, 80, -80, 0xE20746);
+  F.Bounds = RECT{60, 60, 139, 139};
+  constexpr DWORD NullPen = 0x80000008;
+  auto Metafile =
+      TEmfBuilder()
+          .Add<EMR_SETSTRETCHBLTMODE>(TEmrDword{COLORONCOLOR})
+          .Add<EMR_SETMAPMODE>(TEmrDword{MM_ANISOTROPIC})
+          .Add<EMR_SETVIEWPORTEXTEX>(TEmrSize{SIZE{200, 200}})
+          .Add<EMR_SETWINDOWEXTEX>(TEmrSize{SIZE{200, -200}})
+          .Add<EMR_SETWINDOWORGEX>(TEmrPoint{POINT{0, 200}})
+          .Add<EMR_INTERSECTCLIPRECT>(TEmrRect{RECT{0, 0, 200, 200}})
+          .Add<EMR_SELECTOBJECT>(TEmrObject{NullPen})
+          .Add<EMR_CREATEBRUSHINDIRECT>(TEmrCreateBrush{1, TEmrLogBrush{BS_SOLID, 0x0000FF, 0}})
+          .Add<EMR_SELECTOBJECT>(TEmrObject{1})
+          .Add<EMR_RECTANGLE>(TEmrBox{RECT{0, 0, 201, 201}})
+          .Add<EMR_CREATEBRUSHINDIRECT>(TEmrCreateBrush{2, TEmrLogBrush{BS_SOLID, 0xFF0000, 0}})
+          .Add<EMR_SELECTOBJECT>(TEmrObject{2})
+          .Add<EMR_STRETCHBLT>(F, {Glyph.InfoPart(), Glyph.BitsPart()})
+          .Finish();
+  // Checked on the imported page only: the player leaves the page of this metafile blank.
+  TCapturingEngine Engine(Side, Side);
+  const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+  // The glyph: the left half of the top three quarters.
+  for (const QPoint& P : {QPoint(63, 63), QPoint(97, 63), QPoint(63, 117), QPoint(97, 117)})
+    EXPECT_TRUE(qdtest::Near(Page.pixel(P), Blue, 0)) << "glyph at " << P.x() << ", " << P.y();
+  for (const QPoint& P : {QPoint(63, 137), QPoint(97, 137), QPoint(103, 63), QPoint(137, 117),
+                          QPoint(30, 100), QPoint(170, 100)})
+    EXPECT_TRUE(qdtest::Near(Page.pixel(P), Red, 0)) << "ground at " << P.x() << ", " << P.y();
 }
 
 // A picture shown through a mask by two or three transfers at one place, as producers draw
