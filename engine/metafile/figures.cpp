@@ -1,5 +1,6 @@
 // Figure records into shape, poly-shape, poly-polygon and poly-draw items: the points mapped
 // to the page, the current pen and brush copied.
+#include <QRectF>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,11 @@
 namespace {
 
 constexpr Cardinal StockFlag = 0x80000000u;
+
+// A figure's box in logical units, its corners in order.
+QRectF LogicalBox(const RECT& ABox) {
+  return QRectF(QPointF(ABox.Left, ABox.Top), QPointF(ABox.Right, ABox.Bottom)).normalized();
+}
 
 }  // namespace
 
@@ -94,7 +100,7 @@ void TqdMetafileProcessor::BoxFigure(const TEmfRecord& R, TqdShapeType AShapeTyp
   TqdShapeItem* Item;
   if (TurnsFigures()) {
     QPainterPath Figure;
-    const QRectF Logical = QRectF(QPointF(Box.Left, Box.Top), QPointF(Box.Right, Box.Bottom)).normalized();
+    const QRectF Logical = LogicalBox(Box);
     if (AShapeType == stEllipse)
       Figure.addEllipse(Logical);
     else
@@ -110,8 +116,7 @@ void TqdMetafileProcessor::RoundRect(const TEmfRecord& R) {
   const TEmrRoundRect F = R.Fixed<EMR_ROUNDRECT>();
   if (TurnsFigures()) {
     QPainterPath Figure;
-    const QRectF Logical =
-        QRectF(QPointF(F.Box.Left, F.Box.Top), QPointF(F.Box.Right, F.Box.Bottom)).normalized();
+    const QRectF Logical = LogicalBox(F.Box);
     Figure.addRoundedRect(Logical, std::min<double>(std::abs(F.Corner.cx), Logical.width()) / 2,
                           std::min<double>(std::abs(F.Corner.cy), Logical.height()) / 2);
     AppendTurnedFigure(Figure, true);
@@ -129,8 +134,7 @@ void TqdMetafileProcessor::ArcFigure(const TEmfRecord& R, TqdShapeType AShapeTyp
   TEmrArc F;
   R.CopyOut(&F, 8, sizeof(F));
   if (TurnsFigures()) {
-    const QRectF Box =
-        QRectF(QPointF(F.Box.Left, F.Box.Top), QPointF(F.Box.Right, F.Box.Bottom)).normalized();
+    const QRectF Box = LogicalBox(F.Box);
     const QPointF C = Box.center();
     const double RX = Box.width() / 2, RY = Box.height() / 2;
     const auto AngleOf = [&](const POINT& P) {
