@@ -18,9 +18,10 @@ namespace {
 constexpr QRgb Ink = qRgb(0, 0, 255), Paper = qRgb(255, 255, 255);
 constexpr int Side = 200;
 
-void SolidInk(HDC DC) {
-  SelectObject(DC, GetStockObject(NULL_PEN));
-  SelectObject(DC, CreateSolidBrush(0xFF0000));
+void SolidInk(TCanvas& Canvas) {
+  Canvas.GetBrush()->SetColor(clBlue);
+  Canvas.GetBrush()->SetStyle(bsSolid);
+  Canvas.GetPen()->SetStyle(psClear);
 }
 
 // A turn by Degrees (clockwise as seen, y growing downwards) about the page's centre.
@@ -54,8 +55,8 @@ TEST(MetafileFiguresRender, AWorldTransformTurnsBoxFigures) {
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.Name);
     auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+      SolidInk(Canvas);
       HDC DC = Canvas.GetHandle();
-      SolidInk(DC);
       SetGraphicsMode(DC, GM_ADVANCED);
       SetWorldTransform(DC, &Turn);
       Row.Draw(DC);
@@ -86,8 +87,8 @@ TEST(MetafileFiguresRender, PiesFollowTheArcDirection) {
     for (int Direction : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE}) {
       SCOPED_TRACE(std::string(Transform.Name) + (Direction == AD_CLOCKWISE ? ", clockwise" : ", counterclockwise"));
       auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+        SolidInk(Canvas);
         HDC DC = Canvas.GetHandle();
-        SolidInk(DC);
         SetGraphicsMode(DC, GM_ADVANCED);
         SetWorldTransform(DC, &Transform.Transform);
         SetArcDirection(DC, Direction);
