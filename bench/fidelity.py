@@ -244,7 +244,8 @@ levels: close up to {close:g} %, fair up to {fair:g} %, poor beyond.
 The output folder holds `fidelity.csv` (the figures, and what failed) and `sheets/NAME.png`
 (ours | player | LibreOffice, side by side, the figures beneath). After a change, rerun the
 script: the figures are measured anew, the reasons stay; give a reason in
-`bench/fidelity-reasons.tsv` (file, whose fault, what) to every file that is not close.
+`bench/fidelity-reasons.tsv` (file, whose fault, what) to every file that is not close. The
+figures of earlier engines, to compare with, are kept by hand in `bench/fidelity-earlier.md`.
 """
 
 
@@ -294,6 +295,11 @@ def report(csv_path, reasons_path, doc_path, commit, samples):
     lines.append("\nFiles a renderer could not draw: ours %d, the player %d, LibreOffice %d "
                  "(what each said is in the CSV).\n" % (
                      failed["qd"], failed["player"], failed["lo"]))
+    # Figures of earlier engines, kept by hand beside the reasons, to compare with.
+    earlier = os.path.join(os.path.dirname(reasons_path), "fidelity-earlier.md")
+    if os.path.exists(earlier):
+        with open(earlier) as f:
+            lines.append(f.read().rstrip("\n") + "\n")
 
     not_close = [r for r in rows if worst(r) > CLOSE]
     lines.append("## Every file that is not close\n")

@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "dib.h"
 #include "qdConsts3.h"
@@ -34,11 +37,40 @@ void MakeBlank(TBitmap& ABitmap, int32_t AWidth, int32_t AHeight) {
   ABitmap.Image().fill(Qt::white);
 }
 
-// Draws ASource at ATarget's top left through the raster operation ARop.
+// Draws ASource over the whole of ATarget through the raster operation ARop: the records that
+// combine at one place cover the same destination, whatever size their bitmaps have (a mask is
+// often smaller than its picture).
 void DrawThrough(TBitmap& ATarget, TBitmap& ASource, DWORD ARop) {
   ATarget.GetCanvas()->SetCopyMode(ARop);
-  ATarget.GetCanvas()->Draw(0, 0, &ASource);
+  ATarget.GetCanvas()->StretchDraw(Rect(0, 0, ATarget.GetWidth(), ATarget.GetHeight()), &ASource);
   ATarget.GetCanvas()->SetCopyMode(SRCCOPY);
+}
+
+// Whether a ternary raster operation uses the brush: its results differ between brush bits.
+bool RopUsesPattern(DWORD ARop) {
+  const unsigned Code = (ARop >> 16) & 0xFF;
+  return (Code >> 4) != (Code & 0x0F);
+}
+
+// What a raster operation makes of a source colour with the brush colour, bit by bit: the
+// destination kept in every bit (the pixel stays as it is: Kept), a colour whatever the
+// destination (Painted, its colour in AColour), or something of both, which no picture
+// drawn over the page can show (Mixed).
+enum class TStampPixel : uint8_t { Kept, Painted, Mixed };
+
+TStampPixel StampPixel(DWORD ARop, uint32_t ABrush, uint32_t ASource, uint32_t& AColour) {
+  const unsigned Code = (ARop >> 16) & 0xFF;
+  auto Result = [Code](unsigned P, unsigned S, unsigned D) { return (Code >> ((P << 2) | (S << 1) | D)) & 1u; };
+  bool Kept = true, Painted = true;
+  AColour = 0;
+  for (unsigned Bit = 0; Bit < 24; ++Bit) {
+    const unsigned P = (ABrush >> Bit) & 1u, S = (ASource >> Bit) & 1u;
+    const unsigned R0 = Result(P, S, 0), R1 = Result(P, S, 1);
+    Kept = Kept && R0 == 0 && R1 == 1;
+    Painted = Painted && R0 == R1;
+    AColour |= R0 << Bit;
+  }
+  return Kept ? TStampPixel::Kept : Painted ? TStampPixel::Painted : TStampPixel::Mixed;
 }
 
 }  // namespace
@@ -133,6 +165,11 @@ void TqdMetafileProcessor::StoreImage(std::unique_ptr<TqdImageItem> AItem, const
     AItem->SetStretchMode(static_cast<int32_t>(FStretchMode));
   std::unique_ptr<TBitmap> Picture = LoadDib(ADib, AHeader);
   if (Picture == nullptr) return;
+  if (RopUsesPattern(ARop) && StampThroughBrush(*AItem, *Picture, ARop)) {
+    FEngine->FImageResourceList[static_cast<size_t>(AItem->GetIndexNo())] = Picture.release();
+    AppendItem(std::move(AItem));
+    return;
+  }
   if (AUseRop) {
     BitmapRasterOp(std::move(AItem), ARop, *Picture);
     return;
@@ -176,7 +213,7 @@ void TqdMetafileProcessor::BitBlt(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   const TqdRect& Rc = Source->Rc;
-  const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
+  const TqdPoint S = ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top);
   if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
@@ -195,14 +232,16 @@ void TqdMetafileProcessor::StretchBlt(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   if (ClipActive()) FClipRect = Source->Bounds;
-  const TqdPoint S = ApplyMM(F.CxDest, F.CyDest);
+  const TqdPoint S = ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, S.X, S.Y, std::abs(S.X), std::abs(S.Y));
   if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
     ApplyClipPlacement(Item, Source->Rc, Source->Dest);
     double W = FClipRect.Right - FClipRect.Left, H = FClipRect.Bottom - FClipRect.Top;
-    if (int64_t{F.CxSrc} * F.CxDest < 0) W = -W;
-    if (int64_t{F.CySrc} * F.CyDest < 0) H = -H;
+    // Mirrored where the destination on the page runs against the source: a negative logical
+    // extent under a mapping that turns that axis round is not.
+    if ((F.CxSrc < 0) != (S.X < 0)) W = -W;
+    if ((F.CySrc < 0) != (S.Y < 0)) H = -H;
     Item.SetWidth(W);
     Item.SetHeight(H);
   } else {
@@ -219,7 +258,7 @@ void TqdMetafileProcessor::MaskBlt(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   const TqdRect& Rc = Source->Rc;
-  const TqdPoint S = ApplyMMWithOrigin(F.CxDest, F.CyDest);
+  const TqdPoint S = ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top, Rc.Right - Rc.Left, Rc.Bottom - Rc.Top);
   if (FIsClipRect) FClipRect = Source->Bounds;
   if (ClipActive()) {
@@ -243,7 +282,7 @@ void TqdMetafileProcessor::StretchDIBits(const TEmfRecord& R) {
   if (!Source) return;
   TqdImageItem& Item = *Source->Item;
   const TqdPoint S = FStretchMode == HALFTONE ? qdPoint(F.CxDest, F.CyDest)
-                                              : ApplyMMWithOrigin(F.CxDest, F.CyDest);
+                                              : ApplyMMToExtent(F.CxDest, F.CyDest);
   SetExtent(Item, S.X, S.Y, S.X, S.Y);
   // The bounds, which the producer clipped already, give the size shown.
   FClipRect = Source->Bounds;
@@ -266,9 +305,12 @@ int32_t TqdMetafileProcessor::IsFirstRasterOpImage(const TqdRect& ARect) const {
   if (List.empty()) return -1;
   auto* Last = dynamic_cast<TqdImageItem*>(List.back());
   if (Last == nullptr || dynamic_cast<TqdImageStream*>(Last) != nullptr) return -1;
+  // At the same corner, of the same size within a pixel: the records that combine at one place
+  // give its size through different fields (the destination's extent, or the bounds in whole
+  // pixels), which round apart.
   if (Last->GetX() == ARect.Left && Last->GetY() == ARect.Top &&
-      Last->GetWidth() == qdRound(ARect.Right - ARect.Left) &&
-      Last->GetHeight() == qdRound(ARect.Bottom - ARect.Top))
+      std::abs(Last->GetWidth() - (ARect.Right - ARect.Left)) < 1 &&
+      std::abs(Last->GetHeight() - (ARect.Bottom - ARect.Top)) < 1)
     return Last->GetIndexNo();
   return -1;
 }
@@ -293,6 +335,47 @@ void TqdMetafileProcessor::BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, D
   delete Resources[static_cast<size_t>(Target)];
   Resources[static_cast<size_t>(Target)] = Picture.release();
   AppendItem(std::move(AItem));
+}
+
+bool TqdMetafileProcessor::StampThroughBrush(TqdImageItem& AItem, TBitmap& APicture, DWORD ARop) {
+  // White is the colour the item leaves out: a pixel painted white is drawn a level off it.
+  constexpr uint32_t Key = 0xFFFFFF, NearlyWhite = 0xFEFEFE;
+  const TColor BrushColour = ColorToRGB(FCurrentBrush->GetColor());
+  const uint32_t Brush = (uint32_t(GetRValue(BrushColour)) << 16) | (uint32_t(GetGValue(BrushColour)) << 8) |
+                         GetBValue(BrushColour);
+  QImage Image = APicture.Image().convertToFormat(QImage::Format_RGB32);
+  bool AnyKept = false;
+  std::unordered_map<uint32_t, std::pair<TStampPixel, uint32_t>> Seen;
+  for (int Y = 0; Y < Image.height(); ++Y) {
+    auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+    for (int X = 0; X < Image.width(); ++X) {
+      const uint32_t Source = Line[X] & 0xFFFFFF;
+      auto Found = Seen.find(Source);
+      if (Found == Seen.end()) {
+        uint32_t Colour = 0;
+        const TStampPixel Kind = StampPixel(ARop, Brush, Source, Colour);
+        Found = Seen.emplace(Source, std::make_pair(Kind, Colour)).first;
+      }
+      const auto [Kind, Colour] = Found->second;
+      if (Kind == TStampPixel::Mixed) return false;
+      AnyKept = AnyKept || Kind == TStampPixel::Kept;
+      Line[X] = 0xFF000000u | (Kind == TStampPixel::Kept ? Key : Colour == Key ? NearlyWhite : Colour);
+    }
+  }
+  // A picture that covers its whole place is drawn as the raster operation combines it.
+  if (!AnyKept) return false;
+  // Painted pixels of any colour: a monochrome source becomes a picture of full colour.
+  APicture.SetPixelFormat(pf24bit);
+  APicture.Image() = Image;
+  // The kept pixels are left out by their exact colour: stretched without smoothing, which
+  // would blend the painted pixels' edges with it.
+  AItem.SetStretchMode(COLORONCOLOR);
+  AItem.GetSettings()->SetTransparent(true);
+  TBrush Ground;
+  Ground.SetColor(clWhite);
+  Ground.SetStyle(bsSolid);
+  AItem.SetBrush(&Ground);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 // Figure records into shape, poly-shape, poly-polygon and poly-draw items: the points mapped
 // to the page, the current pen and brush copied.
+#include <QRectF>
+#include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -8,6 +11,11 @@
 namespace {
 
 constexpr Cardinal StockFlag = 0x80000000u;
+
+// A figure's box in logical units, its corners in order.
+QRectF LogicalBox(const RECT& ABox) {
+  return QRectF(QPointF(ABox.Left, ABox.Top), QPointF(ABox.Right, ABox.Bottom)).normalized();
+}
 
 }  // namespace
 
@@ -89,13 +97,31 @@ void TqdMetafileProcessor::BoxFigure(const TEmfRecord& R, TqdShapeType AShapeTyp
   TEmrBox F;
   R.CopyOut(&F, 8, sizeof(F));
   const RECT& Box = F.Box;
-  TqdShapeItem* Item =
-      AppendShape(AShapeType, {PagePoint(Box.Left, Box.Top), PagePoint(Box.Right, Box.Bottom)});
+  TqdShapeItem* Item;
+  if (TurnsFigures()) {
+    QPainterPath Figure;
+    const QRectF Logical = LogicalBox(Box);
+    if (AShapeType == stEllipse)
+      Figure.addEllipse(Logical);
+    else
+      Figure.addRect(Logical);
+    Item = AppendTurnedFigure(Figure, true);
+  } else {
+    Item = AppendShape(AShapeType, {PagePoint(Box.Left, Box.Top), PagePoint(Box.Right, Box.Bottom)});
+  }
   if (AShapeType == stRectangle && FROP2 == R2_NOP) Item->GetPen()->SetColor(FBKColor);
 }
 
 void TqdMetafileProcessor::RoundRect(const TEmfRecord& R) {
   const TEmrRoundRect F = R.Fixed<EMR_ROUNDRECT>();
+  if (TurnsFigures()) {
+    QPainterPath Figure;
+    const QRectF Logical = LogicalBox(F.Box);
+    Figure.addRoundedRect(Logical, std::min<double>(std::abs(F.Corner.cx), Logical.width()) / 2,
+                          std::min<double>(std::abs(F.Corner.cy), Logical.height()) / 2);
+    AppendTurnedFigure(Figure, true);
+    return;
+  }
   // The corner is a size: scaled, but neither transformed nor moved, and never negative
   // where the mapping turns an axis round.
   AppendShape(stRoundRect, {PagePoint(F.Box.Left, F.Box.Top), PagePoint(F.Box.Right, F.Box.Bottom),
@@ -107,13 +133,60 @@ void TqdMetafileProcessor::ArcFigure(const TEmfRecord& R, TqdShapeType AShapeTyp
   // EMR_ARC, EMR_CHORD and EMR_PIE share one layout.
   TEmrArc F;
   R.CopyOut(&F, 8, sizeof(F));
+  if (TurnsFigures()) {
+    const QRectF Box = LogicalBox(F.Box);
+    const QPointF C = Box.center();
+    const double RX = Box.width() / 2, RY = Box.height() / 2;
+    const auto AngleOf = [&](const POINT& P) {
+      return std::atan2(-(P.Y - C.y()) * RX, (P.X - C.x()) * RY) * 180 / std::numbers::pi;
+    };
+    const double A0 = AngleOf(F.Start);
+    double Sweep = AngleOf(F.End) - A0;
+    if (LogicalArcsClockwise()) {
+      while (Sweep >= 0) Sweep -= 360;
+    } else {
+      while (Sweep <= 0) Sweep += 360;
+    }
+    QPainterPath Figure;
+    if (AShapeType == stPie)
+      Figure.moveTo(C);
+    else
+      Figure.arcMoveTo(Box, A0);
+    Figure.arcTo(Box, A0, Sweep);
+    if (AShapeType != stArc) Figure.closeSubpath();
+    AppendTurnedFigure(Figure, AShapeType != stArc);
+    return;
+  }
+  // The page's figures run counterclockwise: a clockwise arc is the counterclockwise one from
+  // its end to its start.
+  const bool Clockwise = FArcDirection == AD_CLOCKWISE;
+  const POINT& From = Clockwise ? F.End : F.Start;
+  const POINT& To = Clockwise ? F.Start : F.End;
   AppendShape(AShapeType, {PagePoint(F.Box.Left, F.Box.Top), PagePoint(F.Box.Right, F.Box.Bottom),
-                           PagePoint(F.Start.X, F.Start.Y), PagePoint(F.End.X, F.End.Y)});
+                           PagePoint(From.X, From.Y), PagePoint(To.X, To.Y)});
+}
+
+bool TqdMetafileProcessor::LogicalArcsClockwise() const {
+  return (FArcDirection == AD_CLOCKWISE) != (PageTransform().determinant() < 0);
+}
+
+QTransform TqdMetafileProcessor::PageTransform() const {
+  // The mapping is affine: three points fix it.
+  const TqdPoint O = PagePoint(0, 0), X = PagePoint(1, 0), Y = PagePoint(0, 1);
+  return QTransform(X.X - O.X, X.Y - O.Y, Y.X - O.X, Y.Y - O.Y, O.X, O.Y);
+}
+
+TqdShapeItem* TqdMetafileProcessor::AppendTurnedFigure(const QPainterPath& AFigure, bool AClosed) {
+  const QList<QPolygonF> Polygons = AFigure.toSubpathPolygons(PageTransform());
+  TqdPoints Points;
+  if (!Polygons.isEmpty())
+    for (const QPointF& P : Polygons.front()) Points.push_back(qdPoint(P.x(), P.y()));
+  return AppendShape(AClosed ? stPolygon : stPolyLine, Points);
 }
 
 void TqdMetafileProcessor::ArcTo(const TEmfRecord& R) {
   const TEmrArc F = R.Fixed<EMR_ARCTO>();
-  // The arc of the ellipse in the box, counterclockwise as seen from where the lines from the
+  // The arc of the ellipse in the box, in the arc direction from where the lines from the
   // centre through the radial points cross it, drawn on from the current position with a line
   // to its start: as one Bézier chain in logical units (a straight segment for the line, at
   // most a quarter of the ellipse for each curve), which the mapping carries over exactly.
@@ -124,13 +197,17 @@ void TqdMetafileProcessor::ArcTo(const TEmfRecord& R) {
   auto OnEllipse = [&](double A) { return qdPoint(CX + RX * std::cos(A), CY - RY * std::sin(A)); };
   const double A0 = AngleOf(F.Start);
   double Sweep = AngleOf(F.End) - A0;
-  while (Sweep <= 0) Sweep += 2 * std::numbers::pi;
+  if (LogicalArcsClockwise()) {
+    while (Sweep >= 0) Sweep -= 2 * std::numbers::pi;
+  } else {
+    while (Sweep <= 0) Sweep += 2 * std::numbers::pi;
+  }
   const TqdPoint From = qdPoint(FCurrentPathPoint.X, FCurrentPathPoint.Y), Start = OnEllipse(A0);
   std::vector<TqdPoint> Logical{From};
   if (Start.X != From.X || Start.Y != From.Y)
     for (double T : {1.0 / 3, 2.0 / 3, 1.0})
       Logical.push_back(qdPoint(From.X + (Start.X - From.X) * T, From.Y + (Start.Y - From.Y) * T));
-  const int Pieces = static_cast<int>(std::ceil(Sweep / (std::numbers::pi / 2) - 1e-9));
+  const int Pieces = static_cast<int>(std::ceil(std::abs(Sweep) / (std::numbers::pi / 2) - 1e-9));
   const double Step = Sweep / Pieces, K = 4.0 / 3 * std::tan(Step / 4);
   for (int I = 0; I < Pieces; ++I) {
     const double B0 = A0 + I * Step, B1 = B0 + Step;

@@ -103,6 +103,7 @@ void TqdMetafileProcessor::SaveMetaState() {
   State->FCurrentTextColor = FTextColor;
   State->FBKMode = FBKMode;
   State->FMapMode = FMapMode;
+  State->FArcDirection = FArcDirection;
   State->FXForm = FXForm;
   State->FWinExtent = FWindowExtent;
   State->FViewExtent = FViewPortExtent;
@@ -129,6 +130,7 @@ void TqdMetafileProcessor::RestoreMetaState(int32_t N) {
   FTextColor = State->FCurrentTextColor;
   FBKMode = static_cast<Byte>(State->FBKMode);
   FMapMode = State->FMapMode;
+  FArcDirection = State->FArcDirection;
   FXForm = State->FXForm;
   FWindowExtent = State->FWinExtent;
   FViewPortExtent = State->FViewExtent;
@@ -193,6 +195,11 @@ TqdPoint TqdMetafileProcessor::ApplyMM(double AX, double AY) const {
   const double Mx = ScalesByExtents() ? FMapMXmul : 1.0;
   const double My = ScalesByExtents() ? FMapMYmul : 1.0;
   return qdPoint((P.X - FWindowOrigin.X) * Mx * Rx, (P.Y - FWindowOrigin.Y) * My * Ry);
+}
+
+TqdPoint TqdMetafileProcessor::ApplyMMToExtent(double AX, double AY) const {
+  const TqdPoint P = ApplyMM(AX, AY), Origin = ApplyMM(0, 0);
+  return qdPoint(P.X - Origin.X, P.Y - Origin.Y);
 }
 
 TqdPoint TqdMetafileProcessor::ApplyMMWithOrigin(double AX, double AY) const {

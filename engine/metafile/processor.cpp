@@ -136,6 +136,9 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
     case EMR_SETPOLYFILLMODE:
       FPolyFillMode = R.Fixed<EMR_SETPOLYFILLMODE>().Value;
       break;
+    case EMR_SETARCDIRECTION:
+      FArcDirection = R.Fixed<EMR_SETARCDIRECTION>().Value;
+      break;
     case EMR_SETROP2:
       FROP2 = R.Fixed<EMR_SETROP2>().Value;
       break;
@@ -285,6 +288,9 @@ void TqdMetafileProcessor::ProcessRecord(const TEmfRecord& R) {
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
       if (FProcessText) ExtTextOut(R);
+      break;
+    case EMR_SMALLTEXTOUT:
+      if (FProcessText) TextRun(ReadSmallTextOut(R), false);
       break;
     // The 32-bit poly-draw is converted like its 16-bit form: skipping it would drop the figure.
     case EMR_POLYDRAW:

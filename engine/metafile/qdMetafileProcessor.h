@@ -4,7 +4,9 @@
 // Drawing the items is the back end's business; reading and checking the records the platform's.
 #pragma once
 
+#include <QPainterPath>
 #include <QRegion>
+#include <QTransform>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +88,7 @@ class TqdMetaState {
   TColor FCurrentTextColor = 0;
   Cardinal FBKMode = 0;
   Cardinal FMapMode = 0;
+  Cardinal FArcDirection = AD_COUNTERCLOCKWISE;
   XFORM FXForm;
   SIZE FWinExtent{1, 1};
   SIZE FViewExtent{1, 1};
@@ -136,6 +139,9 @@ class TqdMetafileProcessor {
   // --- Mapping (mapping.cpp): logical units to native units --------------------------------
   TqdPoint WorldTransform(double AX, double AY) const;
   TqdPoint ApplyMM(double AX, double AY) const;
+  // A logical extent (a width and height, not a position) in native units: mapped like a
+  // point, without the origins and the world transform's offset.
+  TqdPoint ApplyMMToExtent(double AX, double AY) const;
   TqdPoint ApplyMMWithOrigin(double AX, double AY) const;
   TqdRect ApplyMMToRect(const TqdRect& ARect) const;
   double ApplyMMToPenWidth(double AX) const;
@@ -165,8 +171,8 @@ class TqdMetafileProcessor {
   // DIB of a record; AInfoHeader replaces the record's own info header.
   static void CreateBitmap(TMemoryStream& ABitmapStream, const BITMAPINFOHEADER& AInfoHeader,
                            const TEmfDib& ADib);
-  // The resource index of the last document item when it is an image item exactly at ARect;
-  // -1 otherwise.
+  // The resource index of the last document item when it is an image item at ARect (its corner,
+  // its size within a pixel); -1 otherwise.
   int32_t IsFirstRasterOpImage(const TqdRect& ARect) const;
 
  private:
@@ -219,6 +225,17 @@ class TqdMetafileProcessor {
   void BoxFigure(const TEmfRecord& R, TqdShapeType AShapeType);
   void RoundRect(const TEmfRecord& R);
   void ArcFigure(const TEmfRecord& R, TqdShapeType AShapeType);
+  // Whether the world transform turns or shears: box figures then cannot stay boxes on the
+  // page and are drawn as the polygons they become.
+  bool TurnsFigures() const { return FXForm.eM12 != 0 || FXForm.eM21 != 0; }
+  // Whether arcs run clockwise as seen in logical units (y downwards): the arc direction holds
+  // as seen on the page, so a mapping that flips an axis turns it round in logical units.
+  bool LogicalArcsClockwise() const;
+  // Appends AFigure (logical units) mapped onto the page and flattened: a polygon of its first
+  // figure when AClosed, else a polyline.
+  TqdShapeItem* AppendTurnedFigure(const QPainterPath& AFigure, bool AClosed);
+  // The mapping of logical points to page points, as PagePoint makes it.
+  QTransform PageTransform() const;
   void LineTo(const TEmfRecord& R);
   // EMR_ARCTO: a Bézier chain drawn on from the current position.
   void ArcTo(const TEmfRecord& R);
@@ -249,6 +266,9 @@ class TqdMetafileProcessor {
   // measured along the baseline of its escapement AEscapement.
   void SetMappedWidth(TFont* AFont, int32_t ALogWidth, int32_t AEscapement) const;
   void ExtTextOut(const TEmfRecord& R);
+  // One run of text (of EMR_EXTTEXTOUTA or W, or EMR_SMALLTEXTOUT): its opaque box and its
+  // text item. AAnsi: the characters are the run's bytes in the ANSI code page.
+  void TextRun(const TEmfTextRun& ARun, bool AAnsi);
   void TextBackground(const RECT& ARect);
   // A block transfer without a source bitmap: the rectangle becomes a shape (decorations of
   // text drawn as thin rectangles).
@@ -280,6 +300,11 @@ class TqdMetafileProcessor {
   void StoreImage(std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,
                   const BITMAPINFOHEADER& AHeader, bool AUseRop, DWORD ARop);
   void BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, DWORD ARop, TBitmap& ABitmap);
+  // A raster operation through the brush that keeps the page in some pixels of the source and
+  // paints the others whatever lies beneath (a bitmap stamped in the brush's colour, as glyphs
+  // are): makes APicture the painted pixels and AItem leave out the kept ones. False, with
+  // nothing changed, for an operation that is no such stamp of APicture.
+  bool StampThroughBrush(TqdImageItem& AItem, TBitmap& APicture, DWORD ARop);
   void AddScanLineToBitmap(const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader);
   void CreatePatternBrush(const TEmfRecord& R);
   void PatternFill(const TEmrBitBlt& ABlt);
@@ -300,6 +325,7 @@ class TqdMetafileProcessor {
   Cardinal FROP2 = 0;
   Cardinal FStretchMode = 0;
   Cardinal FPolyFillMode = 0;
+  Cardinal FArcDirection = AD_COUNTERCLOCKWISE;
   TColor FBKColor = 0xFFFFFF;
   Cardinal FMapMode = 0;
   std::unique_ptr<TqdFont> FCurrentFont;

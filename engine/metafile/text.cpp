@@ -99,9 +99,12 @@ void TqdMetafileProcessor::TextBackground(const RECT& ARect) {
   const TqdPoint P0 = PagePoint(ARect.Left, ARect.Top);
   const TqdPoint P1 = PagePoint(ARect.Right, ARect.Bottom);
   if (P0.X != P1.X && P0.Y != P1.Y) {
-    // The opaque box covers exactly its pixels, as a block fill does.
-    TqdShapeItem* Item = AppendAreaFill(P0, P1, FCurrentBrush.get());
-    if (FCurrentBrush->GetStyle() != bsClear) Item->GetBrush()->SetColor(FBKColor);
+    // The opaque box covers exactly its pixels, as a block fill does, in the background colour
+    // whatever brush is selected.
+    TBrush Background;
+    Background.SetColor(FBKColor);
+    Background.SetStyle(bsSolid);
+    AppendAreaFill(P0, P1, &Background);
     return;
   }
   auto Item = CreateShapeItem(stLine);
@@ -113,9 +116,12 @@ void TqdMetafileProcessor::TextBackground(const RECT& ARect) {
 }
 
 void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
+  TextRun(ReadExtTextOut(R).Run, R.Type() == EMR_EXTTEXTOUTA);
+}
+
+void TqdMetafileProcessor::TextRun(const TEmfTextRun& ARun, bool AAnsi) {
   using A = TqdEMFAlignment;
-  const TEmfExtTextOut Record = ReadExtTextOut(R);
-  const TEmrText& Fixed = Record.Run.Text;
+  const TEmrText& Fixed = ARun.Text;
   const RECT& Box = Fixed.Rect;
   const bool EmptyRect = Box.Left == 0 && Box.Top == 0 && Box.Right == -1 && Box.Bottom == -1;
   if ((Fixed.Options & ETO_OPAQUE) != 0 && !EmptyRect && FProcessShape) TextBackground(Box);
@@ -123,13 +129,13 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
 
   std::u16string Text;
   bool IsWide = false;
-  if (R.Type() == EMR_EXTTEXTOUTA) {
+  if (AAnsi) {
     std::string Bytes;
-    for (char C : Record.Run.Ansi)
+    for (char C : ARun.Ansi)
       if (C != 0) Bytes.push_back(C);
     Text = AnsiToWide(Bytes);
   } else {
-    for (char16_t Unit : Record.Run.Wide) {
+    for (char16_t Unit : ARun.Wide) {
       if (Unit == 0) continue;
       if (FSymbolCharsetFontIdx == 1) {
         const char16_t Mapped = DoCharMapping(Unit);
@@ -158,7 +164,7 @@ void TqdMetafileProcessor::ExtTextOut(const TEmfRecord& R) {
 
   // One advance per character; with ETO_PDY the record holds x and y pairs. The advances run
   // along the baseline: a logical unit that way is this long on the page.
-  const std::vector<int>& Dx = Record.Run.Dx;
+  const std::vector<int>& Dx = ARun.Dx;
   const size_t Step = (Fixed.Options & ETO_PDY) != 0 ? 2 : 1;
   const TqdPoint Along = BaselineVector(Escapement);
   const double Scale = std::hypot(Along.X, Along.Y);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "metafile_testing.h"
+#include "metafile_render_testing.h"
+#include "pictures.h"
 
 namespace {
 
@@ -328,4 +332,149 @@ TEST(MetafileBitmaps, PatternBrushWithoutBitsMakesNoObject) {
   Engine.PlayMetafile(Metafile.get());
   // Object 1 is still the solid brush.
   EXPECT_EQ(Engine.ItemsOf<TqdShapeItem>().at(0)->GetBrush()->GetColor(), 0xFF);
+}
+
+// A bitmap stamped through the brush: a raster operation that paints the brush where the
+// source is white (or black) and keeps the page elsewhere, as glyphs drawn as bitmaps are. An
+// 8 x 8 source, its left half white and its right half black, stretched ten times onto a red
+// ground with a blue brush: the painted half is blue, the other half stays red.
+TEST(MetafileBitmapsRender, BitmapsStampedThroughTheBrushKeepThePageBeneath) {
+  constexpr int Side = 200;
+  constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255);
+  const struct {
+    const char* Name;
+    DWORD Rop;
+    bool PaintsWhite;
+  } Rops[] = {{"brush where white", 0xE20746, true}, {"brush where black", 0xB8074A, false}};
+  std::vector<uint32_t> Pixels(64);
+  for (int I = 0; I < 64; ++I) Pixels[I] = I % 8 < 4 ? 0xFFFFFFu : 0x000000u;
+  for (const auto& Row : Rops) {
+    for (const char* Source : {"32-bit bits", "1-bit bits", "a device"}) {
+      SCOPED_TRACE(std::string(Row.Name) + ", from " + Source);
+      auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+        HDC DC = Canvas.GetHandle();
+        SelectObject(DC, GetStockObject(NULL_PEN));
+        HGDIOBJ Ground = SelectObject(DC, CreateSolidBrush(0x0000FF));
+        Rectangle(DC, 0, 0, Side + 1, Side + 1);
+        DeleteObject(SelectObject(DC, CreateSolidBrush(0xFF0000)));
+        // A bitmap-info block with a colour table of black and white.
+        struct {
+          BITMAPINFOHEADER Header;
+          RGBQUAD Colours[2];
+        } Info{};
+        Info.Header.biWidth = 8;
+        Info.Header.biHeight = -8;
+        Info.Header.biPlanes = 1;
+        Info.Header.biBitCount = 32;
+        Info.Colours[1] = RGBQUAD{255, 255, 255, 0};
+        const auto* InfoBlock = reinterpret_cast<const BITMAPINFO*>(&Info);
+        if (std::string(Source) == "a device") {
+          HDC Memory = CreateCompatibleDC(DC);
+          HBITMAP Bitmap = CreateBitmap(8, 8, 1, 32, Pixels.data());
+          HGDIOBJ Old = SelectObject(Memory, Bitmap);
+          StretchBlt(DC, 60, 60, 80, 80, Memory, 0, 0, 8, 8, Row.Rop);
+          SelectObject(Memory, Old);
+          DeleteObject(Bitmap);
+          DeleteDC(Memory);
+        } else if (std::string(Source) == "1-bit bits") {
+          Info.Header.biBitCount = 1;
+          Info.Header.biClrUsed = 2;
+          std::vector<Byte> Rows(8 * 4, 0);  // rows padded to 32 bits, the left half set
+          for (int Y = 0; Y < 8; ++Y) Rows[size_t(Y) * 4] = 0xF0;
+          StretchDIBits(DC, 60, 60, 80, 80, 0, 0, 8, 8, Rows.data(), InfoBlock, DIB_RGB_COLORS, Row.Rop);
+        } else {
+          StretchDIBits(DC, 60, 60, 80, 80, 0, 0, 8, 8, Pixels.data(), InfoBlock, DIB_RGB_COLORS, Row.Rop);
+        }
+        DeleteObject(SelectObject(DC, Ground));
+      });
+      CheckImportedAndPlayed(Metafile.get(), Side, [&Row](const QImage& Page) {
+        const QRgb Left = Row.PaintsWhite ? Blue : Red, Right = Row.PaintsWhite ? Red : Blue;
+        for (const QPoint& P : {QPoint(62, 62), QPoint(98, 100), QPoint(62, 137)})
+          EXPECT_TRUE(qdtest::Near(Page.pixel(P), Left, 0)) << "left half at " << P.x() << ", " << P.y();
+        for (const QPoint& P : {QPoint(102, 62), QPoint(137, 100), QPoint(137, 137)})
+          EXPECT_TRUE(qdtest::Near(Page.pixel(P), Right, 0)) << "right half at " << P.x() << ", " << P.y();
+        for (const QPoint& P : {QPoint(30, 100), QPoint(170, 100), QPoint(100, 30), QPoint(100, 170)})
+          EXPECT_TRUE(qdtest::Near(Page.pixel(P), Red, 0)) << "ground at " << P.x() << ", " << P.y();
+      });
+    }
+  }
+}
+
+// Glyphs stamped through the brush as producers of plots write them: a stretched transfer under
+// a clip and a mapping whose y axis grows upwards, its logical height negative, which on the
+// page runs downwards like its source: the glyph stands upright. Source and colours as above.
+TEST(MetafileBitmapsRender, StampsUnderAnUpwardAxisStandUpright) {
+  constexpr int Side = 200;
+  constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255);
+  const TDib Glyph(8, 8, [](int X, int Y) { return X < 4 && Y < 6 ? 0xFFFFFFu : 0x000000u; });
+  TEmrStretchBlt F = Transfer<EMR_STRETCHBLT>(Glyph, 60, 140, 80, -80, 0xE20746);
+  F.Bounds = RECT{60, 60, 139, 139};
+  constexpr DWORD NullPen = 0x80000008;
+  auto Metafile =
+      TEmfBuilder()
+          .Add<EMR_SETSTRETCHBLTMODE>(TEmrDword{COLORONCOLOR})
+          .Add<EMR_SETMAPMODE>(TEmrDword{MM_ANISOTROPIC})
+          .Add<EMR_SETVIEWPORTEXTEX>(TEmrSize{SIZE{200, 200}})
+          .Add<EMR_SETWINDOWEXTEX>(TEmrSize{SIZE{200, -200}})
+          .Add<EMR_SETWINDOWORGEX>(TEmrPoint{POINT{0, 200}})
+          .Add<EMR_INTERSECTCLIPRECT>(TEmrRect{RECT{0, 0, 200, 200}})
+          .Add<EMR_SELECTOBJECT>(TEmrObject{NullPen})
+          .Add<EMR_CREATEBRUSHINDIRECT>(TEmrCreateBrush{1, TEmrLogBrush{BS_SOLID, 0x0000FF, 0}})
+          .Add<EMR_SELECTOBJECT>(TEmrObject{1})
+          .Add<EMR_RECTANGLE>(TEmrBox{RECT{0, 0, 201, 201}})
+          .Add<EMR_CREATEBRUSHINDIRECT>(TEmrCreateBrush{2, TEmrLogBrush{BS_SOLID, 0xFF0000, 0}})
+          .Add<EMR_SELECTOBJECT>(TEmrObject{2})
+          .Add<EMR_STRETCHBLT>(F, {Glyph.InfoPart(), Glyph.BitsPart()})
+          .Finish();
+  // Checked on the imported page only: the player leaves the page of this metafile blank.
+  TCapturingEngine Engine(Side, Side);
+  const QImage Page = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+  // The glyph: the left half of the top three quarters.
+  for (const QPoint& P : {QPoint(63, 63), QPoint(97, 63), QPoint(63, 117), QPoint(97, 117)})
+    EXPECT_TRUE(qdtest::Near(Page.pixel(P), Blue, 0)) << "glyph at " << P.x() << ", " << P.y();
+  for (const QPoint& P : {QPoint(63, 137), QPoint(97, 137), QPoint(103, 63), QPoint(137, 117),
+                          QPoint(30, 100), QPoint(170, 100)})
+    EXPECT_TRUE(qdtest::Near(Page.pixel(P), Red, 0)) << "ground at " << P.x() << ", " << P.y();
+}
+
+// A picture shown through a mask by two or three transfers at one place, as producers draw
+// pictures with transparent parts: the picture inverted onto the page, the mask ANDed and the
+// picture inverted again; or the mask ANDed and a picture black around its figure ORed. The
+// mask (4 x 4, black where the picture shows: its left half) is smaller than the pictures
+// (8 x 8), and the destination (80 x 80 at 60, 60 on the page) lies under a window origin
+// that moves it.
+TEST(MetafileBitmapsRender, PicturesShowThroughMasksOfAnotherSize) {
+  constexpr int Side = 200;
+  constexpr QRgb Blue = qRgb(0, 0, 255), Paper = qRgb(255, 255, 255);
+  const TDib Mask(4, 4, [](int X, int) { return X < 2 ? 0x000000u : 0xFFFFFFu; });
+  const TDib Solid(8, 8, [](int, int) { return 0x0000FFu; });
+  const TDib Figure(8, 8, [](int X, int) { return X < 4 ? 0x0000FFu : 0x000000u; });
+  const struct {
+    const char* Name;
+    std::vector<std::pair<const TDib*, DWORD>> Transfers;
+  } Rows[] = {
+      {"invert, mask, invert", {{&Solid, SRCINVERT}, {&Mask, SRCAND}, {&Solid, SRCINVERT}}},
+      {"mask, paint", {{&Mask, SRCAND}, {&Figure, SRCPAINT}}},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    TEmfBuilder Builder;
+    // Stretched block by block, which leaves the edge between the halves sharp.
+    Builder.Add<EMR_SETSTRETCHBLTMODE>(TEmrDword{COLORONCOLOR})
+        .Add<EMR_SETMAPMODE>(TEmrDword{MM_ANISOTROPIC})
+        .Add<EMR_SETWINDOWORGEX>(TEmrPoint{POINT{20, 20}});
+    for (const auto& [Dib, Rop] : Row.Transfers) {
+      TEmrStretchBlt F = Transfer<EMR_STRETCHBLT>(*Dib, 80, 80, 80, 80, Rop);
+      F.Bounds = RECT{60, 60, 139, 139};
+      Builder.Add<EMR_STRETCHBLT>(F, {Dib->InfoPart(), Dib->BitsPart()});
+    }
+    auto Metafile = Builder.Finish();
+    CheckImportedAndPlayed(Metafile.get(), Side, [](const QImage& Page) {
+      for (const QPoint& P : {QPoint(62, 62), QPoint(97, 100), QPoint(62, 137), QPoint(80, 80)})
+        EXPECT_TRUE(qdtest::Near(Page.pixel(P), Blue, 0)) << "picture at " << P.x() << ", " << P.y();
+      for (const QPoint& P : {QPoint(103, 62), QPoint(137, 100), QPoint(137, 137), QPoint(57, 100),
+                              QPoint(100, 57), QPoint(100, 143)})
+        EXPECT_TRUE(qdtest::Near(Page.pixel(P), Paper, 0)) << "paper at " << P.x() << ", " << P.y();
+    });
+  }
 }

@@ -7,8 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "gfxtesting.h"
-#include "metafile_testing.h"
+#include "metafile_render_testing.h"
 #include "pictures.h"
 #include "qdJPEGEng.h"
 
@@ -23,22 +22,6 @@ void SolidInk(TCanvas& Canvas) {
   Canvas.GetBrush()->SetColor(clBlue);
   Canvas.GetBrush()->SetStyle(bsSolid);
   Canvas.GetPen()->SetStyle(psClear);
-}
-
-// The metafile's page through the import and the graphics engine, and the metafile played onto
-// a bitmap of the same size, each checked by Check.
-void CheckImportedAndPlayed(TMetafile* Metafile, const std::function<void(const QImage&)>& Check) {
-  TCapturingEngine Engine(Side, Side);
-  const QImage Imported = Engine.Render([&] { Engine.PlayMetafile(Metafile); });
-  TBitmap Played(Side, Side);
-  Played.SetPixelFormat(pf24bit);
-  Played.GetCanvas()->StretchDraw(Rect(0, 0, Side, Side), Metafile);
-  {
-    SCOPED_TRACE("imported");
-    Check(Imported);
-  }
-  SCOPED_TRACE("played");
-  Check(Played.Image());
 }
 
 }  // namespace
@@ -109,7 +92,7 @@ TEST(MetafilePathsRender, AFiguresSegmentsOfEveryKindMakeOneFigure) {
         EndPath(DC);
         FillPath(DC);
       });
-      CheckImportedAndPlayed(Metafile.get(), [](const QImage& Page) {
+      CheckImportedAndPlayed(Metafile.get(), Side, [](const QImage& Page) {
         for (const QPoint& P : {QPoint(40, 100), QPoint(160, 100), QPoint(100, 40), QPoint(100, 160),
                                 QPoint(22, 22), QPoint(177, 177)})
           EXPECT_TRUE(Near(Page.pixel(P), Ink, 0)) << "ring at " << P.x() << ", " << P.y();
@@ -136,7 +119,7 @@ TEST(MetafilePathsRender, AMoveStartsAFigureEvenWhereTheLastOneEnded) {
     EndPath(DC);
     FillPath(DC);
   });
-  CheckImportedAndPlayed(Metafile.get(), [](const QImage& Page) {
+  CheckImportedAndPlayed(Metafile.get(), Side, [](const QImage& Page) {
     // The triangle (180, 20), (180, 180), (20, 180) holds the points with x + y > 200.
     EXPECT_TRUE(Near(Page.pixel(150, 60), Ink, 0));
     EXPECT_TRUE(Near(Page.pixel(60, 150), Ink, 0));
@@ -181,7 +164,7 @@ TEST(MetafilePathsRender, WidePensKeepTheirEndsAndJoins) {
         SelectObject(DC, Old);
         DeleteObject(Pen);
       });
-      CheckImportedAndPlayed(Metafile.get(), [&Row](const QImage& Page) {
+      CheckImportedAndPlayed(Metafile.get(), Side, [&Row](const QImage& Page) {
         auto IsInk = [&Page](int X, int Y) { return Near(Page.pixel(X, Y), Ink, 0); };
         EXPECT_TRUE(IsInk(52, 30));
         EXPECT_TRUE(IsInk(148, 30));
@@ -293,7 +276,7 @@ TEST(MetafilePathsRender, DrawingIsCutToTheClipTheRecordsMake) {
       SolidInk(Canvas);
       Canvas.Rectangle(0, 0, Side + 1, Side + 1);
     });
-    CheckImportedAndPlayed(Metafile.get(), [&Row](const QImage& Page) {
+    CheckImportedAndPlayed(Metafile.get(), Side, [&Row](const QImage& Page) {
       const TMismatches Wrong = Mismatches(
           Page, [&Row](int X, int Y) { return Row.Expected.contains(QPoint(X, Y)) ? Ink : Paper; }, 0);
       EXPECT_EQ(Wrong.Count, 0) << Wrong.First;

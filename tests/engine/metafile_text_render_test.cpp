@@ -5,9 +5,10 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
-#include "gfxtesting.h"
-#include "metafile_testing.h"
+#include "emf_test_files.h"
+#include "metafile_render_testing.h"
 #include "pictures.h"
 
 using namespace qdtest;
@@ -291,5 +292,69 @@ TEST(MetafileTextRender, GlyphsTakeTheFontsWidth) {
     ASSERT_EQ(Widths.size(), 4u);
     EXPECT_NEAR(Widths[2], Widths[3], 1);
     EXPECT_LT(Widths[2], 0.6 * Widths[0]);
+  }
+}
+
+// An opaque text record fills its box with the background colour whatever brush is selected
+// (here a hollow one), with characters or without any (producers paint areas that way).
+TEST(MetafileTextRender, OpaqueBoxesTakeTheBackgroundColourWhateverTheBrush) {
+  for (const std::u16string& Text : {std::u16string(), std::u16string(u"x")}) {
+    SCOPED_TRACE(Text.empty() ? "no characters" : "one character");
+    CheckBothWays(
+        [&Text](TCanvas&, HDC DC) {
+          SetBkColor(DC, 0xFF0000);
+          const RECT Box{100, 50, 200, 150};
+          ExtTextOutW(DC, 180, 120, ETO_OPAQUE, &Box, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
+        },
+        [](const QImage& Page) {
+          for (const QPoint& P : {QPoint(101, 51), QPoint(150, 100), QPoint(198, 52), QPoint(102, 148)})
+            EXPECT_TRUE(Near(Page.pixel(P), qRgb(0, 0, 255), 0)) << "box at " << P.x() << ", " << P.y();
+          for (const QPoint& P : {QPoint(97, 100), QPoint(150, 47), QPoint(203, 100), QPoint(150, 153)})
+            EXPECT_TRUE(Near(Page.pixel(P), qRgb(255, 255, 255), 0)) << "outside at " << P.x() << ", " << P.y();
+        });
+  }
+}
+
+// EMR_SMALLTEXTOUT is imported like the text records it stands for: its characters as bytes or
+// as 16-bit units, with or without its rectangle, which an opaque record fills. "HH" in a
+// 40-pixel em of Liberation Sans hangs from its top-left reference point (20, 20): the bars
+// from the cell's top plus the ascent less the cap height down to the baseline, two advances
+// of 1479 units of 2048 less the side bearings across.
+TEST(MetafileTextRender, SmallTextRecordsAreDrawn) {
+  const struct {
+    const char* Name;
+    DWORD Options;
+    std::vector<DWORD> Rect;
+    std::vector<DWORD> Text;
+  } Cases[] = {
+      {"bytes, no rectangle", ETO_NO_RECT | ETO_SMALL_CHARS, {}, {0x4848}},
+      {"16-bit units, opaque rectangle", ETO_OPAQUE, {10, 10, 150, 80}, {0x00480048}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<DWORD> Font = {1, DWORD(-40), 0, 0, 0, FW_NORMAL, 0, 0};
+    const std::vector<DWORD> Name = TEmfTestFile::FaceNameWords(u"Liberation Sans");
+    Font.insert(Font.end(), Name.begin(), Name.end());
+    std::vector<DWORD> Small = {20, 20, 2, C.Options, GM_COMPATIBLE, TEmfTestFile::Float(1),
+                                TEmfTestFile::Float(1)};
+    Small.insert(Small.end(), C.Rect.begin(), C.Rect.end());
+    Small.insert(Small.end(), C.Text.begin(), C.Text.end());
+    TMetafile Metafile;
+    Metafile.SetHandle(std::make_shared<const TEnhMetaFile>(TEmfTestFile(200, 200)
+                                                                .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
+                                                                .Add(EMR_SELECTOBJECT, {1})
+                                                                .Add(EMR_SETBKCOLOR, {0x0000FF})
+                                                                .Add(EMR_SMALLTEXTOUT, Small)
+                                                                .Bytes()));
+    CheckImportedAndPlayed(&Metafile, 200, [&C](const QImage& Page) {
+      const TBox Ink = FindPixels(Page, [](int, int, QRgb P) { return qRed(P) < 100 && qGreen(P) < 100; });
+      ASSERT_FALSE(Ink.Empty()) << "no text";
+      const double Em = 40.0 / 2048;
+      EXPECT_NEAR(Ink.Top, 20 + (1854 - 1409) * Em, 2);
+      EXPECT_NEAR(Ink.Bottom, 20 + 1854 * Em, 2);
+      EXPECT_NEAR(Ink.Left, 20 + 3, 3);
+      EXPECT_NEAR(Ink.Right, 20 + 2 * 1479 * Em - 3, 3);
+      EXPECT_EQ(Page.pixel(12, 12) & 0xFFFFFF, (C.Options & ETO_OPAQUE) != 0 ? 0xFF0000u : 0xFFFFFFu);
+    });
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "emf_records.h"
@@ -55,6 +56,12 @@ class TEmfTestFile {
     DWORD D;
     std::memcpy(&D, &F, 4);
     return D;
+  }
+  // The face name of a logical font as the 16 words of its field.
+  static std::vector<DWORD> FaceNameWords(const char16_t* Name) {
+    std::vector<DWORD> W(16, 0);
+    std::memcpy(W.data(), Name, std::char_traits<char16_t>::length(Name) * 2);
+    return W;
   }
   // The whole file, EMR_EOF appended and the header's counts filled in.
   std::vector<Byte> Bytes() const {

@@ -58,13 +58,6 @@ void Load(TMetafile& M, const std::vector<Byte>& Bytes) {
   M.LoadFromStream(&S);
 }
 
-// The face name of a logical font as the 16 words of its field.
-std::vector<DWORD> FaceNameWords(const char16_t* Name) {
-  std::vector<DWORD> W(16, 0);
-  std::memcpy(W.data(), Name, std::char_traits<char16_t>::length(Name) * 2);
-  return W;
-}
-
 }  // namespace
 
 TEST(MetafileCanvas, RecordsObjectsCreatedSelectedAndDeleted) {
@@ -412,7 +405,7 @@ TEST(Metafile, EnumerationRaisesOnAMalformedRecordAndNamesIt) {
 // pixel, where the glyph rasteriser fails. Such text is left out; the rest still plays.
 TEST(MetafilePlayback, TextOfNoDrawableSizeIsLeftOut) {
   std::vector<DWORD> Font = {1, DWORD(-199), 0, 2700, 2700, FW_NORMAL, 0, 0};
-  const std::vector<DWORD> Name = FaceNameWords(u"Arial");
+  const std::vector<DWORD> Name = TEmfTestFile::FaceNameWords(u"Arial");
   Font.insert(Font.end(), Name.begin(), Name.end());
   auto Bytes = TEmfTestFile(564, 100)
                    .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
@@ -451,7 +444,7 @@ TEST(MetafilePlayback, SmallTextRecordsAreDrawn) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::vector<DWORD> Font = {1, DWORD(-40), 0, 0, 0, FW_NORMAL, 0, 0};
-    const std::vector<DWORD> Name = FaceNameWords(u"Liberation Sans");
+    const std::vector<DWORD> Name = TEmfTestFile::FaceNameWords(u"Liberation Sans");
     Font.insert(Font.end(), Name.begin(), Name.end());
     std::vector<DWORD> Small = {20, 20, 2, C.Options, GM_COMPATIBLE, TEmfTestFile::Float(1),
                                 TEmfTestFile::Float(1)};

@@ -1,0 +1,110 @@
+// Box and arc figures of played metafiles, through the import and the graphics engine to the
+// page: each page is checked at places computed from the geometry, and the same metafile played
+// straight onto a bitmap by the player must show the same.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+#include "metafile_render_testing.h"
+#include "pictures.h"
+
+using namespace qdtest;
+
+namespace {
+
+constexpr QRgb Ink = qRgb(0, 0, 255), Paper = qRgb(255, 255, 255);
+constexpr int Side = 200;
+
+void SolidInk(TCanvas& Canvas) {
+  Canvas.GetBrush()->SetColor(clBlue);
+  Canvas.GetBrush()->SetStyle(bsSolid);
+  Canvas.GetPen()->SetStyle(psClear);
+}
+
+// A turn by Degrees (clockwise as seen, y growing downwards) about the page's centre.
+XFORM TurnAboutCentre(double Degrees) {
+  const double A = Degrees * std::numbers::pi / 180, C = std::cos(A), S = std::sin(A);
+  const double Mid = Side / 2.0;
+  return XFORM{static_cast<float>(C), static_cast<float>(S), static_cast<float>(-S), static_cast<float>(C),
+               static_cast<float>(Mid - (Mid * C - Mid * S)), static_cast<float>(Mid - (Mid * S + Mid * C))};
+}
+
+QPoint Apply(const XFORM& X, double LX, double LY) {
+  return QPoint(static_cast<int>(std::lround(LX * X.eM11 + LY * X.eM21 + X.eDx)),
+                static_cast<int>(std::lround(LX * X.eM12 + LY * X.eM22 + X.eDy)));
+}
+
+}  // namespace
+
+// A bar 120 x 20 and an ellipse 120 x 40 about the centre, under a world transform that turns
+// them by 45 degrees: they lie along the diagonal, and nothing is left where the upright
+// figure would be.
+TEST(MetafileFiguresRender, AWorldTransformTurnsBoxFigures) {
+  const XFORM Turn = TurnAboutCentre(45);
+  const struct {
+    const char* Name;
+    std::function<void(HDC)> Draw;
+  } Rows[] = {
+      {"rectangle", [](HDC DC) { Rectangle(DC, 40, 90, 160, 110); }},
+      {"rounded rectangle", [](HDC DC) { RoundRect(DC, 40, 90, 160, 110, 6, 6); }},
+      {"ellipse", [](HDC DC) { Ellipse(DC, 40, 80, 160, 120); }},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+      SolidInk(Canvas);
+      HDC DC = Canvas.GetHandle();
+      SetGraphicsMode(DC, GM_ADVANCED);
+      SetWorldTransform(DC, &Turn);
+      Row.Draw(DC);
+    });
+    CheckImportedAndPlayed(Metafile.get(), Side, [&Turn](const QImage& Page) {
+      for (const QPoint& P : {Apply(Turn, 100, 100), Apply(Turn, 60, 100), Apply(Turn, 140, 100),
+                              Apply(Turn, 100, 94), Apply(Turn, 100, 106)})
+        EXPECT_TRUE(Near(Page.pixel(P), Ink, 0)) << "figure at " << P.x() << ", " << P.y();
+      for (const QPoint& P : {QPoint(50, 100), QPoint(150, 100), Apply(Turn, 100, 130),
+                              Apply(Turn, 100, 70)})
+        EXPECT_TRUE(Near(Page.pixel(P), Paper, 0)) << "outside at " << P.x() << ", " << P.y();
+    });
+  }
+}
+
+// A pie in the box from 20 to 180, from the point on its right to the point on its top: the
+// quarter at the top right when arcs run counterclockwise, the other three quarters when they
+// run clockwise. A world transform that turns the page a quarter round turns the pie with it;
+// one that mirrors the page left to right keeps the direction as seen on the page, so that the
+// quarters the mirror brings to the top left are the other ones.
+TEST(MetafileFiguresRender, PiesFollowTheArcDirection) {
+  const XFORM Upright{1, 0, 0, 1, 0, 0}, Mirror{-1, 0, 0, 1, Side, 0};
+  const struct {
+    const char* Name;
+    XFORM Transform;
+  } Transforms[] = {{"upright", Upright}, {"turned", TurnAboutCentre(90)}, {"mirrored", Mirror}};
+  for (const auto& Transform : Transforms) {
+    for (int Direction : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE}) {
+      SCOPED_TRACE(std::string(Transform.Name) + (Direction == AD_CLOCKWISE ? ", clockwise" : ", counterclockwise"));
+      auto Metafile = RecordMetafile(Side, Side, [&](TCanvas& Canvas) {
+        SolidInk(Canvas);
+        HDC DC = Canvas.GetHandle();
+        SetGraphicsMode(DC, GM_ADVANCED);
+        SetWorldTransform(DC, &Transform.Transform);
+        SetArcDirection(DC, Direction);
+        Pie(DC, 20, 20, 180, 180, 180, 100, 100, 20);
+      });
+      // Logical points of each quarter.
+      const bool Mirrored = Transform.Transform.eM11 < 0;
+      const bool TopRightOnly = (Direction == AD_COUNTERCLOCKWISE) != Mirrored;
+      const XFORM& X = Transform.Transform;
+      CheckImportedAndPlayed(Metafile.get(), Side, [&](const QImage& Page) {
+        const QPoint TopRight = Apply(X, 140, 60);
+        EXPECT_EQ(Near(Page.pixel(TopRight), Ink, 0), TopRightOnly) << "top right quarter";
+        for (const QPoint& P : {Apply(X, 60, 60), Apply(X, 60, 140), Apply(X, 140, 140)})
+          EXPECT_EQ(Near(Page.pixel(P), Ink, 0), !TopRightOnly) << "quarter at " << P.x() << ", " << P.y();
+        EXPECT_TRUE(Near(Page.pixel(5, 5), Paper, 0));
+      });
+    }
+  }
+}
