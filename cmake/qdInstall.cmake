@@ -38,13 +38,9 @@ else()
   set(QD_SHARED OFF)
 endif()
 
-# Installed programs and libraries find the shared libraries relative to themselves, wherever
-# the prefix is moved.
-file(RELATIVE_PATH QD_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-file(RELATIVE_PATH QD_MODULE_TO_LIB /${QD_INSTALL_MODULEDIR} /${CMAKE_INSTALL_LIBDIR})
-
-# Each library: its export name, its version, and its include folders split into the build
-# tree's (as the library's CMakeLists.txt gave them) and the prefix's include/.
+# Each library: its export name, its version, a run path to the libraries beside it (wherever
+# the prefix is moved), and its include folders split into the build tree's (as the library's
+# CMakeLists.txt gave them) and the prefix's include/.
 function(qd_prepare_install_target target)
   string(REGEX REPLACE "^qd" "" Name ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${Name})
@@ -74,7 +70,7 @@ endforeach()
 
 install(TARGETS ${QD_INSTALL_TARGETS} EXPORT qdTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT qdTargets NAMESPACE qd:: DESTINATION ${QD_INSTALL_CMAKEDIR})
 qd_install_public_headers(${QD_UMBRELLA_HEADERS} TARGETS ${QD_INSTALL_TARGETS} qdversion)
@@ -82,7 +78,7 @@ qd_install_public_headers(${QD_UMBRELLA_HEADERS} TARGETS ${QD_INSTALL_TARGETS} q
 if(QD_BUILD_DIALOGS)
   install(TARGETS ${QD_INSTALL_DIALOG_TARGETS} EXPORT qdDialogsTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(EXPORT qdDialogsTargets NAMESPACE qd:: DESTINATION ${QD_INSTALL_CMAKEDIR})
   qd_install_public_headers(${QD_UMBRELLA_DIALOG_HEADERS}
@@ -122,8 +118,10 @@ endif()
 
 # The tools: qdposter with its setup module, and qdrender.
 if(QD_BUILD_TOOLS)
+  # The programs find the shared libraries relative to themselves; the module takes the engine
+  # from the program that loads it and needs no run path.
+  file(RELATIVE_PATH QD_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(qdposter qdrender PROPERTIES INSTALL_RPATH "$ORIGIN/${QD_BIN_TO_LIB}")
-  set_target_properties(qdposter-setup PROPERTIES INSTALL_RPATH "$ORIGIN/${QD_MODULE_TO_LIB}")
   file(RELATIVE_PATH QD_BIN_TO_MODULE /${CMAKE_INSTALL_BINDIR} /${QD_INSTALL_MODULEDIR})
   target_compile_definitions(qdposter PRIVATE QDPOSTER_MODULE_DIR="${QD_BIN_TO_MODULE}")
   install(TARGETS qdposter qdrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

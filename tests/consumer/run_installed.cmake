@@ -17,8 +17,18 @@ endif()
 foreach(Tool qdposter qdrender)
   run(${Prefix}/bin/${Tool} --version)
 endforeach()
-if(NOT EXISTS ${Prefix}/${LibDir}/qd/qdposter-setup.so)
-  message(FATAL_ERROR "qdposter's setup module is not installed in ${Prefix}/${LibDir}/qd")
+# The installed qdposter finds its setup module in the prefix: on a virtual display, --setup
+# loads it (which makes the widget application) before the job fails on the missing photograph.
+find_program(XvfbRun xvfb-run)
+if(XvfbRun)
+  execute_process(COMMAND ${XvfbRun} -a env -u QT_QPA_PLATFORM ${Prefix}/bin/qdposter --setup
+      --photo ${Build}/missing.jpg
+    OUTPUT_VARIABLE Out ERROR_VARIABLE Err RESULT_VARIABLE Status)
+  if(NOT Status EQUAL 1 OR Err MATCHES "could not be loaded" OR NOT Err MATCHES "missing\\.jpg")
+    message(FATAL_ERROR "qdposter --setup from the prefix exited with ${Status}: ${Err}")
+  endif()
+else()
+  message(STATUS "xvfb-run is not installed: the installed setup module is not tried")
 endif()
 
 # find_package(qd) through CMAKE_PREFIX_PATH.
