@@ -3,8 +3,9 @@
 # once from the top-level CMakeLists.txt after every target exists.
 include(CMakePackageConfigHelpers)
 
-# The libraries a user links, each installed as qd::<name without "qd">. The dialogs have an
-# export set of their own, so that a program without Qt Widgets can use the package.
+# The libraries a user links, each after those it uses, each installed as qd::<its EXPORT_NAME,
+# or its name without "qd">; every library one of them links must be among them. The dialogs
+# have an export set of their own, so that a program without Qt Widgets can use the package.
 set(QD_INSTALL_TARGETS qdplatform qdengine)
 set(QD_INSTALL_DIALOG_TARGETS)
 if(QD_BUILD_DIALOGS)
@@ -42,8 +43,11 @@ endif()
 # the prefix is moved), and its include folders split into the build tree's (as the library's
 # CMakeLists.txt gave them) and the prefix's include/.
 function(qd_prepare_install_target target)
-  string(REGEX REPLACE "^qd" "" Name ${target})
-  set_target_properties(${target} PROPERTIES EXPORT_NAME ${Name})
+  get_target_property(Name ${target} EXPORT_NAME)
+  if(NOT Name)
+    string(REGEX REPLACE "^qd" "" Name ${target})
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${Name})
+  endif()
   get_target_property(Type ${target} TYPE)
   if(Type MATCHES "^(STATIC|SHARED)_LIBRARY$")
     set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${QD_SOVERSION}
@@ -109,6 +113,13 @@ else()
   set(QD_PKGCONFIG_LIBS_PRIVATE "")
   set(QD_PKGCONFIG_LIBS "-pthread")
 endif()
+# The libraries in link order (each before those it uses: the list reversed), named by their
+# targets' names, which are their file names.
+set(QD_PKGCONFIG_LIBRARIES)
+foreach(Target IN LISTS QD_INSTALL_TARGETS)
+  list(PREPEND QD_PKGCONFIG_LIBRARIES -l${Target})
+endforeach()
+list(JOIN QD_PKGCONFIG_LIBRARIES " " QD_PKGCONFIG_LIBRARIES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qd.pc.in ${PROJECT_BINARY_DIR}/qd.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/qd.pc DESTINATION ${QD_INSTALL_PKGCONFIGDIR})
 if(QD_BUILD_DIALOGS)
