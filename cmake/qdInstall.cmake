@@ -39,8 +39,8 @@ else()
   set(QD_SHARED OFF)
 endif()
 
-# Each library: its export name, its version, a run path to the libraries beside it (wherever
-# the prefix is moved), and its include folders split into the build tree's (as the library's
+# Each library: its export name, its version, a run path to the libraries beside it (for
+# shared ones, wherever the prefix is moved), and its include folders split into the build tree's (as the library's
 # CMakeLists.txt gave them) and the prefix's include/.
 function(qd_prepare_install_target target)
   get_target_property(Name ${target} EXPORT_NAME)
@@ -50,8 +50,10 @@ function(qd_prepare_install_target target)
   endif()
   get_target_property(Type ${target} TYPE)
   if(Type MATCHES "^(STATIC|SHARED)_LIBRARY$")
-    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${QD_SOVERSION}
-      INSTALL_RPATH "$ORIGIN")
+    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${QD_SOVERSION})
+  endif()
+  if(Type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
   get_target_property(Directories ${target} INTERFACE_INCLUDE_DIRECTORIES)
   if(Directories)
@@ -129,10 +131,12 @@ endif()
 
 # The tools: qdposter with its setup module, and qdrender.
 if(QD_BUILD_TOOLS)
-  # The programs find the shared libraries relative to themselves; the module takes the engine
+  # The programs find shared libraries relative to themselves; the module takes the engine
   # from the program that loads it and needs no run path.
-  file(RELATIVE_PATH QD_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-  set_target_properties(qdposter qdrender PROPERTIES INSTALL_RPATH "$ORIGIN/${QD_BIN_TO_LIB}")
+  if(QD_SHARED)
+    file(RELATIVE_PATH QD_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(qdposter qdrender PROPERTIES INSTALL_RPATH "$ORIGIN/${QD_BIN_TO_LIB}")
+  endif()
   file(RELATIVE_PATH QD_BIN_TO_MODULE /${CMAKE_INSTALL_BINDIR} /${QD_INSTALL_MODULEDIR})
   target_compile_definitions(qdposter PRIVATE QDPOSTER_MODULE_DIR="${QD_BIN_TO_MODULE}")
   install(TARGETS qdposter qdrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
