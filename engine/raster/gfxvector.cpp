@@ -6,12 +6,6 @@
 #include "jpeg.h"
 #include "qdCstGfxEng.h"
 
-namespace {
-
-TPoint DevicePoint(const TqdPoint& P) { return Point(qdRound(P.X), qdRound(P.Y)); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Figures
 // ---------------------------------------------------------------------------------------------
@@ -27,16 +21,16 @@ void TqdCustomGraphicsEngine::EncodePolyPolygon(TqdPolyPolygonItem* AObject) {
   for (size_t K = 1; K < NoPoints.size(); ++K) {
     const size_t Count = static_cast<size_t>(std::max(NoPoints[K], 0));
     if (Next + Count > Points.size()) break;
-    for (size_t I = 0; I < Count; ++I) Device.push_back(DevicePoint(Points[Next + I]));
+    for (size_t I = 0; I < Count; ++I) Device.push_back(FigurePoint(Points[Next + I]));
     Counts.push_back(static_cast<int>(Count));
     Next += Count;
   }
   if (Counts.empty()) return;
-  PrepareFigure(AObject->GetPen(), AObject->GetBrush());
+  PrepareFineFigure(AObject->GetPen(), AObject->GetBrush());
   HDC DC = FMetafileCanvas->GetHandle();
   SetPolyFillMode(DC, AObject->GetFillAlternate() ? ALTERNATE : WINDING);
   PolyPolygon(DC, Device.data(), Counts.data(), static_cast<int>(Counts.size()));
-  FinishFigure(AObject->GetBrush());
+  FinishFineFigure(AObject->GetBrush());
 }
 
 void TqdCustomGraphicsEngine::EncodePolyPolyline(TqdPolyShapeItem* AObject, bool IsClosed) {
@@ -45,12 +39,12 @@ void TqdCustomGraphicsEngine::EncodePolyPolyline(TqdPolyShapeItem* AObject, bool
   std::vector<TPoint> Device;
   std::vector<int> Counts;
   for (TqdShapeItem* Shape : Shapes) {
-    for (const TqdPoint& P : Shape->GetPoints()) Device.push_back(DevicePoint(P));
+    for (const TqdPoint& P : Shape->GetPoints()) Device.push_back(FigurePoint(P));
     Counts.push_back(Shape->GetNoPoints());
   }
   TqdShapeItem* First = Shapes.front();
   TBrush* Brush = IsClosed ? First->GetBrush() : nullptr;
-  PrepareFigure(First->GetPen(), Brush);
+  PrepareFineFigure(First->GetPen(), Brush);
   HDC DC = FMetafileCanvas->GetHandle();
   if (IsClosed) {
     SetPolyFillMode(DC, AObject->GetFillAlternate() ? ALTERNATE : WINDING);
@@ -59,7 +53,7 @@ void TqdCustomGraphicsEngine::EncodePolyPolyline(TqdPolyShapeItem* AObject, bool
     const std::vector<DWORD> LineCounts(Counts.begin(), Counts.end());
     PolyPolyline(DC, Device.data(), LineCounts.data(), static_cast<DWORD>(LineCounts.size()));
   }
-  FinishFigure(Brush);
+  FinishFineFigure(Brush);
 }
 
 void TqdCustomGraphicsEngine::EncodePolyDraw(TqdPolyDrawItem* AObject) {
@@ -67,10 +61,11 @@ void TqdCustomGraphicsEngine::EncodePolyDraw(TqdPolyDrawItem* AObject) {
   const size_t Count = std::min(AObject->GetPoints().size(), AObject->GetOperations().size());
   if (Count == 0) return;
   std::vector<TPoint> Device;
-  for (size_t I = 0; I < Count; ++I) Device.push_back(DevicePoint(AObject->GetPoints()[I]));
-  PrepareFigure(AObject->GetPen(), nullptr);
+  for (size_t I = 0; I < Count; ++I) Device.push_back(FigurePoint(AObject->GetPoints()[I]));
+  PrepareFineFigure(AObject->GetPen(), nullptr);
   PolyDraw(FMetafileCanvas->GetHandle(), Device.data(), AObject->GetOperations().data(),
            static_cast<int>(Count));
+  FinishFineFigure(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
