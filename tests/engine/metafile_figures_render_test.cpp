@@ -144,22 +144,20 @@ TEST(MetafileFiguresRender, FiguresKeepTheirPositionsBetweenPixels) {
   ASSERT_EQ(Imported.size(), Player.size());
 
   constexpr QRgb Black = qRgb(0, 0, 0);
+  const struct {
+    int X, Y;
+    QRgb Colour;
+  } Expected[] = {
+      // The polygon: 49.25 to 194.75 across, 62.75 to 173.25 down on the picture.
+      {48, 120, Paper}, {49, 120, Ink}, {194, 120, Ink}, {195, 120, Paper},
+      {120, 62, Paper}, {120, 63, Ink}, {120, 172, Ink}, {120, 173, Paper},
+      // The line along 206.25 down, eight pixels wide: rows 202 to 209.
+      {120, 201, Paper}, {120, 202, Black}, {120, 209, Black}, {120, 210, Paper},
+  };
   for (const QImage* Page : {&Imported, &Player}) {
     SCOPED_TRACE(Page == &Imported ? "imported" : "played");
-    // The polygon: 49.25 to 194.75 across, 62.75 to 173.25 down on the picture.
-    EXPECT_TRUE(Near(Page->pixel(48, 120), Paper, 0));
-    EXPECT_TRUE(Near(Page->pixel(49, 120), Ink, 0));
-    EXPECT_TRUE(Near(Page->pixel(194, 120), Ink, 0));
-    EXPECT_TRUE(Near(Page->pixel(195, 120), Paper, 0));
-    EXPECT_TRUE(Near(Page->pixel(120, 62), Paper, 0));
-    EXPECT_TRUE(Near(Page->pixel(120, 63), Ink, 0));
-    EXPECT_TRUE(Near(Page->pixel(120, 172), Ink, 0));
-    EXPECT_TRUE(Near(Page->pixel(120, 173), Paper, 0));
-    // The line along 206.25 down, eight pixels wide: rows 202 to 209.
-    EXPECT_TRUE(Near(Page->pixel(120, 201), Paper, 0));
-    EXPECT_TRUE(Near(Page->pixel(120, 202), Black, 0));
-    EXPECT_TRUE(Near(Page->pixel(120, 209), Black, 0));
-    EXPECT_TRUE(Near(Page->pixel(120, 210), Paper, 0));
+    for (const auto& E : Expected)
+      EXPECT_TRUE(Near(Page->pixel(E.X, E.Y), E.Colour, 0)) << "at " << E.X << ", " << E.Y;
   }
   // Pixel for pixel the same picture as the player's, the slanted line included.
   int Differing = 0;

@@ -234,17 +234,16 @@ void PathsStrokedUnderAnotherTransform(TCanvas* C) {
   const XFORM Quarter{0.25f, 0, 0, 0.25f, 0, 0};
   const POINT Triangle[] = {{80, 80}, {400, 80}, {240, 600}};
   const POINT Box[] = {{520, 80}, {880, 80}, {880, 600}, {520, 600}};
-  SetWorldTransform(DC, &Quarter);
-  BeginPath(DC);
-  Polygon(DC, Triangle, 3);
-  EndPath(DC);
-  ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+  const auto PathUnderQuarter = [DC, &Quarter](const POINT* Points, int Count) {
+    SetWorldTransform(DC, &Quarter);
+    BeginPath(DC);
+    Polygon(DC, Points, Count);
+    EndPath(DC);
+    ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+  };
+  PathUnderQuarter(Triangle, 3);
   StrokePath(DC);
-  SetWorldTransform(DC, &Quarter);
-  BeginPath(DC);
-  Polygon(DC, Box, 4);
-  EndPath(DC);
-  ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+  PathUnderQuarter(Box, 4);
   StrokeAndFillPath(DC);
   SetGraphicsMode(DC, GM_COMPATIBLE);
   SelectObject(DC, OldPen);
