@@ -15,7 +15,7 @@ picture() { convert -size "${1:-13x7}" gradient:red-blue -fill yellow -draw 'rec
 
 text() { printf '%s' "$2" >"$dir/$1"; }
 # Bytes written by printf's escapes (\xHH), which can hold zero bytes.
-bytes() { printf "$2" >"$dir/$1"; }
+bytes() { printf -- "$2" >"$dir/$1"; }
 
 case "$target" in
   fuzz_jpeg)

@@ -17,6 +17,7 @@
 #include "resourcelimits.h"
 #include "setupmodule.h"
 #include "sysutils.h"
+#include "toolkitmessages.h"
 #include "types.h"
 
 namespace {
@@ -104,6 +105,7 @@ void KeepFreedMemoryForReuse() {
 
 int main(int argc, char** argv) {
   KeepFreedMemoryForReuse();
+  QuietToolkitMessages("qdposter");
   const TPosterCommand Command = ReadPosterCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (!Command.Error.empty()) {
     std::fputs(UsageErrorText("qdposter", Command.Error).c_str(), stderr);

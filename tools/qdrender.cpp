@@ -4,7 +4,6 @@
 // file that cannot be read is reported with the reason and the others are still rendered.
 // Several files are rendered at once in worker processes (renderjobs.h).
 #include <QColor>
-#include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -35,6 +34,7 @@
 #include "resourcelimits.h"
 #include "screen.h"
 #include "sysutils.h"
+#include "toolkitmessages.h"
 
 namespace {
 
@@ -306,12 +306,6 @@ TJobResult ConvertFile(const TRenderOptions& Options, const std::string& File,
 // peak (the progressive encoder's; a baseline page takes some 5 bytes).
 constexpr int64_t BytesPerPagePixel = 8;
 
-// The libraries' own diagnostics (a decoder's complaint about an embedded picture) are not
-// the tool's messages; each file's outcome is reported once, by the tool.
-void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-  if (Type == QtFatalMsg) std::fprintf(stderr, "qdrender: %s\n", Message.toLocal8Bit().constData());
-}
-
 // The standard input whole, as a file is read: no more than the limit on the bytes of a file.
 // Raises with the reason when it cannot be read or goes past the limit.
 std::vector<Byte> ReadStandardInput() {
@@ -343,7 +337,7 @@ std::string CopyToStandardOutput(const std::string& File) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qInstallMessageHandler(QuietMessages);
+  QuietToolkitMessages("qdrender");
   const TRenderCommand Command = ReadRenderCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (!Command.Error.empty()) {
     std::fputs(UsageErrorText("qdrender", Command.Error).c_str(), stderr);
