@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "qdVersion.h"
 
 namespace {
 
@@ -118,4 +121,21 @@ bool ParseRealNumber(const std::string& Text, double& Value) {
 
 std::string UsageErrorText(const std::string& Program, const std::string& Error) {
   return Program + ": " + Error + "\nTry '" + Program + " --help' for more information.\n";
+}
+
+int AnswerCommandLine(const std::string& Program, const std::string& Error, TCommandAction Action,
+                      const std::string& Help) {
+  if (!Error.empty()) {
+    std::fputs(UsageErrorText(Program, Error).c_str(), stderr);
+    return 2;
+  }
+  if (Action == caVersion) {
+    std::printf("%s %s\n", Program.c_str(), QD_VERSION);
+    return 0;
+  }
+  if (Action == caHelp) {
+    std::fputs(Help.c_str(), stdout);
+    return 0;
+  }
+  return -1;
 }

@@ -40,3 +40,10 @@ bool ParseRealNumber(const std::string& Text, double& Value);
 
 // The one-line report of a usage error and where the help is.
 std::string UsageErrorText(const std::string& Program, const std::string& Error);
+
+// What a tool does before its work when the command line asks for no work or is wrong: prints
+// the usage error (UsageErrorText, on the standard error), the version ("Program VERSION") or
+// Help, and returns the exit status (2 for a usage error, else 0). Returns -1 when the work is
+// to be done.
+int AnswerCommandLine(const std::string& Program, const std::string& Error, TCommandAction Action,
+                      const std::string& Help);

@@ -107,18 +107,9 @@ int main(int argc, char** argv) {
   KeepFreedMemoryForReuse();
   QuietToolkitMessages("qdposter");
   const TPosterCommand Command = ReadPosterCommand(std::vector<std::string>(argv + 1, argv + argc));
-  if (!Command.Error.empty()) {
-    std::fputs(UsageErrorText("qdposter", Command.Error).c_str(), stderr);
-    return 2;
-  }
-  if (Command.Action == caVersion) {
-    std::printf("qdposter %s\n", QD_VERSION);
-    return 0;
-  }
-  if (Command.Action == caHelp) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
+  if (const int Status = AnswerCommandLine("qdposter", Command.Error, Command.Action, UsageText());
+      Status >= 0)
+    return Status;
   const TPosterOptions& Options = Command.Options;
   TPosterJob Job;
   Job.Photo = FileNameFromBytes(Options.Photo);

@@ -339,18 +339,9 @@ std::string CopyToStandardOutput(const std::string& File) {
 int main(int argc, char** argv) {
   QuietToolkitMessages("qdrender");
   const TRenderCommand Command = ReadRenderCommand(std::vector<std::string>(argv + 1, argv + argc));
-  if (!Command.Error.empty()) {
-    std::fputs(UsageErrorText("qdrender", Command.Error).c_str(), stderr);
-    return 2;
-  }
-  if (Command.Action == caVersion) {
-    std::printf("qdrender %s\n", QD_VERSION);
-    return 0;
-  }
-  if (Command.Action == caHelp) {
-    std::fputs(Usage().c_str(), stdout);
-    return 0;
-  }
+  if (const int Status = AnswerCommandLine("qdrender", Command.Error, Command.Action, Usage());
+      Status >= 0)
+    return Status;
   TRenderOptions Options = Command.Options;
   if (Options.MaxPixels > 0) SetResourceLimit(rlPagePixels, Options.MaxPixels);
   // A limit's variable that holds no number is a usage error, unless an option replaced it.

@@ -8,13 +8,19 @@
 
 namespace {
 
-// Whole-number options: the field, and the range with the message of a value outside it.
-std::string SetWhole(const std::string& Value, long long Low, long long High, const char* What,
-                     long long& Number) {
-  if (!ParseWholeNumber(Value, Low, High, Number))
-    return "'" + Value + "' is not " + What + " (a whole number from " + std::to_string(Low) +
-           " to " + std::to_string(High) + ")";
-  return {};
+// The rule of a whole-number option: its field, and the range with the message of a value
+// outside it.
+template <class TField>
+std::function<std::string(const std::string&)> Whole(TField& Field, long long Low, long long High,
+                                                     const char* What) {
+  return [&Field, Low, High, What](const std::string& Value) {
+    long long Number = 0;
+    if (!ParseWholeNumber(Value, Low, High, Number))
+      return "'" + Value + "' is not " + What + " (a whole number from " + std::to_string(Low) +
+             " to " + std::to_string(High) + ")";
+    Field = static_cast<TField>(Number);
+    return std::string();
+  };
 }
 
 // The page formats: one row each, the name as --format takes it and whether it is PNG.
@@ -53,20 +59,8 @@ std::vector<TOptionRule> RenderRules(TRenderOptions& O) {
            }
          return "unknown format '" + V + "' (" + FormatNames() + ")";
        }},
-      {"compression", 0, true,
-       [&O](const std::string& V) {
-         long long N = 0;
-         std::string Error = SetWhole(V, 0, 9, "a PNG compression level", N);
-         O.Compression = int(N);
-         return Error;
-       }},
-      {"quality", 0, true,
-       [&O](const std::string& V) {
-         long long N = O.Quality;
-         std::string Error = SetWhole(V, 1, 100, "a JPEG quality", N);
-         O.Quality = int(N);
-         return Error;
-       }},
+      {"compression", 0, true, Whole(O.Compression, 0, 9, "a PNG compression level")},
+      {"quality", 0, true, Whole(O.Quality, 1, 100, "a JPEG quality")},
       {"progressive", 0, false, Flag(O.Progressive)},
       {"chroma", 0, true,
        [&O](const std::string& V) {
@@ -88,20 +82,8 @@ std::vector<TOptionRule> RenderRules(TRenderOptions& O) {
            return "'" + V + "' is no resolution (a number from 1 to 10000 pixels per inch)";
          return std::string();
        }},
-      {"width", 0, true,
-       [&O](const std::string& V) {
-         long long N = 0;
-         std::string Error = SetWhole(V, 1, 1000000, "a width in pixels", N);
-         O.Width = int32_t(N);
-         return Error;
-       }},
-      {"height", 0, true,
-       [&O](const std::string& V) {
-         long long N = 0;
-         std::string Error = SetWhole(V, 1, 1000000, "a height in pixels", N);
-         O.Height = int32_t(N);
-         return Error;
-       }},
+      {"width", 0, true, Whole(O.Width, 1, 1000000, "a width in pixels")},
+      {"height", 0, true, Whole(O.Height, 1, 1000000, "a height in pixels")},
       {"max-pixels", 0, true,
        [&O](const std::string& V) {
          if (!ParseResourceLimit(rlPagePixels, V, O.MaxPixels))
@@ -121,13 +103,7 @@ std::vector<TOptionRule> RenderRules(TRenderOptions& O) {
       {"recursive", 'r', false, Flag(O.Recursive)},
       {"quiet", 'q', false, Flag(O.Quiet)},
       {"verbose", 'v', false, Flag(O.Verbose)},
-      {"jobs", 'j', true,
-       [&O](const std::string& V) {
-         long long N = 0;
-         std::string Error = SetWhole(V, 1, 1024, "a number of jobs", N);
-         O.Jobs = size_t(N);
-         return Error;
-       }},
+      {"jobs", 'j', true, Whole(O.Jobs, 1, 1024, "a number of jobs")},
   };
 }
 
