@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 std::string PrepareOutputFolder(const std::string& Folder, bool Create) {
@@ -22,5 +23,17 @@ std::string PrepareOutputFolder(const std::string& Folder, bool Create) {
   }
   if (::access(Folder.c_str(), W_OK | X_OK) != 0)
     return "cannot write in the folder '" + Folder + "': " + std::strerror(errno);
+  return {};
+}
+
+std::string OutputFolderProblem(const std::string& FolderPath) {
+  // The folder as it is named in messages, without the trailing '/' of a path.
+  const std::string Folder = FolderPath.size() > 1 && FolderPath.back() == '/'
+                                 ? FolderPath.substr(0, FolderPath.size() - 1)
+                                 : FolderPath;
+  if (std::string Problem = PrepareOutputFolder(Folder, false); !Problem.empty()) return Problem;
+  struct statvfs Space {};
+  if (::statvfs(Folder.c_str(), &Space) == 0 && (Space.f_bavail == 0 || Space.f_favail == 0))
+    return "cannot write in the folder '" + Folder + "': " + std::strerror(ENOSPC);
   return {};
 }

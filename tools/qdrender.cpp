@@ -294,7 +294,11 @@ TJobResult ConvertFile(const TRenderOptions& Options, const std::string& File,
     if (!Options.Quiet) Result.Out = FileNameToBytes(Outcome.Written) + "\n";
   } catch (const Exception& E) {
     Result.Failed = true;
-    Result.Err = Prefix + ForTerminal(E.Message()) + "\n";
+    // A page that could not be written: first what the folder tells of the reason.
+    const std::string Folder = dynamic_cast<const EFileCreateError*>(&E) != nullptr
+                                   ? OutputFolderProblem(FileNameToBytes(ExtractFilePath(PageBase)))
+                                   : "";
+    Result.Err = Prefix + (Folder.empty() ? "" : Folder + "; ") + ForTerminal(E.Message()) + "\n";
   } catch (const std::exception& E) {
     Result.Failed = true;
     Result.Err = Prefix + E.what() + "\n";
