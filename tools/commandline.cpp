@@ -1,6 +1,5 @@
 #include "commandline.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +111,6 @@ bool ParseWholeNumber(const std::string& Text, long long Low, long long High, lo
 bool ParseRealNumber(const std::string& Text, double& Value) {
   if (Text.empty() || Text.find('\0') != std::string::npos) return false;
   char* End = nullptr;
-  errno = 0;
   const double Number = std::strtod(Text.c_str(), &End);
   if (End == Text.c_str() || *End != '\0' || !std::isfinite(Number)) return false;
   Value = Number;
