@@ -50,7 +50,7 @@ std::string ReadCommandLine(const std::vector<std::string>& Arguments,
       OptionsEnded = true;
       continue;
     }
-    if (Arg == "--help" || Arg == "-h") {
+    if (Arg == "--help") {
       Action = caHelp;
       return {};
     }
@@ -77,6 +77,10 @@ std::string ReadCommandLine(const std::vector<std::string>& Arguments,
     // One or more short options behind one dash; one that takes a value takes the rest of the
     // argument, or the next argument.
     for (size_t At = 1; At < Arg.size(); ++At) {
+      if (Arg[At] == 'h') {
+        Action = caHelp;
+        return {};
+      }
       const TOptionRule* Rule = FindShort(Rules, Arg[At]);
       const std::string Name = std::string("-") + Arg[At];
       if (Rule == nullptr) return "unknown option '" + Shown(Name) + "'";
