@@ -683,16 +683,29 @@ TEST(QdRender, ProgressOnlyOnATerminalOrWhenVerbose) {
   EXPECT_EQ(Verbose.Err, "qdrender: [1/2] a.emf\nqdrender: [2/2] b.emf\n");
 }
 
-// An output folder that cannot be written in is reported with the system's reason.
+// An output folder that cannot be written in, or in which the folder asked for cannot be made,
+// is reported with the system's reason. The superuser writes everywhere, so as the superuser the
+// tool runs as the user nobody.
 TEST(QdRender, AFolderWithoutWriteAccessIsReportedWithTheReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes in any folder";
   TTempDir Temp;
   WriteFilledMetafile(Temp.Path() / "a.emf", 0x0000FF);
   fs::create_directory(Temp.Path() / "locked");
-  fs::permissions(Temp.Path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  const TRun Run = RunProgram(QDRENDER_PATH, "a.emf -o locked", Temp.Path());
-  EXPECT_EQ(Run.Status, 1);
-  EXPECT_EQ(Run.Err, "qdrender: cannot write in the folder 'locked': Permission denied\n");
+  fs::permissions(Temp.Path() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  std::string Tool = Quoted(QDRENDER_PATH);
+  if (geteuid() == 0) {
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    fs::permissions(Temp.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(Temp.Path() / "a.emf", fs::perms::others_read, fs::perm_options::add);
+    Tool = "--reuid=65534 --regid=65534 --clear-groups " + Tool;
+  }
+  const fs::path Runner = geteuid() == 0 ? "setpriv" : "/usr/bin/env";
+  const TRun Locked = RunProgram(Runner, Tool + " a.emf -o locked", Temp.Path());
+  EXPECT_EQ(Locked.Status, 1);
+  EXPECT_EQ(Locked.Err, "qdrender: cannot write in the folder 'locked': Permission denied\n");
+  const TRun Inside = RunProgram(Runner, Tool + " a.emf -o locked/pages", Temp.Path());
+  EXPECT_EQ(Inside.Status, 1);
+  EXPECT_EQ(Inside.Err, "qdrender: cannot create the folder 'locked/pages': Permission denied\n");
   fs::permissions(Temp.Path() / "locked", fs::perms::owner_all);
 }
 
