@@ -176,6 +176,8 @@ BOOL TVectorDC::Transfer(double X, double Y, double Width, double Height, const 
   }
   const TPaintScope Scope(*FPainter, FSurface, FState, TargetClip());
   FPainter->setTransform(M * FSurface);
+  // The pixels as they are: a PDF writer would otherwise store them as a lossy JPEG.
+  FPainter->setRenderHint(QPainter::LosslessImageRendering);
   FPainter->drawImage(Dest, Image);
   return TRUE;
 }

@@ -30,8 +30,9 @@ class TVectorDC : public TRasterDC {
   void StrokeDevicePath(const QPainterPath& Device, const TRasterPen& Pen) override;
   void FillDeviceRegion(const QRegion& Device, const TRasterPaint& Paint, Byte Rop) override;
   bool PaintOnSurface(const std::function<void(QPainter&)>& Paint) override;
-  // Images are drawn stretched into the destination, mirrored where its size is negative;
-  // a mask is not applied (the whole source is drawn with the foreground operation).
+  // Images are drawn stretched into the destination, mirrored where its size is negative, and
+  // kept lossless; a mask is not applied (the whole source is drawn with the foreground
+  // operation).
   BOOL Transfer(double X, double Y, double Width, double Height, const QImage* Source, bool SourceMono,
                 COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask, int YMask,
                 DWORD Rop) override;

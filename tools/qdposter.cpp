@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: qdposter [--photo PATH] [--out DIR] [--format jpeg|png] [--open] [--setup] [--strict]\n"
+    "Usage: qdposter [--photo PATH] [--out DIR] [--format jpeg|png|pdf] [--open] [--setup] [--strict]\n"
     "                [--help]\n"
     "\n"
     "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
@@ -27,10 +27,11 @@ constexpr const char* Usage =
     "\n"
     "  --photo PATH  the photograph (a JPEG file); default: protest.jpg in the current folder\n"
     "  --out DIR     the folder that receives the posters; default: the current folder\n"
-    "  --format F    jpeg (the default) or png: Protest11.png and Protest21.png, lossless\n"
+    "  --format F    jpeg (the default); png: Protest11.png and Protest21.png, lossless; pdf:\n"
+    "                Protest1.pdf and Protest2.pdf, the text kept as text\n"
     "  --open        open the first file of each poster in the desktop's image viewer\n"
     "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
-    "                skips that poster. PNG posters have no setup dialog\n"
+    "                skips that poster. PNG and PDF posters have no setup dialog\n"
     "  --strict      treat a warning as an error: a damaged photograph fails the job\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
@@ -114,8 +115,10 @@ int main(int argc, char** argv) {
     } else if (Arg == "--setup") {
       Job.ShowSetupDialog = true;
     } else if (Arg == "--format" && I + 1 < argc && (std::strcmp(argv[I + 1], "jpeg") == 0 ||
-                                                      std::strcmp(argv[I + 1], "png") == 0)) {
-      Job.PNG = std::strcmp(argv[++I], "png") == 0;
+                                                      std::strcmp(argv[I + 1], "png") == 0 ||
+                                                      std::strcmp(argv[I + 1], "pdf") == 0)) {
+      Job.PNG = std::strcmp(argv[I + 1], "png") == 0;
+      Job.PDF = std::strcmp(argv[++I], "pdf") == 0;
     } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
       const std::u16string Value = FileNameFromBytes(argv[++I]);
       if (Arg == "--photo") Job.Photo = Value;

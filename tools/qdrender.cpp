@@ -1,6 +1,6 @@
-// qdrender: enhanced metafiles to JPEG or PNG pages through the document engine. Each metafile
-// is converted into the items of a page of its picture frame's size and written as OUT/NAME.jpg
-// (or .png); a
+// qdrender: enhanced metafiles to JPEG, PNG or PDF pages through the document engine. Each
+// metafile is converted into the items of a page of its picture frame's size and written as
+// OUT/NAME.jpg (or .png, .pdf); a
 // file that cannot be read is reported with the reason and the others are still rendered.
 // Several files are rendered at once in worker processes (renderjobs.h).
 #include <QColor>
@@ -22,6 +22,7 @@
 #include "emf_reader.h"
 #include "parallel.h"
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 #include "qdVersion.h"
 #include "renderjobs.h"
@@ -36,8 +37,8 @@ constexpr const char* UsageTemplate =
     "Usage: qdrender [options] FILE.emf... -o OUT\n"
     "\n"
     "Renders each enhanced metafile on a page the size of its picture frame and writes the page\n"
-    "as a JPEG (or PNG) file in the folder OUT (created when missing), named after the\n"
-    "metafile: OUT/NAME.jpg (OUT/NAME.png). The frame is measured at the screen's resolution (96 pixels per inch, or\n"
+    "as a JPEG (or PNG, or PDF) file in the folder OUT (created when missing), named after the\n"
+    "metafile: OUT/NAME.jpg (OUT/NAME.png, OUT/NAME.pdf). The frame is measured at the screen's resolution (96 pixels per inch, or\n"
     "QD_SCREEN_PPI) unless another size is chosen.\n"
     "\n"
     "  -o, --output OUT      the folder that receives the pages (required)\n"
@@ -46,7 +47,8 @@ constexpr const char* UsageTemplate =
     "  --width W             pages W pixels wide, their height keeping the frame's aspect\n"
     "  --height H            pages H pixels high, likewise; with --width, exactly W x H\n"
     "  --max-pixels N        refuse pages of more than N pixels (overrides QD_LIMIT_PAGE_PIXELS)\n"
-    "  --format jpeg|png     the pages' file format; default jpeg\n"
+    "  --format jpeg|png|pdf the pages' file format; default jpeg. A PDF page keeps text,\n"
+    "                        shapes and pictures as they are drawn, at the frame's size\n"
     "  --compression N       PNG compression level from 0 (fastest) to 9 (smallest); default 6\n"
     "  --quality N           JPEG quality from 1 to 100; default 90\n"
     "  --progressive         write progressive JPEG files\n"
@@ -93,6 +95,7 @@ struct TOptions {
   std::vector<std::string> Files;
   std::string Output;
   bool PNG = false;
+  bool PDF = false;
   int Compression = 6;
   int Quality = 90;
   bool Progressive = false;
@@ -152,9 +155,10 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
       Options.Output = argv[++I];
     } else if (Arg == "--format" && HasValue) {
       const std::string Value = argv[++I];
-      if (Value != "jpeg" && Value != "png")
-        return UsageError("unknown format '" + Value + "' (jpeg or png)");
+      if (Value != "jpeg" && Value != "png" && Value != "pdf")
+        return UsageError("unknown format '" + Value + "' (jpeg, png or pdf)");
       Options.PNG = Value == "png";
+      Options.PDF = Value == "pdf";
     } else if (Arg == "--compression" && HasValue) {
       double Level = 0;
       if (!ParseNumber(argv[++I], Level) || Level < 0 || Level > 9 || Level != static_cast<int>(Level))
@@ -285,7 +289,8 @@ struct TOutcome {
 };
 
 // The engine of the format asked for, with its format's settings.
-std::unique_ptr<TqdRasterFileEngine> MakeEngine(const TOptions& Options) {
+std::unique_ptr<TqdCustomGraphicsEngine> MakeEngine(const TOptions& Options) {
+  if (Options.PDF) return std::make_unique<TqdPDFEngine>(nullptr);
   if (Options.PNG) {
     auto Engine = std::make_unique<TqdPNGEngine>(nullptr);
     Engine->SetCompressionLevel(Options.Compression);
@@ -323,8 +328,8 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   const RECT Device = Data.FramePixels();
   const double DeviceWidth = std::max(double(Device.Right) - Device.Left, 1.0);
   const double DeviceHeight = std::max(double(Device.Bottom) - Device.Top, 1.0);
-  const std::unique_ptr<TqdRasterFileEngine> EnginePtr = MakeEngine(Options);
-  TqdRasterFileEngine& Engine = *EnginePtr;
+  const std::unique_ptr<TqdCustomGraphicsEngine> EnginePtr = MakeEngine(Options);
+  TqdCustomGraphicsEngine& Engine = *EnginePtr;
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muPixels);

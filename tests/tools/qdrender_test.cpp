@@ -593,3 +593,28 @@ TEST(QdRender, FormatPngWritesLosslessPages) {
     EXPECT_NE(Bad.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
   }
 }
+
+// --format pdf writes NAME.pdf: a page of the frame's size in points (200 x 100 pixels at 96
+// per inch: 150 x 75 points) whose boxes poppler renders where the PNG page has them.
+TEST(QdRender, FormatPdfWritesVectorPages) {
+  if (std::system("command -v pdftoppm pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "boxes.emf", RedThenBlue());
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "boxes.emf") + " --format pdf -o " + Quoted(Out));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, (Out / "boxes.pdf").string() + "\n");
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"boxes.pdf"}));
+  const TRun Info = RunProgram("pdfinfo", Quoted(Out / "boxes.pdf"));
+  EXPECT_NE(Info.Out.find("Page size:       150 x 75 pts"), std::string::npos) << Info.Out;
+  ASSERT_EQ(std::system(("pdftoppm -png -r 96 -singlefile " + Quoted(Out / "boxes.pdf") + " " +
+                         Quoted(Temp.Path() / "page")).c_str()),
+            0);
+  const QImage Page = QImage(QString::fromStdString((Temp.Path() / "page.png").string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  for (int X = 0; X < 200; ++X) {
+    if (X % 100 == 9 || X % 100 == 10 || X % 100 == 89 || X % 100 == 90) continue;
+    const QRgb Expected = X > 10 && X < 89 ? Red : X > 110 && X < 189 ? qRgb(0, 0, 255) : White;
+    EXPECT_EQ(Page.pixel(X, 50), Expected) << X;
+  }
+}
