@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::u16string SNoUserStream = u"No output stream has been assigned to the engine";
-
 // Units of the writer's coordinates per inch: fine enough that no coordinate is rounded
 // visibly.
 constexpr int WriterResolution = 1200;
@@ -84,28 +82,7 @@ void TqdPDFEngine::Finish() {
   Document->Painter.end();
   Document->Buffer.close();
   const TqdDocInfo* Info = GetDocInfo();
-  WriteDocument(WithDocumentInfo(Document->Bytes, {Info->GetTitle(), Info->GetAuthor(), Info->GetSubject(),
-                                                   Info->GetKeywords(), Info->GetCreator()}));
-}
-
-void TqdPDFEngine::WriteDocument(const std::vector<Byte>& Data) {
-  if (GetPreferences()->GetOutputToUserStream()) {
-    TStream* Stream = GetUserStream();
-    if (Stream == nullptr) {
-      CancelCreate();
-      RaiseError(EStreamError(SNoUserStream));
-    }
-    Stream->WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
-    return;
-  }
-  std::u16string LFileName = GetFileName();
-  if (GetOnNeedFileName()) GetOnNeedFileName()(this, LFileName, 1);
-  const std::u16string FileName = LFileName + u"." + GetFileExtension();
-  try {
-    WriteEngineFile(FileName, Data.data(), static_cast<int64_t>(Data.size()));
-  } catch (...) {
-    CancelCreate();
-    RaiseError(EFileCreateError(SFileCreateError));
-  }
-  GetEngineFileNames()->Add(FileName);
+  WriteOutput(WithDocumentInfo(Document->Bytes, {Info->GetTitle(), Info->GetAuthor(), Info->GetSubject(),
+                                                   Info->GetKeywords(), Info->GetCreator()}),
+              GetFileName(), 1);
 }

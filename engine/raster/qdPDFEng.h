@@ -32,8 +32,6 @@ class TqdPDFEngine : public TqdCustomGraphicsEngine {
 
  private:
   struct TDocument;
-  // Writes the finished PDF to the user's stream or to the document's file.
-  void WriteDocument(const std::vector<Byte>& Data);
 
   std::unique_ptr<TDocument> FDocument;
 };

@@ -53,10 +53,7 @@ QImage RenderPage(const fs::path& File, int Page, double Dpi) {
 // ellipse is cut by a clip rectangle. Page 2: a picture, 16 x 8 pixels, green on the left and magenta on the right.
 void WriteScene(TqdCustomGraphicsEngine& Engine, const fs::path& Base, double Scale) {
   SetUpPixelPage(Engine, 200, 150);
-  Engine.GetPage()->SetLeftMargin(20);
-  Engine.GetPage()->SetTopMargin(10);
-  Engine.GetPage()->SetRightMargin(15);
-  Engine.GetPage()->SetBottomMargin(5);
+  SetMargins(Engine, 20, 10, 15, 5);
   Engine.SetScaleX(Scale);
   Engine.SetScaleY(Scale);
   Engine.SetFileName(Base.u16string());
