@@ -71,10 +71,10 @@ void WriteScene(TqdCustomGraphicsEngine& Engine, const fs::path& Base, double Sc
 
   Engine.BeginDoc();
   Engine.GetPen()->SetColor(clBlack);
-  Engine.GetBrush()->SetColor(clRed);
-  Engine.Rectangle(10, 10, 60, 40, true);
   Engine.GetBrush()->SetColor(clBlue);
   Engine.Ellipse(80, 20, 140, 70, true);
+  Engine.GetBrush()->SetColor(clRed);
+  Engine.Rectangle(10, 10, 60, 40, true);
   Engine.GetPen()->SetWidth(3);
   Engine.GetPen()->SetColor(clGreen);
   Engine.Line(0, 125, 150, 125);
