@@ -49,6 +49,8 @@ constexpr const char* UsageTemplate =
     "  --max-pixels N        refuse pages of more than N pixels (overrides QD_LIMIT_PAGE_PIXELS)\n"
     "  --format jpeg|png|pdf the pages' file format; default jpeg. A PDF page keeps text,\n"
     "                        shapes and pictures as they are drawn, at the frame's size\n"
+    "  --single              with --format pdf: one PDF of all the metafiles, a page each,\n"
+    "                        named after the first (OUT/NAME.pdf)\n"
     "  --compression N       PNG compression level from 0 (fastest) to 9 (smallest); default 6\n"
     "  --quality N           JPEG quality from 1 to 100; default 90\n"
     "  --progressive         write progressive JPEG files\n"
@@ -96,6 +98,7 @@ struct TOptions {
   std::string Output;
   bool PNG = false;
   bool PDF = false;
+  bool Single = false;  // one PDF of all files
   int Compression = 6;
   int Quality = 90;
   bool Progressive = false;
@@ -159,6 +162,8 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
         return UsageError("unknown format '" + Value + "' (jpeg, png or pdf)");
       Options.PNG = Value == "png";
       Options.PDF = Value == "pdf";
+    } else if (Arg == "--single") {
+      Options.Single = true;
     } else if (Arg == "--compression" && HasValue) {
       double Level = 0;
       if (!ParseNumber(argv[++I], Level) || Level < 0 || Level > 9 || Level != static_cast<int>(Level))
@@ -217,6 +222,7 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
     }
   }
   if (Options.Files.empty()) return UsageError("no metafile given");
+  if (Options.Single && !Options.PDF) return UsageError("--single writes one PDF: it needs --format pdf");
   if (Options.Output.empty()) return UsageError("no output folder given (-o OUT)");
   if ((Options.Width > 0 || Options.Height > 0) && (Options.Dpi > 0 || Options.Scale > 0))
     return UsageError("--width and --height set the size themselves: give no --dpi or --scale with them");
@@ -303,13 +309,22 @@ std::unique_ptr<TqdCustomGraphicsEngine> MakeEngine(const TOptions& Options) {
   return Engine;
 }
 
-// Renders one metafile, or raises with the reason when no page can be made. Admit is called
-// with the page's pixels before the page is drawn.
-TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
-                    const std::u16string& PageBase, const TAdmission& Admit) {
+// A metafile read for its page, with its picture frame in the pixels of the device it was
+// drawn for and the size of its page.
+struct TPageSource {
   TMetafile Metafile;
-  Metafile.LoadFromFile(File);
-  const TEnhMetaFile& Data = *Metafile.GetHandle();
+  RECT Device{};
+  TPageSize Size{};
+  std::u16string Cut;  // why the file is short, when it is
+};
+
+// Reads one metafile for its page, or raises with the reason when no page can be made. Admit is
+// called with the page's pixels before the page is drawn.
+std::unique_ptr<TPageSource> ReadPageSource(const TOptions& Options, const std::u16string& File,
+                                            const TAdmission& Admit) {
+  auto Source = std::make_unique<TPageSource>();
+  Source->Metafile.LoadFromFile(File);
+  const TEnhMetaFile& Data = *Source->Metafile.GetHandle();
   const TEnhMetaFile::TInches Frame = Data.FrameInches();
   if (!(Frame.Width > 0) || !(Frame.Height > 0))
     RaiseError(EInvalidGraphic(u"the picture has no size"));
@@ -321,49 +336,70 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
         u"the page would have " + IntToStr(Size.Width) + u" x " + IntToStr(Size.Height) +
             u" = " + IntToStr(Pixels) + u" pixels",
         u"--max-pixels")));
+  Source->Device = Data.FramePixels();
+  Source->Size = Size;
+  if (Data.Truncated())
+    Source->Cut = u"the file ends after " + IntToStr(int64_t(Data.Bytes().size())) + u" of the " +
+                  IntToStr(int64_t(Data.Header().Bytes)) + u" bytes its header counts";
+  if (!Source->Cut.empty() && Options.Strict) RaiseError(EInvalidGraphic(Source->Cut));
   Admit(Pixels);
+  return Source;
+}
 
-  // The items are made in pixels of the device the metafile was drawn for, on a page of its
-  // frame there; the engine's scale then brings that page to the size chosen.
-  const RECT Device = Data.FramePixels();
-  const double DeviceWidth = std::max(double(Device.Right) - Device.Left, 1.0);
-  const double DeviceHeight = std::max(double(Device.Bottom) - Device.Top, 1.0);
-  const std::unique_ptr<TqdCustomGraphicsEngine> EnginePtr = MakeEngine(Options);
-  TqdCustomGraphicsEngine& Engine = *EnginePtr;
+// The engine's settings for the pages of every file: no dialog, nothing opened, pixels, no
+// margins, the background; all pages named Name.
+void SetUpEngine(TqdCustomGraphicsEngine& Engine, const TOptions& Options, const std::u16string& Name) {
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muPixels);
   TqdPageSettings* Page = Engine.GetPage();
   Page->SetPaperSize(Custom);
-  Page->SetWidth(DeviceWidth);
-  Page->SetHeight(DeviceHeight);
   Page->SetLeftMargin(0);
   Page->SetTopMargin(0);
   Page->SetRightMargin(0);
   Page->SetBottomMargin(0);
   Engine.SetBackgroundColor(Options.Background);
-  Engine.SetScaleX(double(Size.Width) / DeviceWidth);
-  Engine.SetScaleY(double(Size.Height) / DeviceHeight);
-  Engine.SetOnNeedFileName([&PageBase](TqdCustomDocumentEngine*, std::u16string& FileName,
-                                       int32_t) { FileName = PageBase; });
-  TOutcome Outcome;
-  const std::u16string Cut =
-      Data.Truncated() ? u"the file ends after " + IntToStr(int64_t(Data.Bytes().size())) +
-                             u" of the " + IntToStr(int64_t(Data.Header().Bytes)) +
-                             u" bytes its header counts"
-                       : u"";
-  if (!Cut.empty() && Options.Strict) RaiseError(EInvalidGraphic(Cut));
-  Engine.BeginDoc();
-  // The picture's frame becomes the page: its top-left corner goes to the page's origin. A bad
-  // record ends the conversion; what the records before it made is still written.
+  Engine.SetOnNeedFileName([Name](TqdCustomDocumentEngine*, std::u16string& FileName, int32_t) { FileName = Name; });
+}
+
+// The items are made in pixels of the device the metafile was drawn for, on a page of its
+// frame there; the engine's scale then brings that page to the size chosen. Sets the page that
+// the next BeginDoc or NewPage starts.
+void SetUpPage(TqdCustomGraphicsEngine& Engine, const TPageSource& Source) {
+  const double DeviceWidth = std::max(double(Source.Device.Right) - Source.Device.Left, 1.0);
+  const double DeviceHeight = std::max(double(Source.Device.Bottom) - Source.Device.Top, 1.0);
+  Engine.GetPage()->SetWidth(DeviceWidth);
+  Engine.GetPage()->SetHeight(DeviceHeight);
+  Engine.SetScaleX(double(Source.Size.Width) / DeviceWidth);
+  Engine.SetScaleY(double(Source.Size.Height) / DeviceHeight);
+}
+
+// Plays the metafile on the engine's current page. The picture's frame becomes the page: its
+// top-left corner goes to the page's origin. A bad record ends the conversion; what the records
+// before it made stays on the page.
+void PlaySource(TqdCustomGraphicsEngine& Engine, TPageSource& Source, TOutcome& Outcome) {
   try {
-    Engine.PlayMetafile(-double(Device.Left), -double(Device.Top), &Metafile);
+    Engine.PlayMetafile(-double(Source.Device.Left), -double(Source.Device.Top), &Source.Metafile);
   } catch (const Exception& E) {
     Outcome.BadRecord = E.Message();
   }
   // A file is read no further than its first bad record, so only a file without one is cut.
-  if (!Cut.empty() && Outcome.BadRecord.empty())
-    Outcome.Warning = Cut + u"; rendered as far as its records are whole";
+  if (!Source.Cut.empty() && Outcome.BadRecord.empty())
+    Outcome.Warning = Source.Cut + u"; rendered as far as its records are whole";
+}
+
+// Renders one metafile, or raises with the reason when no page can be made. Admit is called
+// with the page's pixels before the page is drawn.
+TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
+                    const std::u16string& PageBase, const TAdmission& Admit) {
+  const std::unique_ptr<TPageSource> Source = ReadPageSource(Options, File, Admit);
+  const std::unique_ptr<TqdCustomGraphicsEngine> EnginePtr = MakeEngine(Options);
+  TqdCustomGraphicsEngine& Engine = *EnginePtr;
+  SetUpEngine(Engine, Options, PageBase);
+  SetUpPage(Engine, *Source);
+  TOutcome Outcome;
+  Engine.BeginDoc();
+  PlaySource(Engine, *Source, Outcome);
   Engine.EndDoc();
   Outcome.Written = PageBase + u"." + Engine.GetFileExtension();
   return Outcome;
@@ -392,6 +428,50 @@ TJobResult ConvertFile(const TOptions& Options, const std::string& File,
     Result.Err = Prefix + E.what() + "\n";
   }
   return Result;
+}
+
+// With --single: each metafile a page of one PDF named Name; a file that cannot be read is
+// reported and left out, as are its messages when it is rendered separately.
+int RenderSingle(const TOptions& Options, const std::u16string& Name) {
+  TqdPDFEngine Engine(nullptr);
+  SetUpEngine(Engine, Options, Name);
+  // Each page is processed when the next begins, with its own page size and scale.
+  Engine.GetPreferences()->SetProcessAfterEachPage(true);
+  size_t Failed = 0;
+  bool Started = false;
+  for (const std::string& File : Options.Files) {
+    const std::string Prefix = "qdrender: " + File + ": ";
+    try {
+      const std::unique_ptr<TPageSource> Source = ReadPageSource(Options, Utf8ToWide(File), [](int64_t) {});
+      SetUpPage(Engine, *Source);
+      if (Started)
+        Engine.NewPage();
+      else
+        Engine.BeginDoc();
+      Started = true;
+      TOutcome Outcome;
+      PlaySource(Engine, *Source, Outcome);
+      if (!Outcome.Warning.empty())
+        std::fprintf(stderr, "%swarning: %s\n", Prefix.c_str(), ForTerminal(Outcome.Warning).c_str());
+      if (!Outcome.BadRecord.empty()) {
+        ++Failed;
+        std::fprintf(stderr, "%s%s; the page shows what the records before it draw\n", Prefix.c_str(),
+                     ForTerminal(Outcome.BadRecord).c_str());
+      }
+    } catch (const Exception& E) {
+      ++Failed;
+      std::fprintf(stderr, "%s%s\n", Prefix.c_str(), ForTerminal(E.Message()).c_str());
+    }
+  }
+  if (!Started) return 1;
+  try {
+    Engine.EndDoc();
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "qdrender: %s\n", ForTerminal(E.Message()).c_str());
+    return 1;
+  }
+  std::printf("%s\n", WideToUtf8(Name + u"." + Engine.GetFileExtension()).c_str());
+  return Failed == 0 ? 0 : 1;
 }
 
 // What a page pixel takes while the page is drawn and written: its bitmap and the encoder's
@@ -429,6 +509,8 @@ int main(int argc, char** argv) {
   std::vector<std::u16string> PageBases;
   for (const std::string& File : Options.Files)
     PageBases.push_back(PageName(Folder, Utf8ToWide(File), Used));
+
+  if (Options.Single) return RenderSingle(Options, PageBases[0]);
 
   size_t Failed = 0;
   TJobs Jobs;

@@ -618,3 +618,31 @@ TEST(QdRender, FormatPdfWritesVectorPages) {
     EXPECT_EQ(Page.pixel(X, 50), Expected) << X;
   }
 }
+
+// --single: one PDF of every metafile that can be read, a page each, named after the first; a
+// file that cannot be read is reported, left out, and fails the run.
+TEST(QdRender, SingleWritesOnePdfOfAllFiles) {
+  if (std::system("command -v pdftoppm pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "first.emf", RedThenBlue());
+  WriteBytes(Temp.Path() / "broken.emf", std::vector<Byte>{'n', 'o', 't'});
+  WriteBytes(Temp.Path() / "second.emf", RedThenBlue());
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "first.emf") + " " + Quoted(Temp.Path() / "broken.emf") + " " +
+                             Quoted(Temp.Path() / "second.emf") + " --format pdf --single -o " + Quoted(Out));
+  EXPECT_EQ(Run.Status, 1) << Run.Err;
+  EXPECT_EQ(Run.Out, (Out / "first.pdf").string() + "\n");
+  EXPECT_NE(Run.Err.find("broken.emf: "), std::string::npos) << Run.Err;
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"first.pdf"}));
+  const TRun Info = RunProgram("pdfinfo", Quoted(Out / "first.pdf"));
+  EXPECT_NE(Info.Out.find("Pages:           2\n"), std::string::npos) << Info.Out;
+  ASSERT_EQ(std::system(("pdftoppm -png -r 96 -f 2 -l 2 -singlefile " + Quoted(Out / "first.pdf") + " " +
+                         Quoted(Temp.Path() / "page")).c_str()),
+            0);
+  const QImage Page = QImage(QString::fromStdString((Temp.Path() / "page.png").string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  EXPECT_EQ(Page.pixel(50, 50), Red);
+  EXPECT_EQ(Page.pixel(150, 50), qRgb(0, 0, 255));
+  // Without --format pdf there is no single file to write.
+  EXPECT_EQ(RunRender("a.emf -o /tmp --single").Status, 2);
+}
