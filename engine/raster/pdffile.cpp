@@ -8,7 +8,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 
-#include "pdfinfo.h"
+#include "pdfdocinfo.h"
 #include "qdConsts3.h"
 #include "qdDocResStrs.h"
 #include "qdDocUtils.h"

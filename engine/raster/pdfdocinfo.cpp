@@ -1,5 +1,5 @@
 // The incremental update that gives a PDF file its document info.
-#include "pdfinfo.h"
+#include "pdfdocinfo.h"
 
 #include <QRegularExpression>
 
