@@ -1,5 +1,5 @@
 // The poster job, step by step: the photograph at the top left of a page of its own size, three
-// lines of large text turned by 5 degrees over it, one JPEG (or PNG) file per poster.
+// lines of large text turned by 5 degrees over it, one JPEG (or PNG, or PDF) file per poster.
 #include "Posters.h"
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "jpeg.h"
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
@@ -18,15 +19,16 @@ struct TPosterText {
 };
 
 // One poster: the photograph drawn into (0, 0, 640, 480) and the three lines over it.
-void DrawPoster(TqdRasterFileEngine* AEngine, TJPEGImage* APhoto, const TPosterText (&ALines)[3]) {
+void DrawPoster(TqdCustomGraphicsEngine* AEngine, TJPEGImage* APhoto, const TPosterText (&ALines)[3]) {
   AEngine->BeginDoc();
   AEngine->DrawImage(qdRect(0, 0, 640, 480), APhoto);
   for (const TPosterText& Line : ALines) AEngine->TextOut(Line.X, Line.Y, Line.Text);
   AEngine->EndDoc();
 }
 
-// The engine of the job's format: progressive JPEG at quality 80, or PNG.
-std::unique_ptr<TqdRasterFileEngine> MakePosterEngine(const TPosterJob& AJob) {
+// The engine of the job's format: progressive JPEG at quality 80, PNG or PDF.
+std::unique_ptr<TqdCustomGraphicsEngine> MakePosterEngine(const TPosterJob& AJob) {
+  if (AJob.PDF) return std::make_unique<TqdPDFEngine>(nullptr);
   if (AJob.PNG) return std::make_unique<TqdPNGEngine>(nullptr);
   auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
   Engine->SetProgressiveEncoding(true);
@@ -50,7 +52,7 @@ void MakeProtestPosters(const TPosterJob& AJob) {
     if (AJob.Strict) RaiseError(EInvalidGraphic(Warning));
     if (AJob.OnWarning) AJob.OnWarning(Warning);
   }
-  const std::unique_ptr<TqdRasterFileEngine> Engine = MakePosterEngine(AJob);
+  const std::unique_ptr<TqdCustomGraphicsEngine> Engine = MakePosterEngine(AJob);
 
   // The names the engine forms for its page files, reported once the poster is complete.
   std::vector<std::u16string> Written;

@@ -1,5 +1,5 @@
 // The poster job of the program: two posters composed from one photograph and written as JPEG
-// (or PNG) files through the JPEG (or PNG) engine. The window's button and the qdposter tool both run it.
+// (or PNG, or PDF) files through the JPEG (or PNG, or PDF) engine. The window's button and the qdposter tool both run it.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,9 @@ struct TPosterJob {
   std::u16string Photo = u"protest.jpg";
   // Posters written as PNG files (Protest11.png, Protest21.png) instead of JPEG.
   bool PNG = false;
+  // Posters written as PDF files (Protest1.pdf, Protest2.pdf: one file per poster) instead of
+  // JPEG; takes precedence over PNG.
+  bool PDF = false;
   // Folder that receives Protest11.jpg and Protest21.jpg, with a trailing '/'; empty: the
   // current folder.
   std::u16string OutputFolder;

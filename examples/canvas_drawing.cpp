@@ -3,18 +3,20 @@
 // Chart1.jpg (Chart1.png).
 // What is drawn on the canvas becomes items of the page, drawn after the page's other items.
 //
-//   canvas_drawing [--png] FOLDER
+//   canvas_drawing [--png | --pdf] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
 
-// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files,
+// TqdPDFEngine all of them as one PDF file.
 template <typename TEngine>
 void WriteChart(const std::filesystem::path& Folder) {
   TEngine Engine(nullptr);
@@ -68,18 +70,20 @@ void WriteChart(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: as one PDF file.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: canvas_drawing [--png] FOLDER\n");
+    std::fprintf(stderr, "Usage: canvas_drawing [--png | --pdf] FOLDER\n");
     return 2;
   }
   try {
-    PNG ? WriteChart<TqdPNGEngine>(argv[1]) : WriteChart<TqdJPEGEngine>(argv[1]);
+    PDF   ? WriteChart<TqdPDFEngine>(argv[1])
+    : PNG ? WriteChart<TqdPNGEngine>(argv[1]) : WriteChart<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "canvas_drawing: %s\n", E.what());
     return 1;

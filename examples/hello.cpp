@@ -1,16 +1,18 @@
 // The smallest program of the engine: one line of text on an A4 page, written as hello1.jpg in
 // the folder named on the command line (the README shows its core); with --png as hello1.png.
 //
-//   hello [--png] FOLDER
+//   hello [--png | --pdf] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
-// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files,
+// TqdPDFEngine all of them as one PDF file.
 template <typename TEngine>
 void WriteHello(const std::filesystem::path& Folder) {
   TEngine Engine(nullptr);
@@ -22,15 +24,17 @@ void WriteHello(const std::filesystem::path& Folder) {
 }
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: as one PDF file.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   const std::filesystem::path Folder = argc > 1 ? argv[1] : ".";
   try {
-    PNG ? WriteHello<TqdPNGEngine>(Folder) : WriteHello<TqdJPEGEngine>(Folder);
+    PDF   ? WriteHello<TqdPDFEngine>(Folder)
+    : PNG ? WriteHello<TqdPNGEngine>(Folder) : WriteHello<TqdJPEGEngine>(Folder);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "hello: %s\n", E.what());
     return 1;

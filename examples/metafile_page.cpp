@@ -2,13 +2,14 @@
 // at its own size and once stretched into a rectangle; its figures and text become items of
 // the page. Without a file of your own the program first draws Badge.emf into the folder.
 //
-//   metafile_page [--png] FOLDER [FILE.emf]     writes Badges1.jpg (Badges1.png)
+//   metafile_page [--png | --pdf] FOLDER [FILE.emf]     writes Badges1.jpg (Badges1.png)
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
@@ -36,7 +37,8 @@ void DrawBadge(const std::u16string& FileName) {
   Badge.SaveToFile(FileName);
 }
 
-// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files,
+// TqdPDFEngine all of them as one PDF file.
 template <typename TEngine>
 void WriteBadges(const std::filesystem::path& Folder, const std::u16string& MetafileName) {
   TMetafile Metafile;
@@ -60,14 +62,15 @@ void WriteBadges(const std::filesystem::path& Folder, const std::u16string& Meta
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: as one PDF file.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: metafile_page [--png] FOLDER [FILE.emf]\n");
+    std::fprintf(stderr, "Usage: metafile_page [--png | --pdf] FOLDER [FILE.emf]\n");
     return 2;
   }
   try {
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
       MetafileName = (Folder / "Badge.emf").u16string();
       DrawBadge(MetafileName);
     }
-    PNG ? WriteBadges<TqdPNGEngine>(Folder, MetafileName)
+    PDF   ? WriteBadges<TqdPDFEngine>(Folder, MetafileName)
+    : PNG ? WriteBadges<TqdPNGEngine>(Folder, MetafileName)
         : WriteBadges<TqdJPEGEngine>(Folder, MetafileName);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "metafile_page: %s\n", E.what());

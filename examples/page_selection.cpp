@@ -1,18 +1,20 @@
 // Choosing the pages to render: a five-page document of which only pages 2, 4 and 5 are
 // processed and written (Page2.jpg, Page4.jpg, Page5.jpg, or .png); the others are recorded and dropped.
 //
-//   page_selection [--png] FOLDER
+//   page_selection [--png | --pdf] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
 
-// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files,
+// TqdPDFEngine all of them as one PDF file.
 template <typename TEngine>
 void WritePages(const std::filesystem::path& Folder) {
   TEngine Engine(nullptr);
@@ -47,18 +49,20 @@ void WritePages(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: as one PDF file.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: page_selection [--png] FOLDER\n");
+    std::fprintf(stderr, "Usage: page_selection [--png | --pdf] FOLDER\n");
     return 2;
   }
   try {
-    PNG ? WritePages<TqdPNGEngine>(argv[1]) : WritePages<TqdJPEGEngine>(argv[1]);
+    PDF   ? WritePages<TqdPDFEngine>(argv[1])
+    : PNG ? WritePages<TqdPNGEngine>(argv[1]) : WritePages<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "page_selection: %s\n", E.what());
     return 1;

@@ -5,7 +5,7 @@
 // item is placed below the one before it with GetNextFreeY, so no position is worked out from
 // the margins. It then reads every page it wrote back and checks it.
 //
-//   report [--png] FOLDER [PHOTO.jpg]   writes Report1.jpg, Report2.jpg, ... (Report1.png, ...)
+//   report [--png | --pdf] FOLDER [PHOTO.jpg]   writes Report1.jpg, Report2.jpg, ... (Report1.png, ...)
 //                                       into FOLDER; without a photograph the table follows
 //                                       the paragraph directly
 #include <QImageReader>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::u16string RowText(int Row, int Column) {
   }
 }
 
-void SetUpPage(TqdRasterFileEngine& Engine) {
+void SetUpPage(TqdCustomGraphicsEngine& Engine) {
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muMM);
@@ -58,7 +59,7 @@ void SetUpPage(TqdRasterFileEngine& Engine) {
 
 // The header and the footer: text boxes without frame lines on a clear brush, so that the
 // page border's rules along the margins stay visible.
-void WriteBands(TqdRasterFileEngine& Engine) {
+void WriteBands(TqdCustomGraphicsEngine& Engine) {
   TqdFrame* Frame = Engine.GetFrame();
   Frame->SetIsLeft(false);
   Frame->SetIsTop(false);
@@ -86,14 +87,14 @@ void WriteBands(TqdRasterFileEngine& Engine) {
   Engine.GetBrush()->SetStyle(bsSolid);
 }
 
-void WriteParagraph(TqdRasterFileEngine& Engine, double Y, const std::u16string& Text) {
+void WriteParagraph(TqdCustomGraphicsEngine& Engine, double Y, const std::u16string& Text) {
   Engine.BeginPara(Y);  // the paragraph starts at Y of the content band
   Engine.TextOut(Text);
   Engine.EndPara();
 }
 
 // The photograph 70 mm wide at Y, in its own proportions, with a caption beside it.
-void DrawPhotograph(TqdRasterFileEngine& Engine, double Y, TJPEGImage& Photo) {
+void DrawPhotograph(TqdCustomGraphicsEngine& Engine, double Y, TJPEGImage& Photo) {
   const double Height = 70.0 * Photo.GetHeight() / Photo.GetWidth();
   Engine.GetImageSettings()->SetStretch(true);  // drawn into the rectangle, not at its own size
   Engine.DrawImage(qdRect(0, Y, 70, Y + Height), &Photo);
@@ -106,7 +107,7 @@ void DrawPhotograph(TqdRasterFileEngine& Engine, double Y, TJPEGImage& Photo) {
   Engine.GetBrush()->SetStyle(bsSolid);
 }
 
-void WriteTable(TqdRasterFileEngine& Engine, double Y) {
+void WriteTable(TqdCustomGraphicsEngine& Engine, double Y) {
   TqdTableSettings* Settings = Engine.GetTableSettings();
   Settings->SetColumnWidth(45);  // 4 x 45 mm: the width between the margins
   Settings->SetEnableTitle(true);
@@ -139,7 +140,7 @@ void WriteTable(TqdRasterFileEngine& Engine, double Y) {
 }
 
 // Writes the report; returns its page count.
-int32_t WriteReport(TqdRasterFileEngine& Engine, TJPEGImage* Photo) {
+int32_t WriteReport(TqdCustomGraphicsEngine& Engine, TJPEGImage* Photo) {
   Engine.BeginDoc();
   WriteBands(Engine);
 
@@ -182,14 +183,15 @@ bool CheckPages(const std::filesystem::path& Folder, int32_t Pages, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: as one PDF file, Report.pdf.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "Usage: report [--png] FOLDER [PHOTO.jpg]\n");
+    std::fprintf(stderr, "Usage: report [--png | --pdf] FOLDER [PHOTO.jpg]\n");
     return 2;
   }
   const std::filesystem::path Folder = argv[1];
@@ -198,8 +200,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(Folder);
     TJPEGImage Photo;
     if (argc == 3) Photo.LoadFromFile(std::filesystem::path(argv[2]).u16string());
-    std::unique_ptr<TqdRasterFileEngine> Engine;
-    if (PNG)
+    std::unique_ptr<TqdCustomGraphicsEngine> Engine;
+    if (PDF)
+      Engine = std::make_unique<TqdPDFEngine>(nullptr);
+    else if (PNG)
       Engine = std::make_unique<TqdPNGEngine>(nullptr);
     else
       Engine = std::make_unique<TqdJPEGEngine>(nullptr);
@@ -210,7 +214,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "report: %s\n", E.what());
     return 1;
   }
-  if (!CheckPages(Folder, Pages, PNG ? ".png" : ".jpg")) return 1;
+  if (PDF ? !std::filesystem::exists(Folder / "Report.pdf") : !CheckPages(Folder, Pages, PNG ? ".png" : ".jpg")) return 1;
   std::printf("%d pages written\n", Pages);
   return 0;
 }

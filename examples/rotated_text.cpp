@@ -1,18 +1,20 @@
 // Rotated text on a 600 x 400 pixel card: a line turned by 30 degrees, a label running up the
 // left edge, a column of letters and a centred line, written as Card1.jpg (Card1.png).
 //
-//   rotated_text [--png] FOLDER
+//   rotated_text [--png | --pdf] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
 
-// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files,
+// TqdPDFEngine all of them as one PDF file.
 template <typename TEngine>
 void WriteCard(const std::filesystem::path& Folder) {
   TEngine Engine(nullptr);
@@ -58,18 +60,20 @@ void WriteCard(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: as one PDF file.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: rotated_text [--png] FOLDER\n");
+    std::fprintf(stderr, "Usage: rotated_text [--png | --pdf] FOLDER\n");
     return 2;
   }
   try {
-    PNG ? WriteCard<TqdPNGEngine>(argv[1]) : WriteCard<TqdJPEGEngine>(argv[1]);
+    PDF   ? WriteCard<TqdPDFEngine>(argv[1])
+    : PNG ? WriteCard<TqdPNGEngine>(argv[1]) : WriteCard<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "rotated_text: %s\n", E.what());
     return 1;

@@ -2,8 +2,10 @@
 // would before it sends the pages on. The stream receives each page's JPEG datastream after the
 // one before; the end of each page is noted as it is written, and the pages are then saved from
 // memory as Ticket-1.jpg and Ticket-2.jpg (with --png, PNG files Ticket-1.png and Ticket-2.png).
+// With --pdf the stream receives one PDF document of both pages when the document ends, saved
+// as Tickets.pdf.
 //
-//   stream_output [--png] FOLDER
+//   stream_output [--png | --pdf] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,12 +15,14 @@
 #include <vector>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
 
 // Renders the tickets into Stream; returns where each page ends in it. TEngine: TqdJPEGEngine
-// for JPEG pages, TqdPNGEngine for PNG pages.
+// for JPEG pages, TqdPNGEngine for PNG pages, TqdPDFEngine for a PDF document (written whole
+// when the document ends: its pages end nowhere in between).
 template <typename TEngine>
 std::vector<int64_t> RenderTickets(TMemoryStream& Stream) {
   TEngine Engine(nullptr);
@@ -53,18 +57,28 @@ std::vector<int64_t> RenderTickets(TMemoryStream& Stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: one PDF document.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: stream_output [--png] FOLDER\n");
+    std::fprintf(stderr, "Usage: stream_output [--png | --pdf] FOLDER\n");
     return 2;
   }
   try {
     TMemoryStream Stream;
+    if (PDF) {
+      RenderTickets<TqdPDFEngine>(Stream);
+      const std::filesystem::path File = std::filesystem::path(argv[1]) / "Tickets.pdf";
+      std::ofstream Out(File, std::ios::binary);
+      Out.write(reinterpret_cast<const char*>(Stream.GetMemory()), static_cast<std::streamsize>(Stream.GetSize()));
+      if (!Out) throw std::runtime_error("cannot write " + File.string());
+      std::printf("%s: %lld bytes\n", File.c_str(), static_cast<long long>(Stream.GetSize()));
+      return 0;
+    }
     const std::vector<int64_t> PageEnds =
         PNG ? RenderTickets<TqdPNGEngine>(Stream) : RenderTickets<TqdJPEGEngine>(Stream);
     const std::string Extension = PNG ? ".png" : ".jpg";

@@ -1,13 +1,14 @@
 // A page with text and an image: a heading, a few lines of text and a picture stretched into a
 // rectangle, on an A5 page with 15 mm margins, written as Letter1.jpg (Letter1.png).
 //
-//   text_and_image [--png] FOLDER
+//   text_and_image [--png | --pdf] FOLDER
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 
 namespace {
@@ -26,7 +27,8 @@ void PaintPicture(TBitmap& Picture) {
   }
 }
 
-// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files.
+// TEngine: TqdJPEGEngine writes JPEG pages, TqdPNGEngine the same pages as PNG files,
+// TqdPDFEngine all of them as one PDF file.
 template <typename TEngine>
 void WriteLetter(const std::filesystem::path& Folder) {
   TEngine Engine(nullptr);
@@ -66,18 +68,20 @@ void WriteLetter(const std::filesystem::path& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --png before the folder: the same pages as PNG files.
+  // --png before the folder: the same pages as PNG files; --pdf: as one PDF file.
   const bool PNG = argc > 1 && std::string(argv[1]) == "--png";
-  if (PNG) {
+  const bool PDF = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (PNG || PDF) {
     --argc;
     ++argv;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: text_and_image [--png] FOLDER\n");
+    std::fprintf(stderr, "Usage: text_and_image [--png | --pdf] FOLDER\n");
     return 2;
   }
   try {
-    PNG ? WriteLetter<TqdPNGEngine>(argv[1]) : WriteLetter<TqdJPEGEngine>(argv[1]);
+    PDF   ? WriteLetter<TqdPDFEngine>(argv[1])
+    : PNG ? WriteLetter<TqdPNGEngine>(argv[1]) : WriteLetter<TqdJPEGEngine>(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "text_and_image: %s\n", E.what());
     return 1;

@@ -26,9 +26,20 @@ QSize TRasterDC::SurfaceSize() const {
 void TRasterDC::SetIntegerFastPath(bool Value) { FImpl->IntegerFastPath = Value; }
 
 QRegion TRasterDC::TargetClip() const {
-  // The surface may be larger than the target (the screen's context paints one pixel).
-  if (FTarget == nullptr) return QRegion();
+  // The surface may be larger than the target (the screen's context paints one pixel); a
+  // context that paints elsewhere than a target paints its whole surface.
+  if (FTarget == nullptr) return EffectiveClip();
   return EffectiveClip().intersected(FTarget->rect());
+}
+
+bool TRasterDC::CanPaint() const { return FTarget != nullptr; }
+
+bool TRasterDC::PaintOnSurface(const std::function<void(QPainter&)>& Paint) {
+  if (FTarget == nullptr || FTarget->isNull()) return false;
+  QPainter Painter(FTarget);
+  if (!Painter.isActive()) return false;
+  Paint(Painter);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -72,6 +83,21 @@ TRasterPaint TRasterDC::BrushPaint(HBRUSH Brush) const {
 // From device figures to pixels
 // ---------------------------------------------------------------------------------------------
 
+QPainterPath GeometricStroke(const QPainterPath& Device, const TRasterPen& Pen, bool Dashed) {
+  QPainterPathStroker Stroker;
+  Stroker.setWidth(Pen.Width);
+  Stroker.setCapStyle(Pen.Cap);
+  Stroker.setJoinStyle(Pen.Join);
+  Stroker.setMiterLimit(Pen.MiterLimit);
+  if (Dashed && !Pen.Dashes.empty()) {
+    QList<qreal> Pattern;  // in widths of the pen
+    for (double D : Pen.Dashes) Pattern << std::max(D / Pen.Width, 1.0 / 64);
+    if (Pattern.size() % 2 != 0) Pattern << Pattern;
+    Stroker.setDashPattern(Pattern);
+  }
+  return Stroker.createStroke(Device);
+}
+
 void TRasterDC::DrawFigure(const QPainterPath& Device, TFigureKind Kind, Qt::FillRule Rule) {
   if (FImpl->PathOpen) {
     QPainterPath& Path = FImpl->Path;
@@ -85,7 +111,7 @@ void TRasterDC::DrawFigure(const QPainterPath& Device, TFigureKind Kind, Qt::Fil
     FImpl->FigureOpen = Kind == fkOpen || Kind == fkContinued;
     return;
   }
-  if (FTarget == nullptr) return;
+  if (!CanPaint()) return;
   if (Kind == fkFilled) {
     const TRasterPaint& Brush = CurrentBrush();
     if (Brush.Visible) FillDevicePath(Device, Rule, Brush, PenRop());
@@ -140,20 +166,9 @@ void TRasterDC::StrokeDevicePath(const QPainterPath& Device, const TRasterPen& P
     PaintCoverage(Pixels, Clip, On, Pen.Paint, PenRop());
     return;
   }
-  QPainterPathStroker Stroker;
-  Stroker.setWidth(Pen.Width);
-  Stroker.setCapStyle(Pen.Cap);
-  Stroker.setJoinStyle(Pen.Join);
-  Stroker.setMiterLimit(Pen.MiterLimit);
   TCoverage Full;
-  if (Gaps) Full = CoverPath(Stroker.createStroke(Device), Qt::WindingFill, Limit);
-  if (!Pen.Dashes.empty()) {
-    QList<qreal> Pattern;  // in widths of the pen
-    for (double D : Pen.Dashes) Pattern << std::max(D / Pen.Width, 1.0 / 64);
-    if (Pattern.size() % 2 != 0) Pattern << Pattern;
-    Stroker.setDashPattern(Pattern);
-  }
-  const TCoverage On = CoverPath(Stroker.createStroke(Device), Qt::WindingFill, Limit);
+  if (Gaps) Full = CoverPath(GeometricStroke(Device, Pen, false), Qt::WindingFill, Limit);
+  const TCoverage On = CoverPath(GeometricStroke(Device, Pen, true), Qt::WindingFill, Limit);
   ChargeWork(Area(On.Bounds) * (Gaps ? 2 : 1));
   if (Gaps) PaintCoverage(Pixels, Clip, Subtract(Full, On), Background, PenRop());
   PaintCoverage(Pixels, Clip, On, Pen.Paint, PenRop());
@@ -214,7 +229,7 @@ QRegion DeviceRegion(const TDeviceContext& DC, const QRegion& Logical) {
 }  // namespace
 
 int TRasterDC::FillRect(const RECT& Rect, HBRUSH Brush) {
-  if (FTarget == nullptr) return 0;
+  if (!CanPaint()) return 0;
   const TRasterPaint Paint = BrushPaint(Brush);
   if (!Paint.Visible) return 0;
   FillDeviceRegion(DeviceRegionOfRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom), Paint, RopPatCopy);
@@ -222,7 +237,7 @@ int TRasterDC::FillRect(const RECT& Rect, HBRUSH Brush) {
 }
 
 int TRasterDC::FrameRect(const RECT& Rect, HBRUSH Brush) {
-  if (FTarget == nullptr || Rect.IsEmpty()) return 0;
+  if (!CanPaint() || Rect.IsEmpty()) return 0;
   const TRasterPaint Paint = BrushPaint(Brush);
   if (!Paint.Visible) return 0;
   // A border one logical unit wide inside the rectangle.
@@ -236,7 +251,7 @@ int TRasterDC::FrameRect(const RECT& Rect, HBRUSH Brush) {
 
 BOOL TRasterDC::FillRgn(HRGN Rgn, HBRUSH Brush) {
   const TGdiRegion* R = AsRegion(Rgn);
-  if (FTarget == nullptr || R == nullptr) return FALSE;
+  if (!CanPaint() || R == nullptr) return FALSE;
   const TRasterPaint Paint = BrushPaint(Brush);
   if (!Paint.Visible) return FALSE;
   FillDeviceRegion(DeviceRegion(*this, R->Region), Paint, PenRop());
@@ -247,7 +262,7 @@ BOOL TRasterDC::PaintRgn(HRGN Rgn) { return FillRgn(Rgn, FState.Brush); }
 
 BOOL TRasterDC::FrameRgn(HRGN Rgn, HBRUSH Brush, int Width, int Height) {
   const TGdiRegion* R = AsRegion(Rgn);
-  if (FTarget == nullptr || R == nullptr || Width <= 0 || Height <= 0) return FALSE;
+  if (!CanPaint() || R == nullptr || Width <= 0 || Height <= 0) return FALSE;
   const TRasterPaint Paint = BrushPaint(Brush);
   if (!Paint.Visible) return FALSE;
   const QTransform M = LogicalToDevice();
@@ -265,7 +280,7 @@ BOOL TRasterDC::FrameRgn(HRGN Rgn, HBRUSH Brush, int Width, int Height) {
 
 BOOL TRasterDC::InvertRgn(HRGN Rgn) {
   const TGdiRegion* R = AsRegion(Rgn);
-  if (FTarget == nullptr || R == nullptr) return FALSE;
+  if (!CanPaint() || R == nullptr) return FALSE;
   FillDeviceRegion(DeviceRegion(*this, R->Region), SolidPaint(0), RopIndex(DSTINVERT));
   return TRUE;
 }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <functional>
 #include <memory>
 
 #include "devicecontext.h"
@@ -15,6 +16,7 @@
 
 struct TRasterPen;
 struct TRasterPaint;
+class QPainter;
 
 class TRasterDC : public TDeviceContext {
  public:
@@ -99,6 +101,35 @@ class TRasterDC : public TDeviceContext {
   int StretchImage(int XDest, int YDest, int DestWidth, int DestHeight, const QImage& Image, DWORD Rop);
 
  protected:
+  // ----- the painting of figures, regions, text and block transfers -----
+  // The geometry above (which device figure a call makes, which pixels a rectangle or a clip
+  // covers) is the same for every surface; these turn the finished device figures into paint.
+  // The raster context paints the target's pixels; a context on another kind of surface (the
+  // vector context of vectordc.h) replaces them. Device coordinates name pixels: a fill covers
+  // the pixels whose centres lie inside the figure, a pen runs along the pixels the outline
+  // passes through.
+  // True when drawing calls have somewhere to paint; false without a target.
+  virtual bool CanPaint() const;
+  virtual void FillDevicePath(const QPainterPath& Device, Qt::FillRule Rule, const TRasterPaint& Paint, Byte Rop);
+  virtual void StrokeDevicePath(const QPainterPath& Device, const TRasterPen& Pen);
+  virtual void FillDeviceRegion(const QRegion& Device, const TRasterPaint& Paint, Byte Rop);
+  // Runs Paint with a painter on the surface whose transform maps device pixels to the
+  // surface (identity for an image) and that has no clip; false when there is none.
+  virtual bool PaintOnSurface(const std::function<void(QPainter&)>& Paint);
+  // One block transfer to the logical rectangle (X, Y, Width, Height), exact also for sums of
+  // coordinates beyond the integer range. Source (null when the operation needs none) is read
+  // over SourceRect, in its pixels, mirrored where the rectangle's size is negative; a monochrome source is drawn in the text and background colours, and a
+  // colour source on a monochrome target turns white where it has SourceBk. With a Mask, its
+  // 1 bits take the foreground operation (bits 16-23 of Rop), its 0 bits the background one
+  // (bits 24-31).
+  virtual BOOL Transfer(double X, double Y, double Width, double Height, const QImage* Source, bool SourceMono,
+                        COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask,
+                        int YMask, DWORD Rop);
+  const TRasterPen& CurrentPen();
+  const TRasterPaint& CurrentBrush();
+  // The binary raster operation of the pen as a ternary one.
+  Byte PenRop() const;
+
   // ----- for the text output of rasterdc_text.cpp and other drawing of subclasses -----
   // True between BeginPath and EndPath: figures then go into the path instead of the target.
   bool PathOpen() const;
@@ -115,8 +146,6 @@ class TRasterDC : public TDeviceContext {
   enum TFigureKind { fkOpen, fkContinued, fkFilled };
   enum TBoxKind { bkRectangle, bkRoundRect, bkEllipse, bkArc, bkPie, bkChord };
 
-  const TRasterPen& CurrentPen();
-  const TRasterPaint& CurrentBrush();
   // The paint of any brush handle; small values stand for system colours (COLOR_ index + 1).
   TRasterPaint BrushPaint(HBRUSH Brush) const;
   // Device pixels per logical unit (the geometric mean of both axes of the mapping).
@@ -124,9 +153,6 @@ class TRasterDC : public TDeviceContext {
   // Draws a figure given in device coordinates: filled with the brush (Rule) when fkFilled,
   // then outlined with the pen; inside a path bracket it is added to the path instead.
   void DrawFigure(const QPainterPath& Device, TFigureKind Kind, Qt::FillRule Rule);
-  void FillDevicePath(const QPainterPath& Device, Qt::FillRule Rule, const TRasterPaint& Paint, Byte Rop);
-  void StrokeDevicePath(const QPainterPath& Device, const TRasterPen& Pen);
-  void FillDeviceRegion(const QRegion& Device, const TRasterPaint& Paint, Byte Rop);
   // The device figure of a logical bounding box (rectangle, ellipse, rounded rectangle, arc,
   // pie, chord). Start and End are the radial points of arcs, pies and chords; Corner is the
   // corner ellipse of a rounded rectangle. In GM_COMPATIBLE the box loses its right and bottom
@@ -135,16 +161,6 @@ class TRasterDC : public TDeviceContext {
                          SIZE Corner);
   QPointF DevicePoint(const POINT& P) const;
   QPolygonF DevicePoints(const POINT* Points, int Count) const;
-  Byte PenRop() const;
-  // One block transfer to the logical rectangle (X, Y, Width, Height), exact also for sums of
-  // coordinates beyond the integer range. Source (null when the operation needs none) is read
-  // over SourceRect, in its pixels, mirrored where the rectangle's size is negative; a monochrome source is drawn in the text and background colours, and a
-  // colour source on a monochrome target turns white where it has SourceBk. With a Mask, its
-  // 1 bits take the foreground operation (bits 16-23 of Rop), its 0 bits the background one
-  // (bits 24-31).
-  BOOL Transfer(double X, double Y, double Width, double Height, const QImage* Source, bool SourceMono,
-                COLORREF SourceBk, const QRectF& SourceRect, const TGdiBitmap* Mask, int XMask,
-                int YMask, DWORD Rop);
 
   std::unique_ptr<TImpl> FImpl;
   QImage* FTarget = nullptr;

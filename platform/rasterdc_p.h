@@ -72,6 +72,9 @@ struct TRasterPen {
 
 // The pen of a logical pen in a context's state, at Scale device pixels per logical unit.
 TRasterPen PenOf(const TGdiPen& Pen, const TDCState& State, double Scale);
+// The outline a geometric pen covers along a device figure: its width, caps and joins, with
+// the pen's dashes when Dashed (the whole line otherwise).
+QPainterPath GeometricStroke(const QPainterPath& Device, const TRasterPen& Pen, bool Dashed);
 
 // ---------------------------------------------------------------------------------------------
 // Coverage: the pixels an operation paints

@@ -110,7 +110,7 @@ BOOL TRasterDC::Rectangle(int Left, int Top, int Right, int Bottom) {
   const QRectF Box = Figure.boundingRect();
   const bool Integral = IsAxisAligned(LogicalToDevice()) && IsWhole(Box.left()) && IsWhole(Box.top()) &&
                         IsWhole(Box.width()) && IsWhole(Box.height());
-  if (FImpl->PathOpen || !FImpl->IntegerFastPath || !Integral || FTarget == nullptr) {
+  if (FImpl->PathOpen || !FImpl->IntegerFastPath || !Integral || !CanPaint()) {
     DrawFigure(Figure, fkFilled, Qt::WindingFill);
     return TRUE;
   }

@@ -295,22 +295,22 @@ std::vector<QGlyphRun> GlyphRuns(const TPlacedText& T) {
   return Runs;
 }
 
-// Paints the text on Target with the context's State: the opaque rectangle (Rect, logical,
-// through ToDevice), the cell's background in OPAQUE mode, the bars and the antialiased glyphs.
-bool PaintText(QImage& Target, const TDCState& State, const QTransform& ToDevice, UINT Options, const RECT* Rect,
+// Paints the text with the context's State: the opaque rectangle (Rect, logical, through
+// ToDevice), the cell's background in OPAQUE mode, the bars and the antialiased glyphs. The
+// painter's transform on entry takes device pixels to its surface.
+void PaintText(QPainter& Painter, const TDCState& State, const QTransform& ToDevice, UINT Options, const RECT* Rect,
                const TPlacedText& T) {
-  QPainter Painter(&Target);
-  if (!Painter.isActive()) return false;
+  const QTransform Surface = Painter.transform();
   if (State.HasClip) Painter.setClipRegion(State.Clip);
   if (Rect != nullptr) {
     const QRectF Box = NormalizedRect(*Rect);
-    Painter.setTransform(ToDevice);
+    Painter.setTransform(ToDevice * Surface);
     if (Options & ETO_OPAQUE) Painter.fillRect(Box, ToQColor(State.BkColor));
     if (Options & ETO_CLIPPED) Painter.setClipRect(Box, Qt::IntersectClip);
   }
-  if (T.Layout.Glyphs.isEmpty()) return true;
+  if (T.Layout.Glyphs.isEmpty()) return;
 
-  Painter.setTransform(T.GlyphToDevice);
+  Painter.setTransform(T.GlyphToDevice * Surface);
   Painter.setRenderHint(QPainter::Antialiasing, !KeepsAxes(T.GlyphToDevice));
   if (State.BkMode == OPAQUE) {
     const double Ascent = T.Font.RoundedAscent(), Descent = T.Font.RoundedDescent();
@@ -319,11 +319,10 @@ bool PaintText(QImage& Target, const TDCState& State, const QTransform& ToDevice
   const QColor TextColor = ToQColor(State.TextColor);
   for (const QRectF& Bar : TextBars(T.Font, T.Layout.Width)) Painter.fillRect(Bar, TextColor);
 
-  Painter.setTransform(T.OutlineToDevice);
+  Painter.setTransform(T.OutlineToDevice * Surface);
   Painter.setRenderHint(QPainter::TextAntialiasing, true);
   Painter.setPen(TextColor);
   for (const QGlyphRun& Run : GlyphRuns(T)) Painter.drawGlyphRun(QPointF(0, 0), Run);
-  return true;
 }
 
 }  // namespace
@@ -333,7 +332,7 @@ BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const 
   if (Count > static_cast<UINT>(INT_MAX / 2) || (Text == nullptr && Count > 0)) return 0;
   // Inside a path bracket the outlines join the path and nothing is painted.
   const bool IntoPath = PathOpen();
-  if (!IntoPath && (FTarget == nullptr || FTarget->isNull())) return 0;
+  if (!IntoPath && !CanPaint()) return 0;
 
   const QTransform ToDevice = LogicalToDevice();
   const double Scale = FontScale(ToDevice);
@@ -362,7 +361,7 @@ BOOL TRasterDC::ExtTextOutW(int X, int Y, UINT Options, const RECT* Rect, const 
 
   if (IntoPath)
     AddToPath(TextOutline(Placed));
-  else if (!PaintText(*FTarget, FState, ToDevice, Options, Rect, Placed))
+  else if (!PaintOnSurface([&](QPainter& Painter) { PaintText(Painter, FState, ToDevice, Options, Rect, Placed); }))
     return 0;
 
   if (UpdateCP) {

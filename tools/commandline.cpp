@@ -141,3 +141,16 @@ int AnswerCommandLine(const std::string& Program, const std::string& Error, TCom
   }
   return -1;
 }
+
+std::string ReadPageFormat(const std::string& Text, TPageFormat& Format) {
+  static constexpr struct {
+    const char* Name;
+    TPageFormat Format;
+  } Formats[] = {{"jpeg", pfJPEG}, {"png", pfPNG}, {"pdf", pfPDF}};
+  for (const auto& Row : Formats)
+    if (Text == Row.Name) {
+      Format = Row.Format;
+      return std::string();
+    }
+  return "unknown format '" + Text + "' (jpeg, png or pdf)";
+}

@@ -38,6 +38,11 @@ bool ParseWholeNumber(const std::string& Text, long long Low, long long High, lo
 // A finite number in Text with nothing after it.
 bool ParseRealNumber(const std::string& Text, double& Value);
 
+// The file formats the tools write pages in, as --format names them.
+enum TPageFormat { pfJPEG, pfPNG, pfPDF };
+// Reads a --format value into Format; the usage error when it names no format.
+std::string ReadPageFormat(const std::string& Text, TPageFormat& Format);
+
 // The one-line report of a usage error and where the help is.
 std::string UsageErrorText(const std::string& Program, const std::string& Error);
 

@@ -19,12 +19,7 @@ std::vector<TOptionRule> PosterRules(TPosterOptions& O) {
   return {
       {"photo", 0, true, Name(O.Photo, "the photograph's name")},
       {"out", 0, true, Name(O.OutputFolder, "the folder's name")},
-      {"format", 0, true,
-       [&O](const std::string& V) {
-         if (V != "jpeg" && V != "png") return "unknown format '" + V + "' (jpeg or png)";
-         O.PNG = V == "png";
-         return std::string();
-       }},
+      {"format", 0, true, [&O](const std::string& V) { return ReadPageFormat(V, O.Format); }},
       {"open", 0, false, Flag(O.Open)},
       {"setup", 0, false, Flag(O.Setup)},
       {"strict", 0, false, Flag(O.Strict)},

@@ -10,7 +10,7 @@
 struct TPosterOptions {
   std::string Photo = "protest.jpg";  // bytes, as given
   std::string OutputFolder;           // bytes; empty: the current folder
-  bool PNG = false;
+  TPageFormat Format = pfJPEG;
   bool Open = false;
   bool Setup = false;
   bool Strict = false;

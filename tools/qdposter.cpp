@@ -23,8 +23,8 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: qdposter [--photo PATH] [--out DIR] [--format jpeg|png] [--open] [--setup] [--strict]\n"
-    "                [-q|-v] [--help]\n"
+    "Usage: qdposter [--photo PATH] [--out DIR] [--format jpeg|png|pdf] [--open] [--setup]\n"
+    "                [--strict] [-q|-v] [--help]\n"
     "\n"
     "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
     "own size with three lines of large text over it, written as Protest11.jpg and\n"
@@ -32,10 +32,11 @@ constexpr const char* Usage =
     "\n"
     "  --photo PATH  the photograph (a JPEG file); default: protest.jpg in the current folder\n"
     "  --out DIR     the folder that receives the posters; default: the current folder\n"
-    "  --format F    jpeg (the default) or png: Protest11.png and Protest21.png, lossless\n"
+    "  --format F    jpeg (the default); png: Protest11.png and Protest21.png, lossless; pdf:\n"
+    "                Protest1.pdf and Protest2.pdf, the text kept as text\n"
     "  --open        open the first file of each poster in the desktop's image viewer\n"
     "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
-    "                skips that poster. PNG posters have no setup dialog\n"
+    "                skips that poster. PNG and PDF posters have no setup dialog\n"
     "  --strict      treat a warning as an error: a damaged photograph fails the job\n"
     "  -q, --quiet   print errors only: not the files written, no warnings\n"
     "  -v, --verbose also say which photograph is read and where the posters go\n"
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
   TPosterJob Job;
   Job.Photo = FileNameFromBytes(Options.Photo);
   Job.OutputFolder = FileNameFromBytes(Options.OutputFolder);
-  Job.PNG = Options.PNG;
+  Job.PNG = Options.Format == pfPNG;
+  Job.PDF = Options.Format == pfPDF;
   Job.OpenAfterCreate = Options.Open;
   Job.ShowSetupDialog = Options.Setup;
   Job.Strict = Options.Strict;

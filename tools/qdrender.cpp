@@ -1,6 +1,6 @@
-// qdrender: enhanced metafiles to JPEG or PNG pages through the document engine. Each metafile
-// is converted into the items of a page of its picture frame's size and written as OUT/NAME.jpg
-// (or .png); a
+// qdrender: enhanced metafiles to JPEG, PNG or PDF pages through the document engine. Each
+// metafile is converted into the items of a page of its picture frame's size and written as
+// OUT/NAME.jpg (or .png, .pdf); a
 // file that cannot be read is reported with the reason and the others are still rendered.
 // Several files are rendered at once in worker processes (renderjobs.h).
 #include <QColor>
@@ -24,6 +24,7 @@
 #include "emf_reader.h"
 #include "parallel.h"
 #include "qdJPEGEng.h"
+#include "qdPDFEng.h"
 #include "qdPNGEng.h"
 #include "qdVersion.h"
 #include "inputfiles.h"
@@ -43,8 +44,8 @@ constexpr const char* UsageTemplate =
     "Usage: qdrender [options] FILE.emf... -o OUT\n"
     "\n"
     "Renders each enhanced metafile on a page the size of its picture frame and writes the page\n"
-    "as a JPEG (or PNG) file in the folder OUT (created when missing), named after the\n"
-    "metafile: OUT/NAME.jpg (OUT/NAME.png), and prints each page's name. The frame is measured\n"
+    "as a JPEG (or PNG, or PDF) file in the folder OUT (created when missing), named after the\n"
+    "metafile: OUT/NAME.jpg (OUT/NAME.png, OUT/NAME.pdf), and prints each page's name. The frame is measured\n"
     "at the screen's resolution (96 pixels per inch, or QD_SCREEN_PPI) unless another size is\n"
     "chosen. FILE '-' reads a metafile from the standard input (its page is named stdin).\n"
     "\n"
@@ -57,7 +58,10 @@ constexpr const char* UsageTemplate =
     "  --width W             pages W pixels wide, their height keeping the frame's aspect\n"
     "  --height H            pages H pixels high, likewise; with --width, exactly W x H\n"
     "  --max-pixels N        refuse pages of more than N pixels (overrides QD_LIMIT_PAGE_PIXELS)\n"
-    "  --format jpeg|png     the pages' file format; default jpeg\n"
+    "  --format jpeg|png|pdf the pages' file format; default jpeg. A PDF page keeps text,\n"
+    "                        shapes and pictures as they are drawn, at the frame's size\n"
+    "  --single              with --format pdf: one PDF of all the metafiles, a page each,\n"
+    "                        named after the first (OUT/NAME.pdf)\n"
     "  --compression N       PNG compression level from 0 (fastest) to 9 (smallest); default 6\n"
     "  --quality N           JPEG quality from 1 to 100; default 90\n"
     "  --progressive         write progressive JPEG files\n"
@@ -188,8 +192,9 @@ struct TOutcome {
 };
 
 // The engine of the format asked for, with its format's settings.
-std::unique_ptr<TqdRasterFileEngine> MakeEngine(const TRenderOptions& Options) {
-  if (Options.PNG) {
+std::unique_ptr<TqdCustomGraphicsEngine> MakeEngine(const TRenderOptions& Options) {
+  if (Options.Format == pfPDF) return std::make_unique<TqdPDFEngine>(nullptr);
+  if (Options.Format == pfPNG) {
     auto Engine = std::make_unique<TqdPNGEngine>(nullptr);
     Engine->SetCompressionLevel(Options.Compression);
     return Engine;
@@ -201,21 +206,30 @@ std::unique_ptr<TqdRasterFileEngine> MakeEngine(const TRenderOptions& Options) {
   return Engine;
 }
 
-// Renders one metafile, or raises with the reason when no page can be made. Admit is called
-// with the page's pixels before the page is drawn.
-TOutcome RenderFile(const TRenderOptions& Options, const std::u16string& File,
-                    const std::vector<Byte>& StandardInput, const std::u16string& PageBase,
-                    const TAdmission& Admit) {
+// A metafile read for its page, with its picture frame in the pixels of the device it was
+// drawn for and the size of its page.
+struct TPageSource {
   TMetafile Metafile;
+  RECT Device{};
+  TPageSize Size{};
+  std::u16string Cut;  // why the file is short, when it is
+};
+
+// Reads one metafile for its page, or raises with the reason when no page can be made. Admit is
+// called with the page's pixels before the page is drawn.
+std::unique_ptr<TPageSource> ReadPageSource(const TRenderOptions& Options, const std::u16string& File,
+                                            const std::vector<Byte>& StandardInput,
+                                            const TAdmission& Admit) {
+  auto Source = std::make_unique<TPageSource>();
   if (File == u"-") {
     TMemoryStream Stream;
     Stream.WriteBuffer(StandardInput.data(), int64_t(StandardInput.size()));
     Stream.SetPosition(0);
-    Metafile.LoadFromStream(&Stream);
+    Source->Metafile.LoadFromStream(&Stream);
   } else {
-    Metafile.LoadFromFile(File);
+    Source->Metafile.LoadFromFile(File);
   }
-  const TEnhMetaFile& Data = *Metafile.GetHandle();
+  const TEnhMetaFile& Data = *Source->Metafile.GetHandle();
   const TEnhMetaFile::TInches Frame = Data.FrameInches();
   if (!(Frame.Width > 0) || !(Frame.Height > 0))
     RaiseError(EInvalidGraphic(u"the picture has no size"));
@@ -227,49 +241,71 @@ TOutcome RenderFile(const TRenderOptions& Options, const std::u16string& File,
         u"the page would have " + IntToStr(Size.Width) + u" x " + IntToStr(Size.Height) +
             u" = " + IntToStr(Pixels) + u" pixels",
         u"--max-pixels")));
+  Source->Device = Data.FramePixels();
+  Source->Size = Size;
+  if (Data.Truncated())
+    Source->Cut = u"the file ends after " + IntToStr(int64_t(Data.Bytes().size())) + u" of the " +
+                  IntToStr(int64_t(Data.Header().Bytes)) + u" bytes its header counts";
+  if (!Source->Cut.empty() && Options.Strict) RaiseError(EInvalidGraphic(Source->Cut));
   Admit(Pixels);
+  return Source;
+}
 
-  // The items are made in pixels of the device the metafile was drawn for, on a page of its
-  // frame there; the engine's scale then brings that page to the size chosen.
-  const RECT Device = Data.FramePixels();
-  const double DeviceWidth = std::max(double(Device.Right) - Device.Left, 1.0);
-  const double DeviceHeight = std::max(double(Device.Bottom) - Device.Top, 1.0);
-  const std::unique_ptr<TqdRasterFileEngine> EnginePtr = MakeEngine(Options);
-  TqdRasterFileEngine& Engine = *EnginePtr;
+// The engine's settings for the pages of every file: no dialog, nothing opened, pixels, no
+// margins, the background; all pages named Name.
+void SetUpEngine(TqdCustomGraphicsEngine& Engine, const TRenderOptions& Options, const std::u16string& Name) {
   Engine.GetPreferences()->SetShowSetupDialog(false);
   Engine.GetPreferences()->SetOpenAfterCreate(false);
   Engine.SetMeasurementUnit(muPixels);
   TqdPageSettings* Page = Engine.GetPage();
   Page->SetPaperSize(Custom);
-  Page->SetWidth(DeviceWidth);
-  Page->SetHeight(DeviceHeight);
   Page->SetLeftMargin(0);
   Page->SetTopMargin(0);
   Page->SetRightMargin(0);
   Page->SetBottomMargin(0);
   Engine.SetBackgroundColor(Options.Background);
-  Engine.SetScaleX(double(Size.Width) / DeviceWidth);
-  Engine.SetScaleY(double(Size.Height) / DeviceHeight);
-  Engine.SetOnNeedFileName([&PageBase](TqdCustomDocumentEngine*, std::u16string& FileName,
-                                       int32_t) { FileName = PageBase; });
-  TOutcome Outcome;
-  const std::u16string Cut =
-      Data.Truncated() ? u"the file ends after " + IntToStr(int64_t(Data.Bytes().size())) +
-                             u" of the " + IntToStr(int64_t(Data.Header().Bytes)) +
-                             u" bytes its header counts"
-                       : u"";
-  if (!Cut.empty() && Options.Strict) RaiseError(EInvalidGraphic(Cut));
-  Engine.BeginDoc();
-  // The picture's frame becomes the page: its top-left corner goes to the page's origin. A bad
-  // record ends the conversion; what the records before it made is still written.
+  Engine.SetOnNeedFileName([Name](TqdCustomDocumentEngine*, std::u16string& FileName, int32_t) { FileName = Name; });
+}
+
+// The items are made in pixels of the device the metafile was drawn for, on a page of its
+// frame there; the engine's scale then brings that page to the size chosen. Sets the page that
+// the next BeginDoc or NewPage starts.
+void SetUpPage(TqdCustomGraphicsEngine& Engine, const TPageSource& Source) {
+  const double DeviceWidth = std::max(double(Source.Device.Right) - Source.Device.Left, 1.0);
+  const double DeviceHeight = std::max(double(Source.Device.Bottom) - Source.Device.Top, 1.0);
+  Engine.GetPage()->SetWidth(DeviceWidth);
+  Engine.GetPage()->SetHeight(DeviceHeight);
+  Engine.SetScaleX(double(Source.Size.Width) / DeviceWidth);
+  Engine.SetScaleY(double(Source.Size.Height) / DeviceHeight);
+}
+
+// Plays the metafile on the engine's current page. The picture's frame becomes the page: its
+// top-left corner goes to the page's origin. A bad record ends the conversion; what the records
+// before it made stays on the page.
+void PlaySource(TqdCustomGraphicsEngine& Engine, TPageSource& Source, TOutcome& Outcome) {
   try {
-    Engine.PlayMetafile(-double(Device.Left), -double(Device.Top), &Metafile);
+    Engine.PlayMetafile(-double(Source.Device.Left), -double(Source.Device.Top), &Source.Metafile);
   } catch (const Exception& E) {
     Outcome.BadRecord = E.Message();
   }
   // A file is read no further than its first bad record, so only a file without one is cut.
-  if (!Cut.empty() && Outcome.BadRecord.empty())
-    Outcome.Warning = Cut + u"; rendered as far as its records are whole";
+  if (!Source.Cut.empty() && Outcome.BadRecord.empty())
+    Outcome.Warning = Source.Cut + u"; rendered as far as its records are whole";
+}
+
+// Renders one metafile, or raises with the reason when no page can be made. Admit is called
+// with the page's pixels before the page is drawn.
+TOutcome RenderFile(const TRenderOptions& Options, const std::u16string& File,
+                    const std::vector<Byte>& StandardInput, const std::u16string& PageBase,
+                    const TAdmission& Admit) {
+  const std::unique_ptr<TPageSource> Source = ReadPageSource(Options, File, StandardInput, Admit);
+  const std::unique_ptr<TqdCustomGraphicsEngine> EnginePtr = MakeEngine(Options);
+  TqdCustomGraphicsEngine& Engine = *EnginePtr;
+  SetUpEngine(Engine, Options, PageBase);
+  SetUpPage(Engine, *Source);
+  TOutcome Outcome;
+  Engine.BeginDoc();
+  PlaySource(Engine, *Source, Outcome);
   Engine.EndDoc();
   Outcome.Written = PageBase + u"." + Engine.GetFileExtension();
   return Outcome;
@@ -304,6 +340,52 @@ TJobResult ConvertFile(const TRenderOptions& Options, const std::string& File,
     Result.Err = Prefix + E.what() + "\n";
   }
   return Result;
+}
+
+// With --single: each metafile a page of one PDF named Name; a file that cannot be read is
+// reported and left out, as are its messages when it is rendered separately.
+int RenderSingle(const TRenderOptions& Options, const std::vector<Byte>& StandardInput,
+                 const std::u16string& Name) {
+  TqdPDFEngine Engine(nullptr);
+  SetUpEngine(Engine, Options, Name);
+  // Each page is processed when the next begins, with its own page size and scale.
+  Engine.GetPreferences()->SetProcessAfterEachPage(true);
+  size_t Failed = 0;
+  bool Started = false;
+  for (const std::string& File : Options.Files) {
+    const std::string Prefix = "qdrender: " + (File == "-" ? "standard input" : File) + ": ";
+    try {
+      const std::unique_ptr<TPageSource> Source =
+          ReadPageSource(Options, FileNameFromBytes(File), StandardInput, [](int64_t) {});
+      SetUpPage(Engine, *Source);
+      if (Started)
+        Engine.NewPage();
+      else
+        Engine.BeginDoc();
+      Started = true;
+      TOutcome Outcome;
+      PlaySource(Engine, *Source, Outcome);
+      if (!Outcome.Warning.empty() && !Options.Quiet)
+        std::fprintf(stderr, "%swarning: %s\n", Prefix.c_str(), ForTerminal(Outcome.Warning).c_str());
+      if (!Outcome.BadRecord.empty()) {
+        ++Failed;
+        std::fprintf(stderr, "%s%s; the page shows what the records before it draw\n", Prefix.c_str(),
+                     ForTerminal(Outcome.BadRecord).c_str());
+      }
+    } catch (const Exception& E) {
+      ++Failed;
+      std::fprintf(stderr, "%s%s\n", Prefix.c_str(), ForTerminal(E.Message()).c_str());
+    }
+  }
+  if (!Started) return 1;
+  try {
+    Engine.EndDoc();
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "qdrender: %s\n", ForTerminal(E.Message()).c_str());
+    return 1;
+  }
+  if (!Options.Quiet) std::printf("%s\n", FileNameToBytes(Name + u"." + Engine.GetFileExtension()).c_str());
+  return Failed == 0 ? 0 : 1;
 }
 
 // What a page pixel takes while the page is drawn and written: its bitmap and the encoder's
@@ -399,6 +481,8 @@ int main(int argc, char** argv) {
   for (const std::string& File : Options.Files) Files.push_back(FileNameFromBytes(File));
   const std::vector<std::u16string> PageBases = PageNames(FileNameFromBytes(Folder), Files);
   const bool ShowProgress = !Options.Quiet && (Options.Verbose || ::isatty(STDERR_FILENO));
+
+  if (Options.Single) return RenderSingle(Options, StandardInput, PageBases[0]);
 
   size_t Failed = 0;
   TJobs Jobs;

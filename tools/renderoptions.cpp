@@ -23,19 +23,6 @@ std::function<std::string(const std::string&)> Whole(TField& Field, long long Lo
   };
 }
 
-// The page formats: one row each, the name as --format takes it and whether it is PNG.
-struct TFormatRow {
-  const char* Name;
-  bool PNG;
-};
-constexpr TFormatRow Formats[] = {{"jpeg", false}, {"png", true}};
-
-std::string FormatNames() {
-  std::string Names;
-  for (const TFormatRow& Row : Formats) Names += (Names.empty() ? "" : ", ") + std::string(Row.Name);
-  return Names;
-}
-
 std::vector<TOptionRule> RenderRules(TRenderOptions& O) {
   auto Flag = [](bool& Field) {
     return [&Field](const std::string&) {
@@ -50,15 +37,7 @@ std::vector<TOptionRule> RenderRules(TRenderOptions& O) {
          O.Output = V;
          return std::string();
        }},
-      {"format", 0, true,
-       [&O](const std::string& V) {
-         for (const TFormatRow& Row : Formats)
-           if (V == Row.Name) {
-             O.PNG = Row.PNG;
-             return std::string();
-           }
-         return "unknown format '" + V + "' (" + FormatNames() + ")";
-       }},
+      {"format", 0, true, [&O](const std::string& V) { return ReadPageFormat(V, O.Format); }},
       {"compression", 0, true, Whole(O.Compression, 0, 9, "a PNG compression level")},
       {"quality", 0, true, Whole(O.Quality, 1, 100, "a JPEG quality")},
       {"progressive", 0, false, Flag(O.Progressive)},
@@ -99,6 +78,7 @@ std::vector<TOptionRule> RenderRules(TRenderOptions& O) {
          O.Background = TColor(Colour.red() | (Colour.green() << 8) | (Colour.blue() << 16));
          return std::string();
        }},
+      {"single", 0, false, Flag(O.Single)},
       {"strict", 0, false, Flag(O.Strict)},
       {"recursive", 'r', false, Flag(O.Recursive)},
       {"quiet", 'q', false, Flag(O.Quiet)},
@@ -125,6 +105,8 @@ TRenderCommand ReadRenderCommand(const std::vector<std::string>& Arguments) {
   };
   if (O.Files.empty()) return Fail("no metafile given");
   if (O.Output.empty()) return Fail("no output folder given (-o OUT)");
+  if (O.Single && O.Format != pfPDF) return Fail("--single writes one PDF: it needs --format pdf");
+  if (O.Single && O.Output == "-") return Fail("--single writes one PDF into a folder: give -o OUT");
   if ((O.Width > 0 || O.Height > 0) && (O.Dpi > 0 || O.Scale > 0))
     return Fail("--width and --height set the size themselves: give no --dpi or --scale with them");
   if (O.Quiet && O.Verbose) return Fail("--quiet and --verbose contradict each other");

@@ -14,7 +14,8 @@
 struct TRenderOptions {
   std::vector<std::string> Files;  // as given: bytes, "-" for the standard input
   std::string Output;              // the folder, or "-" for the standard output
-  bool PNG = false;
+  TPageFormat Format = pfJPEG;
+  bool Single = false;  // one PDF of all the files
   int Compression = 6;
   int Quality = 90;
   bool Progressive = false;

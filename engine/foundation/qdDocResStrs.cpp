@@ -8,3 +8,4 @@ const std::u16string SFileCreateError =
     u"File could not be created!\r\n\r\nPossible cause: It could be in use by some other application";
 const std::u16string SJPEGFileDescription = u"JPEG File Interchange Format";
 const std::u16string SPNGFileDescription = u"Portable Network Graphics";
+const std::u16string SPDFFileDescription = u"Portable Document Format";

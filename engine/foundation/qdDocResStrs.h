@@ -10,3 +10,4 @@ extern const std::u16string SUnknownGraphicsFormat;
 extern const std::u16string SFileCreateError;
 extern const std::u16string SJPEGFileDescription;
 extern const std::u16string SPNGFileDescription;
+extern const std::u16string SPDFFileDescription;

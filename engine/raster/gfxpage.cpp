@@ -3,6 +3,14 @@
 #include <algorithm>
 
 #include "qdCstGfxEng.h"
+#include "qdDocResStrs.h"
+
+namespace {
+
+// The text shown when OutputToUserStream is on but no stream was handed to the engine.
+const std::u16string SNoUserStream = u"No output stream has been assigned to the engine";
+
+}  // namespace
 
 TqdCustomGraphicsEngine::TqdCustomGraphicsEngine(TComponent* AOwner)
     : TqdCustomDocumentEngine(AOwner) {}
@@ -42,6 +50,31 @@ void TqdCustomGraphicsEngine::BeginPage() {
 void TqdCustomGraphicsEngine::EndPage() {
   FMetafileCanvas.reset();
   TqdCustomDocumentEngine::EndPage();
+}
+
+void TqdCustomGraphicsEngine::WriteOutput(const std::vector<Byte>& Data, std::u16string Name, int32_t PageNo) {
+  if (GetPreferences()->GetOutputToUserStream()) {
+    TStream* Stream = GetUserStream();
+    if (Stream == nullptr) {
+      CancelCreate();
+      RaiseError(EStreamError(SNoUserStream));
+    }
+    if (!Data.empty()) Stream->WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
+    return;
+  }
+  if (Data.empty()) return;
+  // A naming handler that raises is reported as it raised; only a failed write cancels the
+  // document and is reported as a file that could not be created.
+  if (GetOnNeedFileName()) GetOnNeedFileName()(this, Name, PageNo);
+  // The extension is always the engine's own, whatever the handler left.
+  const std::u16string FileName = Name + u"." + GetFileExtension();
+  try {
+    WriteEngineFile(FileName, Data.data(), static_cast<int64_t>(Data.size()));
+  } catch (...) {
+    CancelCreate();
+    RaiseError(EFileCreateError(SFileCreateError));
+  }
+  GetEngineFileNames()->Add(FileName);
 }
 
 void TqdCustomGraphicsEngine::PaintBackground(int32_t LWidth, int32_t LHeight) {

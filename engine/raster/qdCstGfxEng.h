@@ -194,6 +194,15 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   // Makes ABrush white, solid and without a pattern bitmap.
   static void GetDefaultBrush(TBrush* ABrush);
 
+  // Hands a finished output file to the user's stream (Preferences.OutputToUserStream; none
+  // there raises EStreamError and closes the document) or writes it as Name, as the naming
+  // handler (OnNeedFileName, asked with PageNo) leaves it, with the engine's extension. The
+  // file is written under a temporary name and renamed into place; when it cannot be written
+  // the document's files are deleted, the older files they replaced are put back, the document
+  // is closed and EFileCreateError is raised. An error of the naming handler passes on as
+  // raised. Empty Data gives no file.
+  void WriteOutput(const std::vector<Byte>& Data, std::u16string Name, int32_t PageNo);
+
   // The page metafile: from Start to Finish; between EndPage and the next BeginPage it holds
   // the finished page. Owned by the engine.
   TMetafile* GetPageMetafile() const { return FMetafile.get(); }

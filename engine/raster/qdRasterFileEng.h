@@ -32,6 +32,4 @@ class TqdRasterFileEngine : public TqdCustomGraphicsEngine {
  private:
   // The page metafile drawn into a bitmap of the engine's scale and pixel format.
   void DrawPage(TBitmap& ABitmap);
-  // The name of the current page's file, as the naming handler leaves it, with the extension.
-  std::u16string PageFileName();
 };

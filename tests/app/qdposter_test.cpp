@@ -75,6 +75,26 @@ TEST(qdposter, FormatPngWritesBothPostersAsPNG) {
   EXPECT_EQ(Bad.Status, 2);
 }
 
+// --format pdf: one PDF per poster, its page the photograph's size in points, the photograph
+// as an image under the text, which pdftotext reads back (the turned lines that stay on the
+// page; it takes the long third line apart).
+TEST(qdposter, FormatPdfWritesEachPosterAsOnePDF) {
+  if (std::system("command -v pdftoppm pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+  TTempDir Dir;
+  WriteJPEG(QuadrantPhoto(640, 480), Dir.Path() / "protest.jpg");
+  const TRun Run = RunPoster(Dir.Path(), "--format pdf");
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, "Protest1.pdf\nProtest2.pdf\n");
+  EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"Protest1.pdf", "Protest2.pdf", "protest.jpg"}));
+  const TRun Text = RunProgram("pdftotext", "Protest2.pdf -", Dir.Path());
+  for (const char* Word : {"Save the", "WHALES!"}) EXPECT_NE(Text.Out.find(Word), std::string::npos) << Text.Out;
+  ASSERT_EQ(RunProgram("pdftoppm", "-png -r 96 -singlefile Protest1.pdf page", Dir.Path()).Status, 0);
+  const QImage Poster = QImage(QString::fromStdString((Dir.Path() / "page.png").string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Poster.size(), QSize(640, 480));
+  EXPECT_TRUE(Near(Poster.pixel(10, 10), qRgb(60, 60, 60), 4));
+  EXPECT_TRUE(Near(Poster.pixel(630, 470), qRgb(200, 200, 200), 4));
+}
+
 TEST(qdposter, HelpShowsTheOptionsWithExamples) {
   TTempDir Dir;
   const TRun Run = RunPoster(Dir.Path(), "--help");

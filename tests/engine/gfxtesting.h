@@ -20,6 +20,14 @@ inline void SetUpPixelPage(TqdCustomGraphicsEngine& Engine, double Width, double
   Engine.GetPage()->SetHeight(Height);
 }
 
+// Margins of the page, in the engine's measurement unit.
+inline void SetMargins(TqdCustomGraphicsEngine& Engine, double Left, double Top, double Right, double Bottom) {
+  Engine.GetPage()->SetLeftMargin(Left);
+  Engine.GetPage()->SetTopMargin(Top);
+  Engine.GetPage()->SetRightMargin(Right);
+  Engine.GetPage()->SetBottomMargin(Bottom);
+}
+
 class TCapturingEngine : public TqdCustomGraphicsEngine {
  public:
   // A document of Width x Height pixels on a Custom page, no dialog, nothing opened.

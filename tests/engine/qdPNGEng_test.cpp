@@ -76,10 +76,7 @@ QImage DecodePNG(const std::vector<Byte>& Data) {
 // Shapes and text on a 200 x 150 page with margins (left 20, top 10, right 15, bottom 5).
 void DrawShapesAndText(TqdCustomGraphicsEngine& Engine) {
   SetUpPixelPage(Engine, 200, 150);
-  Engine.GetPage()->SetLeftMargin(20);
-  Engine.GetPage()->SetTopMargin(10);
-  Engine.GetPage()->SetRightMargin(15);
-  Engine.GetPage()->SetBottomMargin(5);
+  SetMargins(Engine, 20, 10, 15, 5);
   Engine.SetScaleX(1.5);
   Engine.SetScaleY(1.5);
   Engine.BeginDoc();

@@ -729,3 +729,67 @@ TEST(Tools, NoToolkitWarningAboutTheRuntimeFolder) {
     }
   }
 }
+
+namespace {
+
+bool HavePoppler() { return std::system("command -v pdftoppm pdfinfo >/dev/null 2>&1") == 0; }
+
+// Page Page of the PDF file File as pdftoppm renders it at 96 pixels per inch; null when it
+// cannot.
+QImage PdfPage(const fs::path& File, int Page) {
+  TTempDir Dir;
+  const std::string N = std::to_string(Page);
+  const std::string Command = "pdftoppm -png -r 96 -f " + N + " -l " + N + " -singlefile " + Quoted(File) + " " +
+                              Quoted(Dir.Path() / "page");
+  if (std::system(Command.c_str()) != 0) return {};
+  return QImage(QString::fromStdString((Dir.Path() / "page.png").string())).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// --format pdf writes NAME.pdf: a page of the frame's size in points (200 x 100 pixels at 96
+// per inch: 150 x 75 points) whose boxes poppler renders where the PNG page has them.
+TEST(QdRender, FormatPdfWritesVectorPages) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "boxes.emf", RedThenBlue());
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "boxes.emf") + " --format pdf -o " + Quoted(Out));
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, (Out / "boxes.pdf").string() + "\n");
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"boxes.pdf"}));
+  const TRun Info = RunProgram("pdfinfo", Quoted(Out / "boxes.pdf"));
+  EXPECT_NE(Info.Out.find("Page size:       150 x 75 pts"), std::string::npos) << Info.Out;
+  const QImage Page = PdfPage(Out / "boxes.pdf", 1);
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  for (int X = 0; X < 200; ++X) {
+    if (X % 100 == 9 || X % 100 == 10 || X % 100 == 89 || X % 100 == 90) continue;
+    const QRgb Expected = X > 10 && X < 89 ? Red : X > 110 && X < 189 ? qRgb(0, 0, 255) : White;
+    EXPECT_EQ(Page.pixel(X, 50), Expected) << X;
+  }
+}
+
+// --single: one PDF of every metafile that can be read, a page each, named after the first; a
+// file that cannot be read is reported, left out, and fails the run.
+TEST(QdRender, SingleWritesOnePdfOfAllFiles) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "first.emf", RedThenBlue());
+  WriteBytes(Temp.Path() / "broken.emf", std::vector<Byte>{'n', 'o', 't'});
+  WriteBytes(Temp.Path() / "second.emf", RedThenBlue());
+  const fs::path Out = Temp.Path() / "pages";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "first.emf") + " " + Quoted(Temp.Path() / "broken.emf") + " " +
+                             Quoted(Temp.Path() / "second.emf") + " --format pdf --single -o " + Quoted(Out));
+  EXPECT_EQ(Run.Status, 1) << Run.Err;
+  EXPECT_EQ(Run.Out, (Out / "first.pdf").string() + "\n");
+  EXPECT_NE(Run.Err.find("broken.emf: "), std::string::npos) << Run.Err;
+  EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"first.pdf"}));
+  const TRun Info = RunProgram("pdfinfo", Quoted(Out / "first.pdf"));
+  EXPECT_NE(Info.Out.find("Pages:           2\n"), std::string::npos) << Info.Out;
+  const QImage Page = PdfPage(Out / "first.pdf", 2);
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  EXPECT_EQ(Page.pixel(50, 50), Red);
+  EXPECT_EQ(Page.pixel(150, 50), qRgb(0, 0, 255));
+  // Without --format pdf there is no single file to write.
+  EXPECT_EQ(RunRender("a.emf -o /tmp --single").Status, 2);
+}
