@@ -103,8 +103,35 @@ void ConvertPixels(const uchar* __restrict Line, int32_t Width, uint8_t* __restr
                    uint8_t* __restrict Blue, uint8_t* __restrict Red) {
   int32_t X = 0;
 #if defined(__SSE2__)
-  if constexpr (Planes == 3 && !Packed24)
-    for (; X + 16 <= Width; X += 16) ConvertSixteenPixels(Line + 4 * X, Luma + X, Blue + X, Red + X);
+  if constexpr (Planes == 3 && !Packed24) {
+    // Sixteen pixels of the colour the last group ended with (blank paper, a filled area) take
+    // that pixel's samples without being converted again.
+    __m128i RunColour = _mm_setzero_si128();
+    uint8_t RunLuma = 0, RunBlue = 0, RunRed = 0;
+    bool Run = false;
+    for (; X + 16 <= Width; X += 16) {
+      const uchar* Pixels = Line + 4 * X;
+      if (Run) {
+        __m128i Same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels)), RunColour);
+        for (int I = 16; I < 64; I += 16)
+          Same = _mm_and_si128(Same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels + I)), RunColour));
+        if (_mm_movemask_epi8(Same) == 0xFFFF) {
+          std::memset(Luma + X, RunLuma, 16);
+          std::memset(Blue + X, RunBlue, 16);
+          std::memset(Red + X, RunRed, 16);
+          continue;
+        }
+      }
+      ConvertSixteenPixels(Pixels, Luma + X, Blue + X, Red + X);
+      uint32_t Last;
+      std::memcpy(&Last, Pixels + 60, 4);
+      RunColour = _mm_set1_epi32(static_cast<int32_t>(Last));
+      RunLuma = Luma[X + 15];
+      RunBlue = Blue[X + 15];
+      RunRed = Red[X + 15];
+      Run = true;
+    }
+  }
 #endif
   for (; X < Width; ++X) {
     int32_t R, G, B;
