@@ -59,7 +59,9 @@ if [ -f "$sample" ]; then
   read -r width height < <(file "$page" | sed -n 's/.*, \([0-9]*\)x\([0-9]*\),.*/\1 \2/p')
   rendered=$(awk '{printf "%.0f", $1 / 1024}' "$work/render.rss")
   bitmap=$(awk -v w="$width" -v h="$height" 'BEGIN {printf "%.0f", w * h * 4 / 1048576}')
-  libjpeg=$(build/bench/qdencodememory libjpeg "$width" "$height" "$page" | field peak_beyond_bitmap_mib)
+  # The page is larger than the engine decodes by default.
+  libjpeg=$(QD_LIMIT_IMAGE_PIXELS=$((width * height)) build/bench/qdencodememory libjpeg "$width" "$height" "$page" |
+    field peak_beyond_bitmap_mib)
   bound=$(awk -v b="$bitmap" -v l="$libjpeg" 'BEGIN {printf "%.0f", b + l}')
   render="qdrender --progressive on the largest page of the shared metafiles ($(basename "$sample"), ${width}x${height}): peak $rendered MiB, against the page bitmap ($bitmap MiB) plus libjpeg-turbo's peak for the page ($libjpeg MiB), $bound MiB: $(awk -v a="$rendered" -v b="$bound" 'BEGIN {printf "%.2f", a / b}') ×."
 fi

@@ -270,20 +270,6 @@ uint64_t MagnitudesAtLeast(const int16_t* Block, int32_t Threshold) {
 #endif
 }
 
-// True when the block's AC coefficients (zigzag 1 .. 63) are all zero, as on blank paper.
-bool AcIsZero(const int16_t* Block) {
-#if defined(__SSE2__)
-  const __m128i NotDc = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-  __m128i Any = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block)), NotDc);
-  for (int I = 8; I < 64; I += 8) Any = _mm_or_si128(Any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + I)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(Any, _mm_setzero_si128())) == 0xFFFF;
-#else
-  for (int K = 1; K < 64; ++K)
-    if (Block[K] != 0) return false;
-  return true;
-#endif
-}
-
 // What a refinement scan of bit Al needs of a block, bit K for zigzag coefficient K: the
 // coefficients nonzero after this scan (magnitude at least 2^Al), those nonzero before it (at
 // least 2^(Al + 1)), and bit Al of each magnitude.
@@ -379,10 +365,11 @@ struct TScanLayout {
   int64_t Units() const {
     return int64_t(UnitsWide()) * (Interleaved() ? Plane(0).GridHigh / Component(0).V : Plane(0).BlocksHigh);
   }
-  // The block of a single-component scan's unit.
+  // The block of a single-component scan's unit, and whether its AC coefficients are zero.
   const int16_t* BlockOf(int64_t Unit) const {
     return Plane(0).Block(int32_t(Unit % UnitsWide()), int32_t(Unit / UnitsWide()));
   }
+  bool AcZeroOf(int64_t Unit) const { return Plane(0).AcZeroAt(int32_t(Unit % UnitsWide()), int32_t(Unit / UnitsWide())); }
 };
 
 // Codes a run of units of one scan into Sink (a TRecorder, TCounter or TCodeWriter), with the
@@ -403,11 +390,11 @@ class TScanCoder {
           const TJPEGComponentPlan& C = Layout.Component(S);
           const TCoefficientPlane& P = Layout.Plane(S);
           for (int32_t V = 0; V < C.V; ++V)
-            for (int32_t H = 0; H < C.H; ++H) CodeBlock(S, P.Block(Mx * C.H + H, My * C.V + V));
+            for (int32_t H = 0; H < C.H; ++H) CodeBlock(S, P.Block(Mx * C.H + H, My * C.V + V), false);
         }
       }
     } else {
-      for (int64_t Unit = First; Unit < Last; ++Unit) CodeBlock(0, Layout.BlockOf(Unit));
+      for (int64_t Unit = First; Unit < Last; ++Unit) CodeBlock(0, Layout.BlockOf(Unit), Layout.AcZeroOf(Unit));
     }
     WriteEndOfBands();
   }
@@ -416,13 +403,14 @@ class TScanCoder {
   int DcTable(size_t S) const { return Layout.Component(S).DcTable; }
   int AcTable() const { return Layout.Component(0).AcTable; }
 
-  void CodeBlock(size_t S, const int16_t* Block) {
+  // AcZero: the block's AC coefficients are all zero.
+  void CodeBlock(size_t S, const int16_t* Block, bool AcZero) {
     if (Scan.Ss == 0) {
       if (Scan.Ah == 0)
         CodeDcFirst(S, Block[0]);
       else
         Sink.Bits(uint32_t(Block[0] >> Scan.Al), 1);
-    } else if (AcIsZero(Block)) {
+    } else if (AcZero) {
       // Nothing in the band, first scan or refinement: the block only lengthens the run.
       if (++EndOfBands == 0x7FFF) WriteEndOfBands();
     } else if (Scan.Ah == 0) {
