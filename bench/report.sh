@@ -191,11 +191,16 @@ What each change bought, in instructions of the whole process for 20 pages on on
 | the same run later that day, with the changes merged since (start of the next two) | 1900.0 | - |
 | blocks with no AC coefficient (blank paper) only lengthen the scan's end-of-band run; a refinement's three masks made in one pass; correction bits held as bits, not a byte each | 1771.5 | 128.5 |
 | sixteen pixels of the colour the last sixteen ended with take its samples without a conversion | 1684.3 | 87.2 |
+| the block maker marks the blocks with no AC coefficient once, for every scan, instead of each scan testing them; the colour test looks at one pixel before sixteen | 1633.7 | 50.6 |
 
 The first two were measured together; their split is the fall of the changed functions' own
-inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million). The last two write the same bytes
-as before them (all 20 pages compared); `TScanJob::Code` fell from 730.0 to 600.9 million and
-`MakeCoefficientPlanes` from 386.3 to 299.5.
+inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million). The last three write the same bytes
+as before them (all 20 pages compared, and both posters of `qdposter` at 640x480 and
+1920x1280); `TScanJob::Code` fell from 730.0 to 545.0 million, `MakeCoefficientPlanes` from
+386.3 to 304.9. The poster job (callgrind, whole process, every thread): 640x480 137.5 to 138.3
+million instructions (its page is all photograph: the tests for blank paper find none, and
+cost about 0.6 %), 1920x1280 384.5 to 300.1 million (its page is mostly paper beside the
+640x480 photograph).
 
 Memory: qdreportjob's heap does not grow with the document (heaptrack, all 15 processors: peak
 heap 10.2 MiB for 10 pages, 10.9 MiB for 1000; the same 356 KiB left at exit, the toolkit's and
