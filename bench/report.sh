@@ -188,7 +188,7 @@ What each change bought, in instructions of the whole process for 20 pages on on
 | covered pixels of one colour filled run by run (the table's lines) | 2061.0 | 39.5 |
 | a text run's advances from its prefixes' widths measured in one pass, the font resolved once | 1972.5 | 88.5 |
 | chroma averaged eight samples at a time in SSE2 | 1951.5 | 21.0 |
-| the same run later that day, with the changes merged since (start of the next two) | 1900.0 | - |
+| the same run later that day, with the changes merged since (the start of the next three) | 1900.0 | - |
 | blocks with no AC coefficient (blank paper) only lengthen the scan's end-of-band run; a refinement's three masks made in one pass; correction bits held as bits, not a byte each | 1771.5 | 128.5 |
 | sixteen pixels of the colour the last sixteen ended with take its samples without a conversion | 1684.3 | 87.2 |
 | the block maker marks the blocks with no AC coefficient once, for every scan, instead of each scan testing them; the colour test looks at one pixel before sixteen | 1633.7 | 50.6 |
