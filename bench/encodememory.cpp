@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -108,15 +109,18 @@ int main(int argc, char** argv) {
     ResetPeak();
     const long Before = StatusKiB("VmRSS");
     const auto Start = std::chrono::steady_clock::now();
+    const std::clock_t CpuStart = std::clock();  // of every thread of the process
     size_t Bytes = 0;
     if (std::strcmp(argv[1], "qd") == 0)
       Bytes = EncodeJPEG(Page, TJPEGEncodeOptions{80, true, false}).size();
     else
       Bytes = EncodeWithLibjpeg(Page);
     const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    const double CpuMs = 1000.0 * double(std::clock() - CpuStart) / CLOCKS_PER_SEC;
     const long Peak = StatusKiB("VmHWM");
-    std::printf("%s %dx%d bitmap_mib=%.1f peak_beyond_bitmap_mib=%.1f wall_ms=%.1f bytes=%zu\n", argv[1], Width,
-                Height, double(Page.sizeInBytes()) / 1048576.0, double(Peak - Before) / 1024.0, Ms, Bytes);
+    std::printf("%s %dx%d bitmap_mib=%.1f peak_beyond_bitmap_mib=%.1f wall_ms=%.1f cpu_ms=%.1f bytes=%zu\n", argv[1],
+                Width, Height, double(Page.sizeInBytes()) / 1048576.0, double(Peak - Before) / 1024.0, Ms, CpuMs,
+                Bytes);
   } catch (const Exception& E) {
     std::fprintf(stderr, "qdencodememory: %s\n", E.what());
     return 1;

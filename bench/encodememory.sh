@@ -26,28 +26,28 @@ export QT_QPA_PLATFORM=offscreen
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 field() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p"; }
 
-# measure ENCODER SIZE [PHOTO]: "peak_mib wall_ms" medians of the runs.
+# measure ENCODER SIZE [PHOTO]: "peak_mib wall_ms cpu_ms" medians of the runs.
 measure() {
   local out=$work/runs.txt
   : >"$out"
   for _ in $(seq "$runs"); do build/bench/qdencodememory "$1" "$2" "$2" ${3:+"$3"} >>"$out"; done
-  echo "$(field peak_beyond_bitmap_mib <"$out" | median) $(field wall_ms <"$out" | median)"
+  echo "$(field peak_beyond_bitmap_mib <"$out" | median) $(field wall_ms <"$out" | median) $(field cpu_ms <"$out" | median)"
 }
 
 contents=(landscape)
 [ -f "$photo" ] && contents=(photo landscape)
 table=$work/table.md
 {
-  echo "| page | content | qd peak MiB | libjpeg-turbo peak MiB | × libjpeg-turbo | qd wall ms | libjpeg-turbo wall ms |"
-  echo "|---|---|---:|---:|---:|---:|---:|"
+  echo "| page | content | qd peak MiB | libjpeg-turbo peak MiB | × libjpeg-turbo | qd wall ms | qd CPU ms | libjpeg-turbo wall ms | libjpeg-turbo CPU ms |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|---:|"
   for size in 4000 12000; do
     for content in "${contents[@]}"; do
       source=""
       [ "$content" = photo ] && source=$photo
-      read -r ours ours_ms < <(measure qd "$size" "$source")
-      read -r theirs theirs_ms < <(measure libjpeg "$size" "$source")
+      read -r ours ours_ms ours_cpu < <(measure qd "$size" "$source")
+      read -r theirs theirs_ms theirs_cpu < <(measure libjpeg "$size" "$source")
       ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}')
-      echo "| ${size}x${size} | $content | $ours | $theirs | $ratio | $ours_ms | $theirs_ms |"
+      echo "| ${size}x${size} | $content | $ours | $theirs | $ratio | $ours_ms | $ours_cpu | $theirs_ms | $theirs_cpu |"
     done
   done
 } >"$table"
@@ -59,7 +59,9 @@ if [ -f "$sample" ]; then
   read -r width height < <(file "$page" | sed -n 's/.*, \([0-9]*\)x\([0-9]*\),.*/\1 \2/p')
   rendered=$(awk '{printf "%.0f", $1 / 1024}' "$work/render.rss")
   bitmap=$(awk -v w="$width" -v h="$height" 'BEGIN {printf "%.0f", w * h * 4 / 1048576}')
-  libjpeg=$(build/bench/qdencodememory libjpeg "$width" "$height" "$page" | field peak_beyond_bitmap_mib)
+  # The page is larger than the engine decodes by default.
+  libjpeg=$(QD_LIMIT_IMAGE_PIXELS=$((width * height)) build/bench/qdencodememory libjpeg "$width" "$height" "$page" |
+    field peak_beyond_bitmap_mib)
   bound=$(awk -v b="$bitmap" -v l="$libjpeg" 'BEGIN {printf "%.0f", b + l}')
   render="qdrender --progressive on the largest page of the shared metafiles ($(basename "$sample"), ${width}x${height}): peak $rendered MiB, against the page bitmap ($bitmap MiB) plus libjpeg-turbo's peak for the page ($libjpeg MiB), $bound MiB: $(awk -v a="$rendered" -v b="$bound" 'BEGIN {printf "%.2f", a / b}') ×."
 fi
@@ -72,7 +74,7 @@ section=$work/section.md
   echo "\`build/bench/qdencodememory\` encodes one page (quality 80, 4:2:0) in a process of its own: the"
   echo "dandelions photograph tiled over it (mirrored every other tile) or the benchmark landscape."
   echo "Peak: the most resident memory the encode adds to the page bitmap (the high-water mark is"
-  echo "reset once the page exists); medians of $runs runs, wall time of the encode alone, on every core."
+  echo "reset once the page exists); medians of $runs runs; wall and CPU time (every thread) of the encode alone, on $(nproc) threads at most."
   echo
   cat "$table"
   echo

@@ -167,14 +167,16 @@ fi
 if perf stat -e instructions:u true >/dev/null 2>&1; then
   {
     echo
-    echo "| process | million instructions (user) | CPU ms |"
-    echo "|---|---:|---:|"
+    echo "| process | million instructions (user) | wall ms | CPU ms |"
+    echo "|---|---:|---:|---:|"
     while IFS='|' read -r label cmd; do
       read -r -a argv <<<"$cmd"
       [ -x "${argv[0]}" ] || continue
-      perf stat -x, -r 10 -e instructions:u,task-clock "${argv[@]}" >/dev/null 2>"$work/perf.csv" || true
-      awk -F, -v label="$label" '$3 ~ /instructions/ {i = $1} $3 ~ /task-clock/ {t = $1}
-        END {printf "| %s | %.1f | %.1f |\n", label, i / 1e6, t}' "$work/perf.csv"
+      perf stat -x, -r 10 -e instructions:u,task-clock,duration_time "${argv[@]}" >/dev/null 2>"$work/perf.csv" || true
+      # A counter the machine does not offer reads "<not supported>" and is shown as "-".
+      awk -F, -v label="$label" 'function shown(v, scale) {return v ~ /^[0-9.]+$/ ? sprintf("%.1f", v / scale) : "-"}
+        $3 ~ /instructions/ {i = $1} $3 ~ /task-clock/ {t = $1} $3 ~ /duration_time/ {d = $1}
+        END {printf "| %s | %s | %s | %s |\n", label, shown(i, 1e6), shown(d, 1e6), shown(t, 1)}' "$work/perf.csv"
     done <<LIST
 an empty process (\`true\`)|/bin/true
 \`qdposter --help\`: its libraries loaded and relocated|build/tools/qdposter --help

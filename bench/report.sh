@@ -69,6 +69,17 @@ done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 rm -rf "$work/out"
 
+# The threads each tool starts besides the main thread, for the shortest document (strace).
+declare -A threads
+if command -v strace >/dev/null; then
+  for tool in "${tools[@]}"; do
+    read -r -a cmd <<<"$(command_of "$tool" "${counts[0]}" "$work/out/$tool")"
+    strace -f -qq -e trace=clone,clone3 -o "$work/clones-$tool.txt" "${cmd[@]}" >/dev/null
+    threads[$tool]=$(grep -c 'clone' "$work/clones-$tool.txt" || true)
+  done
+  rm -rf "$work/out"
+fi
+
 # Instructions, which a busy machine does not change: both programs under callgrind for 20 pages
 # on one thread, per page (start-up spread over them), and where qdreportjob's go.
 profile=$work/profile.md
@@ -127,10 +138,10 @@ table=$work/table.md
 first=${counts[0]} last=${counts[-1]}
 marginal=$work/marginal.md
 {
-  echo "| tool | wall ms per further page | CPU ms per further page | peak MiB, $first → $last pages |"
-  echo "|---|---:|---:|---:|"
+  echo "| tool | threads started | wall ms per further page | CPU ms per further page | peak MiB, $first → $last pages |"
+  echo "|---|---:|---:|---:|---:|"
   for tool in "${tools[@]}"; do
-    printf '| %s | %.2f | %.2f | %.1f → %.1f |\n' "$tool" \
+    printf '| %s | %s | %.2f | %.2f | %.1f → %.1f |\n' "$tool" "${threads[$tool]:--}" \
       "$(echo "1000 * ($(stat "$last" "$tool" 3) - $(stat "$first" "$tool" 3)) / ($last - $first)" | bc -l)" \
       "$(echo "1000 * ($(stat "$last" "$tool" 4) - $(stat "$first" "$tool" 4)) / ($last - $first)" | bc -l)" \
       "$(echo "$(stat "$first" "$tool" 5) / 1024" | bc -l)" "$(echo "$(stat "$last" "$tool" 5) / 1024" | bc -l)"
@@ -177,9 +188,32 @@ What each change bought, in instructions of the whole process for 20 pages on on
 | covered pixels of one colour filled run by run (the table's lines) | 2061.0 | 39.5 |
 | a text run's advances from its prefixes' widths measured in one pass, the font resolved once | 1972.5 | 88.5 |
 | chroma averaged eight samples at a time in SSE2 | 1951.5 | 21.0 |
+| the same run later that day, with the changes merged since (the start of the next three) | 1900.0 | - |
+| blocks with no AC coefficient (blank paper) only lengthen the scan's end-of-band run; a refinement's three masks made in one pass; correction bits held as bits, not a byte each | 1771.5 | 128.5 |
+| sixteen pixels of the colour the last sixteen ended with take its samples without a conversion | 1684.3 | 87.2 |
+| the block maker marks the blocks with no AC coefficient once, for every scan, instead of each scan testing them; the colour test looks at one pixel before sixteen | 1633.7 | 50.6 |
 
 The first two were measured together; their split is the fall of the changed functions' own
-inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million).
+inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million). The last three write the same bytes
+as before them (all 20 pages compared, and both posters of `qdposter` at 640x480 and
+1920x1280); `TScanJob::Code` fell from 730.0 to 545.0 million, `MakeCoefficientPlanes` from
+386.3 to 304.9. The poster job (callgrind, whole process, every thread): 640x480 137.5 to 138.3
+million instructions (its page is all photograph: the tests for blank paper find none, and
+cost about 0.6 %), 1920x1280 384.5 to 300.1 million (its page is mostly paper beside the
+640x480 photograph).
+
+Memory: qdreportjob's heap does not grow with the document (heaptrack, all 15 processors: peak
+heap 10.2 MiB for 10 pages, 10.9 MiB for 1000; the same 356 KiB left at exit, the toolkit's and
+fontconfig's, whatever the length). What grows is the resident set of glibc's per-thread malloc
+arenas: each worker thread the encoder wakes keeps the pages its arena has touched, and more of
+them take part as the pages go by (peak resident 34.9, 38.8, 45.7 and 47.9 MiB for 10, 100, 1000
+and 3000 pages; with `MALLOC_ARENA_MAX=1`, 31.6, 32.5 and 33.1 MiB for 10, 100 and 1000). That is
+a bound of a few hundred KiB a thread, not a leak, and it is left as it is: the arena count is
+the program's choice (`MALLOC_ARENA_MAX`), not the engine's. On one thread the peak stays flat.
+
+The flush of each page file costs, on this machine's disk, a median of 0.86 ms of wall time a
+page (mean 1.8 ms, at most 12 ms; `strace -T` over 100 pages on one thread) and about 0.3 ms of
+system time; it is what keeps a page whole or absent after a crash, so it stays.
 
 Before these changes the same run of this benchmark gave, for 1000 pages, qd-1t 38.85 ms wall and
 30.42 ms CPU per page against the peer's 22.79 and 20.49 (1.70 and 1.48 ×), on a load average of 24-28.

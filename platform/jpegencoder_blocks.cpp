@@ -103,8 +103,38 @@ void ConvertPixels(const uchar* __restrict Line, int32_t Width, uint8_t* __restr
                    uint8_t* __restrict Blue, uint8_t* __restrict Red) {
   int32_t X = 0;
 #if defined(__SSE2__)
-  if constexpr (Planes == 3 && !Packed24)
-    for (; X + 16 <= Width; X += 16) ConvertSixteenPixels(Line + 4 * X, Luma + X, Blue + X, Red + X);
+  if constexpr (Planes == 3 && !Packed24) {
+    // Sixteen pixels of the colour the last group ended with (blank paper, a filled area) take
+    // that pixel's samples without being converted again.
+    // The first pixel is looked at alone, so that a photograph pays little for the test.
+    __m128i RunColour = _mm_setzero_si128();
+    uint32_t RunPixel = 0;
+    uint8_t RunLuma = 0, RunBlue = 0, RunRed = 0;
+    bool Run = false;
+    for (; X + 16 <= Width; X += 16) {
+      const uchar* Pixels = Line + 4 * X;
+      uint32_t First;
+      std::memcpy(&First, Pixels, 4);
+      if (Run && First == RunPixel) {
+        __m128i Same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels)), RunColour);
+        for (int I = 16; I < 64; I += 16)
+          Same = _mm_and_si128(Same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels + I)), RunColour));
+        if (_mm_movemask_epi8(Same) == 0xFFFF) {
+          std::memset(Luma + X, RunLuma, 16);
+          std::memset(Blue + X, RunBlue, 16);
+          std::memset(Red + X, RunRed, 16);
+          continue;
+        }
+      }
+      ConvertSixteenPixels(Pixels, Luma + X, Blue + X, Red + X);
+      std::memcpy(&RunPixel, Pixels + 60, 4);
+      RunColour = _mm_set1_epi32(static_cast<int32_t>(RunPixel));
+      RunLuma = Luma[X + 15];
+      RunBlue = Blue[X + 15];
+      RunRed = Red[X + 15];
+      Run = true;
+    }
+  }
 #endif
   for (; X < Width; ++X) {
     int32_t R, G, B;
@@ -225,9 +255,11 @@ struct TMaker {
         const int32_t GridRow = Row * Component.V + BlockRow;
         const uint8_t* Line = Source + size_t(BlockRow) * 8 * Stride;
         for (int32_t X = 0; X < Plane.BlocksWide; ++X)
-          TransformAndQuantise(Line + size_t(X) * 8, Stride, Quantisers[C], Plane.Block(X, GridRow));
+          Plane.AcZeroAt(X, GridRow) =
+              TransformAndQuantise(Line + size_t(X) * 8, Stride, Quantisers[C], Plane.Block(X, GridRow));
         // Dummy blocks complete the last MCU: no AC, the DC of the last real block.
         for (int32_t X = Plane.BlocksWide; X < Plane.GridWide; ++X) {
+          Plane.AcZeroAt(X, GridRow) = true;
           int16_t* Block = Plane.Block(X, GridRow);
           std::fill(Block, Block + 64, int16_t(0));
           Block[0] = Plane.Block(Plane.BlocksWide - 1, GridRow)[0];
@@ -239,6 +271,7 @@ struct TMaker {
         for (int32_t Mcu = 0; Mcu < Plane.GridWide / Component.H; ++Mcu) {
           const int16_t Dc = Plane.Block(Mcu * Component.H + Component.H - 1, GridRow - 1)[0];
           for (int32_t I = 0; I < Component.H; ++I) {
+            Plane.AcZeroAt(Mcu * Component.H + I, GridRow) = true;
             int16_t* Block = Plane.Block(Mcu * Component.H + I, GridRow);
             std::fill(Block, Block + 64, int16_t(0));
             Block[0] = Dc;
@@ -265,6 +298,7 @@ std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const 
     Plane.GridWide = McusWide * Component.H;
     Plane.GridHigh = McusHigh * Component.V;
     Plane.Coefficients = std::make_unique_for_overwrite<int16_t[]>(size_t(Plane.GridWide) * size_t(Plane.GridHigh) * 64);
+    Plane.AcZero = std::make_unique_for_overwrite<bool[]>(size_t(Plane.GridWide) * size_t(Plane.GridHigh));
     Maker.Quantisers.push_back(QuantiserFor(Plan.QuantTables[Component.QuantTable]));
   }
   // A few rows of MCUs per task: enough tasks to even out the threads, few enough to keep each

@@ -206,9 +206,23 @@ bool IsUniform(const uint8_t* Samples, size_t Stride) {
   return true;
 }
 
+// Whether the block's AC coefficients (all but index 0, in either order) are zero.
+bool AcIsZero(const int16_t* Block) {
+#if defined(__SSE2__)
+  const __m128i NotDc = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
+  __m128i Any = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(Block)), NotDc);
+  for (int I = 8; I < 64; I += 8) Any = _mm_or_si128(Any, _mm_load_si128(reinterpret_cast<const __m128i*>(Block + I)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(Any, _mm_setzero_si128())) == 0xFFFF;
+#else
+  for (int K = 1; K < 64; ++K)
+    if (Block[K] != 0) return false;
+  return true;
+#endif
+}
+
 }  // namespace
 
-void TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out) {
+bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out) {
   if (IsUniform(Samples, Stride)) {
     // The transform of a flat block is exact: 64 (V - 128) in DC, nothing in any AC, whose
     // quantised zero stays zero (the correction is less than half the reciprocal's unit). DC
@@ -218,9 +232,10 @@ void TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantise
     const int32_t Quotient = static_cast<int32_t>((Magnitude * Quantiser.Reciprocal[0]) >> Quantiser.Shift[0]);
     Out[0] = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
     std::fill(Out + 1, Out + 64, int16_t(0));
-    return;
+    return true;
   }
   alignas(16) int16_t Natural[64];
   TransformAndQuantiseNatural(Samples, Stride, Quantiser, Natural);
   for (int Z = 0; Z < 64; ++Z) Out[Z] = Natural[NaturalOfZigzag[Z]];
+  return AcIsZero(Natural);
 }

@@ -19,6 +19,9 @@ struct TCoefficientPlane {
   int32_t GridWide = 0, GridHigh = 0;      // padded to whole MCUs
   // GridWide * GridHigh blocks of 64, left unset until the block maker writes every one.
   std::unique_ptr<int16_t[]> Coefficients;
+  // One flag a block, set when all its AC coefficients are zero (blank paper, dummy blocks):
+  // the scans then pass the block without reading it.
+  std::unique_ptr<bool[]> AcZero;
 
   int16_t* Block(int32_t Column, int32_t Row) {
     return Coefficients.get() + (size_t(Row) * size_t(GridWide) + size_t(Column)) * 64;
@@ -26,6 +29,8 @@ struct TCoefficientPlane {
   const int16_t* Block(int32_t Column, int32_t Row) const {
     return Coefficients.get() + (size_t(Row) * size_t(GridWide) + size_t(Column)) * 64;
   }
+  bool& AcZeroAt(int32_t Column, int32_t Row) { return AcZero[size_t(Row) * size_t(GridWide) + size_t(Column)]; }
+  bool AcZeroAt(int32_t Column, int32_t Row) const { return AcZero[size_t(Row) * size_t(GridWide) + size_t(Column)]; }
 };
 
 // The zigzag position of each natural (row-major) coefficient index, and back.
@@ -46,8 +51,8 @@ struct TQuantiser {
 TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table);
 
 // Transforms the 8x8 samples at Samples (Stride bytes a row) with the accurate integer DCT and
-// quantises them into Out, in zigzag order.
-void TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out);
+// quantises them into Out, in zigzag order. True when every AC coefficient came out zero.
+bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out);
 
 // Converts, samples, transforms and quantises Image into one plane per component of Plan, the
 // work spread over the cores. Bit for bit what libjpeg-turbo computes with the integer DCT.

@@ -184,16 +184,14 @@ struct TCodeWriter {
   void Bits(uint32_t Value, int Count) { Out.Put(Value & ((uint32_t(1) << Count) - 1), Count); }
 };
 
-// Hands Count bits held one to a byte to Sink, as many at a time as a raw token holds.
+// Hands the Count (at most 64) low bits of Value to Sink, most significant first, as many at a
+// time as a raw token holds.
 template <typename TSink>
-void PutBuffered(TSink& Sink, const uint8_t* Bits, int Count) {
+void PutBits(TSink& Sink, uint64_t Value, int Count) {
   while (Count > 0) {
     const int Chunk = std::min(Count, TRecorder::MaxRawBits);
-    uint32_t Value = 0;
-    for (int I = 0; I < Chunk; ++I) Value = Value << 1 | Bits[I];
-    Sink.Bits(Value, Chunk);
-    Bits += Chunk;
     Count -= Chunk;
+    Sink.Bits(uint32_t(Value >> Count), Chunk);
   }
 }
 
@@ -272,6 +270,42 @@ uint64_t MagnitudesAtLeast(const int16_t* Block, int32_t Threshold) {
 #endif
 }
 
+// What a refinement scan of bit Al needs of a block, bit K for zigzag coefficient K: the
+// coefficients nonzero after this scan (magnitude at least 2^Al), those nonzero before it (at
+// least 2^(Al + 1)), and bit Al of each magnitude.
+struct TRefinementMasks {
+  uint64_t Nonzero = 0, Older = 0, NextBit = 0;
+};
+
+TRefinementMasks RefinementMasksOf(const int16_t* Block, int Al) {
+  TRefinementMasks Masks;
+#if defined(__SSE2__)
+  const __m128i Low = _mm_set1_epi16(static_cast<int16_t>((1 << Al) - 1));
+  const __m128i High = _mm_set1_epi16(static_cast<int16_t>((2 << Al) - 1));
+  const __m128i Bit = _mm_set1_epi16(static_cast<int16_t>(1 << Al));
+  const __m128i Zero = _mm_setzero_si128();
+  auto MaskOf = [](__m128i A, __m128i B) { return uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(A, B)))); };
+  for (int I = 0; I < 64; I += 16) {
+    __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + I));
+    __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + I + 8));
+    A = _mm_max_epi16(A, _mm_sub_epi16(Zero, A));
+    B = _mm_max_epi16(B, _mm_sub_epi16(Zero, B));
+    Masks.Nonzero |= MaskOf(_mm_cmpgt_epi16(A, Low), _mm_cmpgt_epi16(B, Low)) << I;
+    Masks.Older |= MaskOf(_mm_cmpgt_epi16(A, High), _mm_cmpgt_epi16(B, High)) << I;
+    Masks.NextBit |= MaskOf(_mm_cmpeq_epi16(_mm_and_si128(A, Bit), Bit), _mm_cmpeq_epi16(_mm_and_si128(B, Bit), Bit))
+                     << I;
+  }
+#else
+  for (int K = 0; K < 64; ++K) {
+    const int32_t C = Block[K] < 0 ? -Block[K] : Block[K];
+    Masks.Nonzero |= uint64_t(C >= 1 << Al) << K;
+    Masks.Older |= uint64_t(C >= 2 << Al) << K;
+    Masks.NextBit |= uint64_t(C >> Al & 1) << K;
+  }
+#endif
+  return Masks;
+}
+
 // Bits Ss .. Se of a scan.
 uint64_t BandOf(const TJPEGScanPlan& Scan) {
   const uint64_t UpToSe = Scan.Se == 63 ? ~uint64_t(0) : (uint64_t(1) << (Scan.Se + 1)) - 1;
@@ -280,6 +314,40 @@ uint64_t BandOf(const TJPEGScanPlan& Scan) {
 
 // The most correction bits held back for one end-of-band run before the run is written out.
 constexpr int MaxCorrectionBits = 1000;
+
+// Correction bits held back for an end-of-band run, most significant first, 64 to a word.
+class TCorrectionBits {
+ public:
+  int Count() const { return Held; }
+
+  // Appends the Count (at most 63) low bits of Value.
+  void Append(uint64_t Value, int Count) {
+    if (Count == 0) return;
+    const uint64_t Aligned = Value << (64 - Count);
+    const int Word = Held >> 6, Used = Held & 63;
+    if (Used == 0) {
+      Words[size_t(Word)] = Aligned;
+    } else {
+      Words[size_t(Word)] |= Aligned >> Used;
+      if (Used + Count > 64) Words[size_t(Word) + 1] = Aligned << (64 - Used);
+    }
+    Held += Count;
+  }
+
+  // Hands every held bit to Sink and holds none.
+  template <typename TSink>
+  void PutTo(TSink& Sink) {
+    for (int Word = 0; Word * 64 < Held; ++Word) {
+      const int Count = std::min(64, Held - Word * 64);
+      PutBits(Sink, Words[size_t(Word)] >> (64 - Count), Count);
+    }
+    Held = 0;
+  }
+
+ private:
+  std::array<uint64_t, MaxCorrectionBits / 64 + 2> Words;
+  int Held = 0;
+};
 
 // The blocks a scan visits, in its order: whole MCUs of every component of an interleaved scan,
 // the component's own blocks row by row otherwise. A unit is an MCU or a block.
@@ -297,10 +365,11 @@ struct TScanLayout {
   int64_t Units() const {
     return int64_t(UnitsWide()) * (Interleaved() ? Plane(0).GridHigh / Component(0).V : Plane(0).BlocksHigh);
   }
-  // The block of a single-component scan's unit.
+  // The block of a single-component scan's unit, and whether its AC coefficients are zero.
   const int16_t* BlockOf(int64_t Unit) const {
     return Plane(0).Block(int32_t(Unit % UnitsWide()), int32_t(Unit / UnitsWide()));
   }
+  bool AcZeroOf(int64_t Unit) const { return Plane(0).AcZeroAt(int32_t(Unit % UnitsWide()), int32_t(Unit / UnitsWide())); }
 };
 
 // Codes a run of units of one scan into Sink (a TRecorder, TCounter or TCodeWriter), with the
@@ -321,11 +390,11 @@ class TScanCoder {
           const TJPEGComponentPlan& C = Layout.Component(S);
           const TCoefficientPlane& P = Layout.Plane(S);
           for (int32_t V = 0; V < C.V; ++V)
-            for (int32_t H = 0; H < C.H; ++H) CodeBlock(S, P.Block(Mx * C.H + H, My * C.V + V));
+            for (int32_t H = 0; H < C.H; ++H) CodeBlock(S, P.Block(Mx * C.H + H, My * C.V + V), false);
         }
       }
     } else {
-      for (int64_t Unit = First; Unit < Last; ++Unit) CodeBlock(0, Layout.BlockOf(Unit));
+      for (int64_t Unit = First; Unit < Last; ++Unit) CodeBlock(0, Layout.BlockOf(Unit), Layout.AcZeroOf(Unit));
     }
     WriteEndOfBands();
   }
@@ -334,12 +403,16 @@ class TScanCoder {
   int DcTable(size_t S) const { return Layout.Component(S).DcTable; }
   int AcTable() const { return Layout.Component(0).AcTable; }
 
-  void CodeBlock(size_t S, const int16_t* Block) {
+  // AcZero: the block's AC coefficients are all zero.
+  void CodeBlock(size_t S, const int16_t* Block, bool AcZero) {
     if (Scan.Ss == 0) {
       if (Scan.Ah == 0)
         CodeDcFirst(S, Block[0]);
       else
         Sink.Bits(uint32_t(Block[0] >> Scan.Al), 1);
+    } else if (AcZero) {
+      // Nothing in the band, first scan or refinement: the block only lengthens the run.
+      if (++EndOfBands == 0x7FFF) WriteEndOfBands();
     } else if (Scan.Ah == 0) {
       CodeAcFirst(Block);
     } else {
@@ -378,12 +451,14 @@ class TScanCoder {
   }
 
   void CodeAcRefinement(const int16_t* Block) {
-    const uint64_t Nonzero = MagnitudesAtLeast(Block, 1 << Scan.Al) & Band;
-    const uint64_t Older = MagnitudesAtLeast(Block, 2 << Scan.Al) & Band;
+    const TRefinementMasks Masks = RefinementMasksOf(Block, Scan.Al);
+    const uint64_t Nonzero = Masks.Nonzero & Band, Older = Masks.Older & Band;
     const uint64_t Newly = Nonzero & ~Older;
     const int Last = Newly == 0 ? 0 : 63 - std::countl_zero(Newly);  // the last newly nonzero one
-    int Run = 0, Pending = 0, Prev = Scan.Ss - 1;
-    uint8_t* Correction = CorrectionBits.data() + Held;
+    int Run = 0, Prev = Scan.Ss - 1;
+    // The block's correction bits not yet written or held, the latest lowest.
+    uint64_t Pending = 0;
+    int PendingCount = 0;
     for (uint64_t Left = Nonzero; Left != 0; Left &= Left - 1) {
       const int K = std::countr_zero(Left);
       Run += K - Prev - 1;
@@ -392,30 +467,29 @@ class TScanCoder {
         WriteEndOfBands();
         Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
         Run -= 16;
-        PutBuffered(Sink, Correction, Pending);
-        Correction = CorrectionBits.data();
+        PutBits(Sink, Pending, PendingCount);
         Pending = 0;
+        PendingCount = 0;
       }
-      const int32_t C = Block[K];
       if ((Older >> K & 1) != 0) {
         // Nonzero already: only its next bit.
-        Correction[Pending++] = static_cast<uint8_t>(((C < 0 ? -C : C) >> Scan.Al) & 1);
+        Pending = Pending << 1 | (Masks.NextBit >> K & 1);
+        ++PendingCount;
         continue;
       }
       WriteEndOfBands();
-      Sink.SymbolAndBits(AcTable(), (Run << 4) + 1, C < 0 ? 0 : 1, 1);
-      PutBuffered(Sink, Correction, Pending);
-      Correction = CorrectionBits.data();
+      Sink.SymbolAndBits(AcTable(), (Run << 4) + 1, Block[K] < 0 ? 0 : 1, 1);
+      PutBits(Sink, Pending, PendingCount);
       Pending = 0;
+      PendingCount = 0;
       Run = 0;
     }
     Run += Scan.Se - Prev;
-    if (Run > 0 || Pending > 0) {
-      // The block's correction bits already follow the held ones: every write above that
-      // moved Correction back to the start also emptied the held bits.
+    if (Run > 0 || PendingCount > 0) {
+      // The block ends the run: its correction bits follow those held for the run.
       ++EndOfBands;
-      Held += Pending;
-      if (EndOfBands == 0x7FFF || Held > MaxCorrectionBits - 64 + 1) WriteEndOfBands();
+      Held.Append(Pending, PendingCount);
+      if (EndOfBands == 0x7FFF || Held.Count() > MaxCorrectionBits - 64 + 1) WriteEndOfBands();
     }
   }
 
@@ -425,8 +499,7 @@ class TScanCoder {
     const int Length = BitLength(uint32_t(EndOfBands)) - 1;
     Sink.SymbolAndBits(AcTable(), Length << 4, uint32_t(EndOfBands), Length);
     EndOfBands = 0;
-    PutBuffered(Sink, CorrectionBits.data(), Held);
-    Held = 0;
+    Held.PutTo(Sink);
   }
 
   const TScanLayout& Layout;
@@ -435,8 +508,7 @@ class TScanCoder {
   const uint64_t Band;  // the scan's coefficients Ss .. Se
   std::array<int32_t, 4> LastDc{};
   int32_t EndOfBands = 0;
-  int Held = 0;  // correction bits held back in CorrectionBits
-  std::array<uint8_t, MaxCorrectionBits> CorrectionBits{};
+  TCorrectionBits Held;  // the correction bits of the pending run
 };
 
 // True when coding Block begins by writing out whatever run is pending: it holds a coefficient
@@ -444,9 +516,9 @@ class TScanCoder {
 // refinement). Nothing of the blocks before it reaches the bits after that point, so a scan
 // can be coded in pieces that start at such blocks, side by side, and be joined.
 bool StartsAfresh(const TJPEGScanPlan& Scan, const int16_t* Block) {
-  const uint64_t Nonzero = MagnitudesAtLeast(Block, 1 << Scan.Al) & BandOf(Scan);
-  if (Scan.Ah == 0) return Nonzero != 0;
-  return (Nonzero & ~MagnitudesAtLeast(Block, 2 << Scan.Al)) != 0;
+  if (Scan.Ah == 0) return (MagnitudesAtLeast(Block, 1 << Scan.Al) & BandOf(Scan)) != 0;
+  const TRefinementMasks Masks = RefinementMasksOf(Block, Scan.Al);
+  return (Masks.Nonzero & ~Masks.Older & BandOf(Scan)) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------

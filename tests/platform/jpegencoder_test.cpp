@@ -178,6 +178,21 @@ TEST(JPEGEncoder, LongRunsAndManyCorrectionBits) {
   ExpectSameAsLibjpeg(Noisy(1024, 768, 3), 100, false);
 }
 
+// Paper with sparse marks, as on a page of text: long stretches of one colour broken by single
+// pixels one level off in a single channel, at every place within a group of sixteen pixels,
+// so that blocks with no AC coefficient sit beside blocks with a few.
+TEST(JPEGEncoder, SparseMarksOnPaperCodeAsLibjpegCodesThem) {
+  QImage Page(211, 97, QImage::Format_RGB32);
+  Page.fill(qRgb(255, 255, 255));
+  std::mt19937 Random(11);
+  const QRgb Marks[] = {qRgb(254, 255, 255), qRgb(255, 254, 255), qRgb(255, 255, 254), qRgb(0, 0, 0)};
+  for (int I = 0; I < 120; ++I)
+    Page.setPixel(int(Random() % 211), int(Random() % 97), Marks[I % 4]);
+  for (int X = 0; X < 16; ++X) Page.setPixel(32 + X * 17, 50, qRgb(10, 20, 30));
+  ExpectSameAsLibjpeg(Page, 80, false);
+  ExpectSameAsLibjpeg(Page, 100, false);
+}
+
 // The real photographs, when the shared folder is there.
 TEST(JPEGEncoder, PhotographsCodeAsLibjpegCodesThem) {
   const auto Photos = SharedPhotos();
