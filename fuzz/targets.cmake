@@ -14,4 +14,5 @@ set(QD_FUZZ_TARGETS
   fuzz_wrap
   fuzz_layout
   fuzz_textfile
+  fuzz_dialogfields
 )
