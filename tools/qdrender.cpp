@@ -55,7 +55,7 @@ constexpr const char* UsageTemplate =
     "                        default 420. Use 444 for thin coloured lines and small coloured\n"
     "                        text, which 420 turns towards grey\n"
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
-    "  --strict              treat a warning as an error: a file cut short is not rendered\n"
+    "  --strict              treat a warning as an error: a file with one is not rendered\n"
     "  -j, --jobs N          render N files at once, each in a process of its own (from 1 to\n"
     "                        1024); default the machine's cores, or QD_THREADS\n"
     "  --help                show this text\n"
@@ -66,6 +66,7 @@ constexpr const char* UsageTemplate =
     "its file. A file with a bad record gets a page of what the records before the bad one draw;\n"
     "the record (its number, type and byte offset) is reported. A file cut short (its header\n"
     "counts more bytes than it has) is rendered as far as its records are whole, with a warning.\n"
+    "A bitmap inside it that does not decode is left out of the page, with a warning.\n"
     "A file is read by the sizes its records give and no further than its first bad record.\n"
     "\n"
     "Other limits keep any input from taking the machine, each set by an environment variable:\n"
@@ -277,11 +278,11 @@ int64_t PagePixelsFromHeader(const TOptions& Options, const std::string& File) {
 }
 
 // How one file went: the page written (empty when none), a bad record that ended the
-// conversion (the page then holds what the records before it drew), a warning.
+// conversion (the page then holds what the records before it drew), the warnings.
 struct TOutcome {
   std::u16string Written;
   std::u16string BadRecord;
-  std::u16string Warning;
+  std::vector<std::u16string> Warnings;
 };
 
 // The engine of the format asked for, with its format's settings.
@@ -358,7 +359,20 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
   }
   // A file is read no further than its first bad record, so only a file without one is cut.
   if (!Cut.empty() && Outcome.BadRecord.empty())
-    Outcome.Warning = Cut + u"; rendered as far as its records are whole";
+    Outcome.Warnings.push_back(Cut + u"; rendered as far as its records are whole");
+  // Damage the import passed over (a bitmap left out); with --strict it fails the file, and
+  // the page is not written.
+  if (const int32_t Count = Engine.GetImportWarnings(); Count > 0) {
+    const std::u16string Damage =
+        Engine.GetImportWarning() +
+        (Count > 1 ? u" (" + IntToStr(Count) + u" warnings in all)" : u"");
+    if (Options.Strict) {
+      Engine.SetAbortCreation(true);
+      Engine.EndDoc();
+      RaiseError(EInvalidGraphic(Damage));
+    }
+    Outcome.Warnings.push_back(Damage);
+  }
   Engine.EndDoc();
   Outcome.Written = PageBase + u"." + Engine.GetFileExtension();
   return Outcome;
@@ -371,8 +385,8 @@ TJobResult ConvertFile(const TOptions& Options, const std::string& File,
   const std::string Prefix = "qdrender: " + File + ": ";
   try {
     const TOutcome Outcome = RenderFile(Options, Utf8ToWide(File), PageBase, Admit);
-    if (!Outcome.Warning.empty())
-      Result.Err += Prefix + "warning: " + ForTerminal(Outcome.Warning) + "\n";
+    for (const std::u16string& Warning : Outcome.Warnings)
+      Result.Err += Prefix + "warning: " + ForTerminal(Warning) + "\n";
     if (!Outcome.BadRecord.empty()) {
       Result.Failed = true;
       Result.Err += Prefix + ForTerminal(Outcome.BadRecord) +
