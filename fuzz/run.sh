@@ -80,8 +80,7 @@ run_one() {
     -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$findings/$t-" \
     "${dirs[@]}" >"$log" 2>&1 || status=$?
   end=$(date +%s)
-  local runs result=clean found_any=0
-  [ "$timeout" = 1 ] || result="clean ($timeout s an input)"
+  local runs result="clean ($timeout s an input)" found_any=0
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   # shellcheck disable=SC2086
   if [ "$status" -ne 0 ] || ls $found >/dev/null 2>&1; then
