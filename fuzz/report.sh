@@ -41,12 +41,17 @@ runs_table() {
     local recorded
     recorded=$(recorded_row "$2" "$f")
     if [ -f "$1/$f.tsv" ]; then
-      IFS=$'\t' read -r t seconds runs result date <"$1/$f.tsv"
-      printf '| `%s` | %s | %s | %s | %s | %s |\n' "$t" "$(subject "$f")" "$seconds" "$runs" "$result" "$date"
+      IFS=$'\t' read -r t seconds runs slowest peak result date <"$1/$f.tsv"
+      [ "$slowest" = 0 ] && slowest="< 1"
+      printf '| `%s` | %s | %s | %s | %s | %s | %s | %s |\n' "$t" "$(subject "$f")" "$seconds" \
+        "$runs" "$slowest" "$peak" "$result" "$date"
+    elif [ "$(tr -cd '|' <<<"$recorded" | wc -c)" -eq 7 ]; then
+      # A row recorded before the slowest input and the peak memory were: both left empty.
+      sed 's/^\(|[^|]*|[^|]*|[^|]*|[^|]*|\)/\1 | |/' <<<"$recorded"
     elif [ -n "$recorded" ]; then
       printf '%s\n' "$recorded"
     else
-      printf '| `%s` | %s | | | not run | |\n' "$f" "$(subject "$f")"
+      printf '| `%s` | %s | | | | | not run | |\n' "$f" "$(subject "$f")"
     fi
   done
 }
@@ -78,8 +83,8 @@ Seeds: the target's regression inputs, the files `fuzz/seeds.sh` makes, and for 
 targets the sample metafiles of `../shared/emf-samples/`. The targets that read files get
 inputs of up to 4 MiB, those of typed text up to 128 KiB.
 
-| Target | Exercises | Seconds | Executions | Result | Date |
-|---|---|---:|---:|---|---|
+| Target | Exercises | Seconds | Executions | Slowest input (s) | Peak MiB | Result | Date |
+|---|---|---:|---:|---:|---:|---|---|
 TEXT
   runs_table "$stats" "Fuzz runs"
   cat <<'TEXT'
@@ -96,8 +101,8 @@ RTF seed, 0.8 s so; 400 KB of RTF paragraphs, 0.7 s; a 69 KB text in a narrow bo
 alone and over a second beside five other runs). The 1.5 MB sample metafile `test-031.emf`
 takes 1.3 s so, and 0.3 s through `qdrender`.
 
-| Target | Exercises | Seconds | Executions | Result | Date |
-|---|---|---:|---:|---|---|
+| Target | Exercises | Seconds | Executions | Slowest input (s) | Peak MiB | Result | Date |
+|---|---|---:|---:|---:|---:|---|---|
 TEXT
   runs_table "$plain_stats" "Plain runs: one second an input"
   cat <<'TEXT'

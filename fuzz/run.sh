@@ -4,7 +4,7 @@
 # regression inputs (tests/data/fuzz-regressions/TARGET), the seeds fuzz/seeds.sh makes and, for
 # the metafile targets, the sample metafiles of ../shared/emf-samples when present. Findings land
 # in build-fuzz/findings/; each run's log in build-fuzz/logs/TARGET.log and its numbers (seconds,
-# executions, result) in build-fuzz/stats/TARGET.tsv, which fuzz/report.sh turns into
+# executions, the slowest input, peak memory, result) in build-fuzz/stats/TARGET.tsv, which fuzz/report.sh turns into
 # docs/robustness.md. The exit status is 1 when any run had a finding.
 #
 # Every run looks for leaks, and an input may take one second at most (QD_FUZZ_TIMEOUT): every
@@ -82,13 +82,17 @@ run_one() {
   end=$(date +%s)
   local runs result="clean ($timeout s an input)" found_any=0
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  # The slowest input in whole seconds (libFuzzer's granularity) and the peak memory.
+  local slowest peak
+  slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$log" | tail -1)
+  peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
   # shellcheck disable=SC2086
   if [ "$status" -ne 0 ] || ls $found >/dev/null 2>&1; then
     result="finding: $(ls -t $found 2>/dev/null | head -1 | xargs -r basename)"
     found_any=1
   fi
-  printf '%s\t%s\t%s\t%s\t%s\n' "$t" "$((end - start))" "${runs:-0}" "$result" \
-    "$(date -u +%Y-%m-%d)" >"$build/stats/$t.tsv"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$t" "$((end - start))" "${runs:-0}" "${slowest:-}" \
+    "${peak:-}" "$result" "$(date -u +%Y-%m-%d)" >"$build/stats/$t.tsv"
   echo "$t: $((end - start)) s, ${runs:-0} executions, $result"
   [ "$found_any" = 0 ]
 }
