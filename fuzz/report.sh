@@ -93,13 +93,13 @@ TEXT
 
 The same targets built with LeakSanitizer alone (`QD_FUZZ_PLAIN=1 fuzz/run.sh`), where every
 input that takes more than one second (or the time its result names) is a finding: a cost out
-of proportion to the input. The
-coverage instrumentation and the leak checker's bookkeeping still slow the code some four times
-against a release build, and the machine is shared: a run whose result names a longer time
-ended at one second on inputs whose cost follows their size, not a fault (the 50 000-paragraph
-RTF seed, 0.8 s so; 400 KB of RTF paragraphs, 0.7 s; a 69 KB text in a narrow box, 0.45 s
-alone and over a second beside five other runs). The 1.5 MB sample metafile `test-031.emf`
-takes 1.3 s so, and 0.3 s through `qdrender`.
+of proportion to the input. The coverage instrumentation and the leak checker's bookkeeping
+still slow the code some four times against a release build, and the machine is shared. A run
+whose result names a longer time was run again so after its one-second run had ended on an
+input whose cost follows its size, not a fault: the 50 000-paragraph RTF seed (0.8 s so), 400
+KB of RTF paragraphs (0.7 s), a 69 KB text in a narrow box (0.45 s alone, over a second beside
+five other runs), the 1.5 MB sample metafile `test-031.emf` (1.3 s so, 0.3 s through
+`qdrender`).
 
 | Target | Exercises | Seconds | Executions | Slowest input (s) | Peak MiB | Result | Date |
 |---|---|---:|---:|---:|---:|---|---|
