@@ -15,7 +15,7 @@ picture() { convert -size "${1:-13x7}" gradient:red-blue -fill yellow -draw 'rec
 
 text() { printf '%s' "$2" >"$dir/$1"; }
 # Bytes written by printf's escapes (\xHH), which can hold zero bytes.
-bytes() { printf "$2" >"$dir/$1"; }
+bytes() { printf -- "$2" >"$dir/$1"; }
 
 case "$target" in
   fuzz_jpeg)
@@ -55,6 +55,13 @@ case "$target" in
     text info $'\x01<%Title%> by <%AUTHOR%>, <%Creator%>: <%subject%>'
     text own $'\x01<%Total%> and <%total%> <%%> <%a<%b%> %>'
     text double $'\x02<%x%><%y%>'
+    ;;
+  fuzz_commandline)
+    # Arguments separated by NUL bytes; the last ones are names that are no UTF-8.
+    bytes render 'a.emf\0-o\0out\0--scale=2\0-j4\0-qr\0--\0-x.emf\0A.EMF\0dir/a.emf'
+    bytes values '--quality\0100\0--dpi=300\0--background=#ff00aa\0--chroma\0444\0--format=png\0-\0-o\0-'
+    bytes poster '--photo=\xff\xfe.jpg\0--out\0/tmp/\xe9t\xe9\0--format\0png\0-v'
+    bytes names 'x\0\xed\xa0\x80.emf\0.emf\0..\0a/\0a.b.emf\0a-2.emf\0a.emf\0a.emf'
     ;;
   fuzz_pagerange)
     text simple '1,3,5-12'

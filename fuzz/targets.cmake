@@ -14,5 +14,6 @@ set(QD_FUZZ_TARGETS
   fuzz_wrap
   fuzz_layout
   fuzz_textfile
+  fuzz_commandline
   fuzz_dialogfields
 )

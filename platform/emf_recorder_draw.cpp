@@ -153,11 +153,14 @@ BOOL TRecordingDC::FillPath() {
   FImpl->Writer.Append<EMR_FILLPATH>(TEmrRect{FImpl->PathBounds});
   return TRUE;
 }
+// A stroke widens the path with the pen under the transform in force when it is made.
 BOOL TRecordingDC::StrokePath() {
+  FImpl->SyncMapping();
   FImpl->Writer.Append<EMR_STROKEPATH>(TEmrRect{FImpl->PathBounds});
   return TRUE;
 }
 BOOL TRecordingDC::StrokeAndFillPath() {
+  FImpl->SyncMapping();
   FImpl->Writer.Append<EMR_STROKEANDFILLPATH>(TEmrRect{FImpl->PathBounds});
   return TRUE;
 }
@@ -166,6 +169,7 @@ BOOL TRecordingDC::FlattenPath() {
   return TRUE;
 }
 BOOL TRecordingDC::WidenPath() {
+  FImpl->SyncMapping();
   FImpl->Writer.Append<EMR_WIDENPATH>(TEmrEmpty{});
   return TRUE;
 }

@@ -8,18 +8,23 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
 #include "Posters.h"
+#include "outputfolder.h"
+#include "posteroptions.h"
 #include "qdVersion.h"
 #include "resourcelimits.h"
 #include "setupmodule.h"
 #include "sysutils.h"
+#include "toolkitmessages.h"
 #include "types.h"
 
 namespace {
 
 constexpr const char* Usage =
     "Usage: qdposter [--photo PATH] [--out DIR] [--format jpeg|png] [--open] [--setup] [--strict]\n"
-    "                [--help]\n"
+    "                [-q|-v] [--help]\n"
     "\n"
     "Composes two posters from a photograph: the photograph at the top left of a page of its\n"
     "own size with three lines of large text over it, written as Protest11.jpg and\n"
@@ -32,8 +37,13 @@ constexpr const char* Usage =
     "  --setup       show the JPEG setup dialog before each poster (needs a display); Cancel\n"
     "                skips that poster. PNG posters have no setup dialog\n"
     "  --strict      treat a warning as an error: a damaged photograph fails the job\n"
-    "  --help        show this text\n"
+    "  -q, --quiet   print errors only: not the files written, no warnings\n"
+    "  -v, --verbose also say which photograph is read and where the posters go\n"
+    "  -h, --help    show this text\n"
     "  --version     show the version\n"
+    "\n"
+    "Options take their value as '--option VALUE' or '--option=VALUE'; '--' ends the options.\n"
+    "The files written are printed on the standard output, one a line.\n"
     "\n"
     "A photograph that is damaged but readable in part (its data ends early or is corrupt) is\n"
     "drawn as far as it reads, with a warning on the standard error. Limits keep any input from\n"
@@ -47,8 +57,8 @@ constexpr const char* Usage =
     "  qdposter --photo shot.jpg --open\n"
     "\n"
     "The exit status is 0 when both posters were written (warnings included), 1 when the job\n"
-    "failed or, with --strict, warned, 2 for a usage error (a bad option, or a QD_LIMIT_\n"
-    "variable that holds no whole number).\n";
+    "failed or, with --strict, warned, 2 for a usage error: a bad option, which is reported in\n"
+    "one line, or a QD_LIMIT_ variable that holds no whole number.\n";
 
 // The help text with the limits' defaults filled in.
 std::string UsageText() {
@@ -95,40 +105,22 @@ void KeepFreedMemoryForReuse() {
 
 int main(int argc, char** argv) {
   KeepFreedMemoryForReuse();
+  QuietToolkitMessages("qdposter");
+  const TPosterCommand Command = ReadPosterCommand(std::vector<std::string>(argv + 1, argv + argc));
+  if (const int Status = AnswerCommandLine("qdposter", Command.Error, Command.Action, UsageText());
+      Status >= 0)
+    return Status;
+  const TPosterOptions& Options = Command.Options;
   TPosterJob Job;
-  Job.OpenAfterCreate = false;
-  for (int I = 1; I < argc; ++I) {
-    const std::string Arg = argv[I];
-    if (Arg == "--version") {
-      std::printf("qdposter %s\n", QD_VERSION);
-      return 0;
-    }
-    if (Arg == "--help" || Arg == "-h") {
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
-    }
-    if (Arg == "--open") {
-      Job.OpenAfterCreate = true;
-    } else if (Arg == "--strict") {
-      Job.Strict = true;
-    } else if (Arg == "--setup") {
-      Job.ShowSetupDialog = true;
-    } else if (Arg == "--format" && I + 1 < argc && (std::strcmp(argv[I + 1], "jpeg") == 0 ||
-                                                      std::strcmp(argv[I + 1], "png") == 0)) {
-      Job.PNG = std::strcmp(argv[++I], "png") == 0;
-    } else if ((Arg == "--photo" || Arg == "--out") && I + 1 < argc) {
-      const std::u16string Value = FileNameFromBytes(argv[++I]);
-      if (Arg == "--photo") Job.Photo = Value;
-      else Job.OutputFolder = Value;
-    } else {
-      std::fprintf(stderr, "qdposter: unknown or incomplete option '%s'\n\n%s", Arg.c_str(),
-                   UsageText().c_str());
-      return 2;
-    }
-  }
+  Job.Photo = FileNameFromBytes(Options.Photo);
+  Job.OutputFolder = FileNameFromBytes(Options.OutputFolder);
+  Job.PNG = Options.PNG;
+  Job.OpenAfterCreate = Options.Open;
+  Job.ShowSetupDialog = Options.Setup;
+  Job.Strict = Options.Strict;
   if (!Job.OutputFolder.empty()) {
-    if (!DirectoryExists(Job.OutputFolder))
-      return Fail("the folder '" + FileNameToBytes(Job.OutputFolder) + "' does not exist");
+    if (const std::string Error = PrepareOutputFolder(Options.OutputFolder, false); !Error.empty())
+      return Fail(Error);
     if (Job.OutputFolder.back() != u'/') Job.OutputFolder += u'/';
   }
   if (Job.ShowSetupDialog && !HasDisplay())
@@ -140,11 +132,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qdposter: %s\n", WideToUtf8(E.Message()).c_str());
     return 2;
   }
-  Job.OnWarning = [&Job](const std::u16string& Warning) {
+  if (Options.Verbose)
+    std::fprintf(stderr, "qdposter: reading '%s', writing the posters in '%s'\n",
+                 Options.Photo.c_str(), Options.OutputFolder.empty() ? "." : Options.OutputFolder.c_str());
+  Job.OnWarning = [&Job, &Options](const std::u16string& Warning) {
+    if (Options.Quiet) return;
     std::fprintf(stderr, "qdposter: %s: warning: %s\n", FileNameToBytes(Job.Photo).c_str(),
                  ForTerminal(Warning).c_str());
   };
-  Job.OnFileWritten = [](const std::u16string& FileName) {
+  Job.OnFileWritten = [&Options](const std::u16string& FileName) {
+    if (Options.Quiet) return;
     std::printf("%s\n", FileNameToBytes(FileName).c_str());
     std::fflush(stdout);
   };

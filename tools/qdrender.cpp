@@ -4,8 +4,8 @@
 // file that cannot be read is reported with the reason and the others are still rendered.
 // Several files are rendered at once in worker processes (renderjobs.h).
 #include <QColor>
-#include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -13,21 +13,28 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <numeric>
-#include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "emf_reader.h"
 #include "parallel.h"
 #include "qdJPEGEng.h"
 #include "qdPNGEng.h"
 #include "qdVersion.h"
+#include "inputfiles.h"
+#include "outputfolder.h"
+#include "pagenames.h"
 #include "renderjobs.h"
+#include "renderoptions.h"
 #include "resourcelimits.h"
 #include "screen.h"
 #include "sysutils.h"
+#include "toolkitmessages.h"
 
 namespace {
 
@@ -37,10 +44,14 @@ constexpr const char* UsageTemplate =
     "\n"
     "Renders each enhanced metafile on a page the size of its picture frame and writes the page\n"
     "as a JPEG (or PNG) file in the folder OUT (created when missing), named after the\n"
-    "metafile: OUT/NAME.jpg (OUT/NAME.png). The frame is measured at the screen's resolution (96 pixels per inch, or\n"
-    "QD_SCREEN_PPI) unless another size is chosen.\n"
+    "metafile: OUT/NAME.jpg (OUT/NAME.png), and prints each page's name. The frame is measured\n"
+    "at the screen's resolution (96 pixels per inch, or QD_SCREEN_PPI) unless another size is\n"
+    "chosen. FILE '-' reads a metafile from the standard input (its page is named stdin).\n"
     "\n"
-    "  -o, --output OUT      the folder that receives the pages (required)\n"
+    "  -o, --output OUT      the folder that receives the pages (required); '-' writes the page\n"
+    "                        to the standard output (one metafile only)\n"
+    "  -r, --recursive       walk the folders given for metafiles (*.emf in any case, sorted by\n"
+    "                        name; a folder reached again through a link is walked once)\n"
     "  --dpi N               measure the frame at N pixels per inch (from 1 to 10000)\n"
     "  --scale F             scale the pages by F (greater than 0, at most 100); default 1\n"
     "  --width W             pages W pixels wide, their height keeping the frame's aspect\n"
@@ -58,8 +69,20 @@ constexpr const char* UsageTemplate =
     "  --strict              treat a warning as an error: a file with one is not rendered\n"
     "  -j, --jobs N          render N files at once, each in a process of its own (from 1 to\n"
     "                        1024); default the machine's cores, or QD_THREADS\n"
-    "  --help                show this text\n"
+    "  -q, --quiet           print errors only: no page names, warnings or progress\n"
+    "  -v, --verbose         show the progress also when the standard error is no terminal\n"
+    "  -h, --help            show this text\n"
     "  --version             show the version\n"
+    "\n"
+    "Options take their value as '--option VALUE' or '--option=VALUE' (short ones as '-j 4' or\n"
+    "'-j4'); '--' ends the options, so a file named '-x.emf' is given as '-- -x.emf'. While\n"
+    "several files are rendered, progress ([2/5] NAME) goes to the standard error when it is a\n"
+    "terminal (or with --verbose).\n"
+    "\n"
+    "Pages whose names would clash - the same file given twice, files of one name in different\n"
+    "folders, or names that differ in case only - are told apart in the order of the files: the\n"
+    "first keeps its name, the next get -2, -3, ... (a.jpg, a-2.jpg). An existing page of the\n"
+    "same name in OUT is replaced.\n"
     "\n"
     "A page larger than the limit on pixels of a page (%1 unless the environment variable\n"
     "QD_LIMIT_PAGE_PIXELS or --max-pixels sets another) is refused and nothing is written for\n"
@@ -80,31 +103,19 @@ constexpr const char* UsageTemplate =
     "of the files. Ctrl-C ends every worker; the folder keeps only whole pages.\n"
     "\n"
     "The exit status is 0 when every file was rendered (warnings included, unless --strict),\n"
-    "1 when a file could not be rendered, was refused or held a bad record, 2 for a usage error\n"
-    "(a bad option, or a QD_LIMIT_ variable that holds no whole number).\n"
+    "1 when a file could not be rendered, was refused or held a bad record, or the output\n"
+    "folder cannot be made or written (the message gives the system's reason), 2 for a usage\n"
+    "error: a bad option, which is reported in one line, or a QD_LIMIT_ variable that holds no\n"
+    "whole number.\n"
     "\n"
     "Examples:\n"
     "  qdrender drawing.emf -o pages\n"
     "  qdrender --dpi 300 --quality 80 charts/*.emf -o /tmp/charts\n"
     "  qdrender --width 800 scans/*.emf -o thumbnails\n"
     "  qdrender --chroma 444 diagram.emf -o pages\n"
-    "  qdrender --format png diagram.emf -o pages\n";
-
-struct TOptions {
-  std::vector<std::string> Files;
-  std::string Output;
-  bool PNG = false;
-  int Compression = 6;
-  int Quality = 90;
-  bool Progressive = false;
-  double Scale = 0;  // 0: not given (1)
-  double Dpi = 0;    // 0: not given (the screen's)
-  int32_t Width = 0, Height = 0;  // 0: not given
-  TJPEGChromaSubsampling Chroma = jcs420;
-  TColor Background = clWhite;
-  bool Strict = false;  // a warning fails the file
-  size_t Jobs = 0;  // 0: not given (the machine's cores, or QD_THREADS)
-};
+    "  qdrender --format png diagram.emf -o pages\n"
+    "  qdrender -r -q drawings -o pages\n"
+    "  some-program | qdrender - -o - > page.jpg\n";
 
 std::string Usage() {
   std::string Text = UsageTemplate;
@@ -112,11 +123,6 @@ std::string Usage() {
   Text.replace(Text.find("%2"), 2, std::to_string(ResourceLimitInfo(rlFileBytes).Default));
   Text.replace(Text.find("%3"), 2, std::to_string(ResourceLimitInfo(rlImagePixels).Default));
   return Text;
-}
-
-int UsageError(const std::string& Message) {
-  std::fprintf(stderr, "qdrender: %s\n\n%s", Message.c_str(), Usage().c_str());
-  return 2;
 }
 
 // The message for a terminal: the platform's line breaks as plain new lines.
@@ -127,117 +133,13 @@ std::string ForTerminal(const std::u16string& Message) {
   return Result;
 }
 
-bool ParseNumber(const std::string& Text, double& Value) {
-  char* End = nullptr;
-  Value = std::strtod(Text.c_str(), &End);
-  return !Text.empty() && End != nullptr && *End == '\0';
-}
-
-// Fills Options from the command line; returns an exit status to stop with, or -1 to go on.
-int ParseOptions(int argc, char** argv, TOptions& Options) {
-  for (int I = 1; I < argc; ++I) {
-    const std::string Arg = argv[I];
-    const bool HasValue = I + 1 < argc;
-    if (Arg == "--version") {
-      std::printf("qdrender %s\n", QD_VERSION);
-      return 0;
-    }
-    if (Arg == "--help" || Arg == "-h") {
-      std::fputs(Usage().c_str(), stdout);
-      return 0;
-    } else if (Arg == "--strict") {
-      Options.Strict = true;
-    } else if (Arg == "--progressive") {
-      Options.Progressive = true;
-    } else if ((Arg == "-o" || Arg == "--output") && HasValue) {
-      Options.Output = argv[++I];
-    } else if (Arg == "--format" && HasValue) {
-      const std::string Value = argv[++I];
-      if (Value != "jpeg" && Value != "png")
-        return UsageError("unknown format '" + Value + "' (jpeg or png)");
-      Options.PNG = Value == "png";
-    } else if (Arg == "--compression" && HasValue) {
-      double Level = 0;
-      if (!ParseNumber(argv[++I], Level) || Level < 0 || Level > 9 || Level != static_cast<int>(Level))
-        return UsageError(std::string("bad compression level '") + argv[I] + "' (0 to 9)");
-      Options.Compression = static_cast<int>(Level);
-    } else if (Arg == "--quality" && HasValue) {
-      double Q = 0;
-      if (!ParseNumber(argv[++I], Q) || Q < 1 || Q > 100 || Q != static_cast<int>(Q))
-        return UsageError("the quality must be a whole number from 1 to 100");
-      Options.Quality = static_cast<int>(Q);
-    } else if (Arg == "--chroma" && HasValue) {
-      const std::string Value = argv[++I];
-      if (Value == "444")
-        Options.Chroma = jcs444;
-      else if (Value == "422")
-        Options.Chroma = jcs422;
-      else if (Value == "420")
-        Options.Chroma = jcs420;
-      else
-        return UsageError("the chroma sampling must be 444, 422 or 420");
-    } else if (Arg == "--scale" && HasValue) {
-      if (!ParseNumber(argv[++I], Options.Scale) || !(Options.Scale > 0) || Options.Scale > 100)
-        return UsageError("the scale must be a number greater than 0 (at most 100)");
-    } else if (Arg == "--dpi" && HasValue) {
-      if (!ParseNumber(argv[++I], Options.Dpi) || !(Options.Dpi >= 1) || Options.Dpi > 10000)
-        return UsageError("the resolution must be a number from 1 to 10000 (pixels per inch)");
-    } else if ((Arg == "--width" || Arg == "--height") && HasValue) {
-      double Pixels = 0;
-      if (!ParseNumber(argv[++I], Pixels) || Pixels < 1 || Pixels > 1e6 ||
-          Pixels != static_cast<int32_t>(Pixels))
-        return UsageError("the " + Arg.substr(2) + " must be a whole number of pixels from 1 to 1000000");
-      (Arg == "--width" ? Options.Width : Options.Height) = static_cast<int32_t>(Pixels);
-    } else if (Arg == "--max-pixels" && HasValue) {
-      int64_t Limit = 0;
-      if (!ParseResourceLimit(rlPagePixels, argv[++I], Limit))
-        return UsageError("the pixel limit must be a whole number from 1 to " +
-                          std::to_string(ResourceLimitInfo(rlPagePixels).Maximum));
-      SetResourceLimit(rlPagePixels, Limit);
-    } else if (((Arg == "-j" || Arg == "--jobs") && HasValue) ||
-               (Arg.rfind("-j", 0) == 0 && Arg.size() > 2)) {
-      // -j N, --jobs N or -jN
-      const std::string Value = Arg.size() > 2 && Arg[1] == 'j' ? Arg.substr(2) : argv[++I];
-      double Jobs = 0;
-      if (!ParseNumber(Value, Jobs) || Jobs < 1 || Jobs > 1024 || Jobs != static_cast<int>(Jobs))
-        return UsageError("the number of jobs must be a whole number from 1 to 1024");
-      Options.Jobs = static_cast<size_t>(Jobs);
-    } else if (Arg == "--background" && HasValue) {
-      const QColor Colour(QString::fromUtf8(argv[++I]));
-      if (!Colour.isValid()) return UsageError(std::string("unknown colour '") + argv[I] + "'");
-      Options.Background = static_cast<TColor>(Colour.red() | (Colour.green() << 8) |
-                                               (Colour.blue() << 16));
-    } else if (!Arg.empty() && Arg[0] == '-') {
-      return UsageError("unknown or incomplete option '" + Arg + "'");
-    } else {
-      Options.Files.push_back(Arg);
-    }
-  }
-  if (Options.Files.empty()) return UsageError("no metafile given");
-  if (Options.Output.empty()) return UsageError("no output folder given (-o OUT)");
-  if ((Options.Width > 0 || Options.Height > 0) && (Options.Dpi > 0 || Options.Scale > 0))
-    return UsageError("--width and --height set the size themselves: give no --dpi or --scale with them");
-  return -1;
-}
-
-// The page file's name without extension: the metafile's name in the output folder, made
-// unique within one run.
-std::u16string PageName(const std::u16string& Folder, const std::u16string& File,
-                        std::set<std::u16string>& Used) {
-  std::u16string Base = ChangeFileExt(ExtractFileName(File), u"");
-  if (Base.empty()) Base = u"page";
-  std::u16string Name = Base;
-  for (int N = 2; !Used.insert(Name).second; ++N) Name = Base + u"-" + IntToStr(N);
-  return Folder + (Folder.back() == u'/' ? u"" : u"/") + Name;
-}
-
 // The page's size in pixels: the box of --width and --height (one alone keeps the frame's
 // aspect), or the frame at the resolution asked for (the screen's unless --dpi gives one) times
 // the scale. Each side is from one pixel to the largest int, whatever the frame claims.
 struct TPageSize {
   int64_t Width, Height;
 };
-TPageSize PageSize(const TOptions& Options, const TEnhMetaFile::TInches& Frame) {
+TPageSize PageSize(const TRenderOptions& Options, const TEnhMetaFile::TInches& Frame) {
   const double Aspect = Frame.Width / Frame.Height;
   double Width = Options.Width, Height = Options.Height;
   if (Options.Width > 0 || Options.Height > 0) {
@@ -257,7 +159,8 @@ TPageSize PageSize(const TOptions& Options, const TEnhMetaFile::TInches& Frame) 
 
 // The pixels of File's page as its header tells, read without the records; 0 when the header
 // cannot be read (rendering the file then says why).
-int64_t PagePixelsFromHeader(const TOptions& Options, const std::string& File) {
+int64_t PagePixelsFromHeader(const TRenderOptions& Options, const std::string& File) {
+  if (File == "-") return 0;
   std::ifstream Stream(File, std::ios::binary);
   std::vector<Byte> Bytes(8);
   if (!Stream.read(reinterpret_cast<char*>(Bytes.data()), 8)) return 0;
@@ -286,7 +189,7 @@ struct TOutcome {
 };
 
 // The engine of the format asked for, with its format's settings.
-std::unique_ptr<TqdRasterFileEngine> MakeEngine(const TOptions& Options) {
+std::unique_ptr<TqdRasterFileEngine> MakeEngine(const TRenderOptions& Options) {
   if (Options.PNG) {
     auto Engine = std::make_unique<TqdPNGEngine>(nullptr);
     Engine->SetCompressionLevel(Options.Compression);
@@ -301,10 +204,18 @@ std::unique_ptr<TqdRasterFileEngine> MakeEngine(const TOptions& Options) {
 
 // Renders one metafile, or raises with the reason when no page can be made. Admit is called
 // with the page's pixels before the page is drawn.
-TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
-                    const std::u16string& PageBase, const TAdmission& Admit) {
+TOutcome RenderFile(const TRenderOptions& Options, const std::u16string& File,
+                    const std::vector<Byte>& StandardInput, const std::u16string& PageBase,
+                    const TAdmission& Admit) {
   TMetafile Metafile;
-  Metafile.LoadFromFile(File);
+  if (File == u"-") {
+    TMemoryStream Stream;
+    Stream.WriteBuffer(StandardInput.data(), int64_t(StandardInput.size()));
+    Stream.SetPosition(0);
+    Metafile.LoadFromStream(&Stream);
+  } else {
+    Metafile.LoadFromFile(File);
+  }
   const TEnhMetaFile& Data = *Metafile.GetHandle();
   const TEnhMetaFile::TInches Frame = Data.FrameInches();
   if (!(Frame.Width > 0) || !(Frame.Height > 0))
@@ -379,23 +290,30 @@ TOutcome RenderFile(const TOptions& Options, const std::u16string& File,
 }
 
 // Renders one metafile and says how it went, in lines for the terminal.
-TJobResult ConvertFile(const TOptions& Options, const std::string& File,
-                       const std::u16string& PageBase, const TAdmission& Admit) {
+TJobResult ConvertFile(const TRenderOptions& Options, const std::string& File,
+                       const std::vector<Byte>& StandardInput, const std::u16string& PageBase,
+                       const TAdmission& Admit) {
   TJobResult Result;
-  const std::string Prefix = "qdrender: " + File + ": ";
+  const std::string Prefix = "qdrender: " + (File == "-" ? "standard input" : File) + ": ";
   try {
-    const TOutcome Outcome = RenderFile(Options, Utf8ToWide(File), PageBase, Admit);
-    for (const std::u16string& Warning : Outcome.Warnings)
-      Result.Err += Prefix + "warning: " + ForTerminal(Warning) + "\n";
+    const TOutcome Outcome =
+        RenderFile(Options, FileNameFromBytes(File), StandardInput, PageBase, Admit);
+    if (!Options.Quiet)
+      for (const std::u16string& Warning : Outcome.Warnings)
+        Result.Err += Prefix + "warning: " + ForTerminal(Warning) + "\n";
     if (!Outcome.BadRecord.empty()) {
       Result.Failed = true;
       Result.Err += Prefix + ForTerminal(Outcome.BadRecord) +
                     "; the page shows what the records before it draw\n";
     }
-    Result.Out = WideToUtf8(Outcome.Written) + "\n";
+    if (!Options.Quiet) Result.Out = FileNameToBytes(Outcome.Written) + "\n";
   } catch (const Exception& E) {
     Result.Failed = true;
-    Result.Err = Prefix + ForTerminal(E.Message()) + "\n";
+    // A page that could not be written: first what the folder tells of the reason.
+    const std::string Folder = dynamic_cast<const EFileCreateError*>(&E) != nullptr
+                                   ? OutputFolderProblem(FileNameToBytes(ExtractFilePath(PageBase)))
+                                   : "";
+    Result.Err = Prefix + (Folder.empty() ? "" : Folder + "; ") + ForTerminal(E.Message()) + "\n";
   } catch (const std::exception& E) {
     Result.Failed = true;
     Result.Err = Prefix + E.what() + "\n";
@@ -407,18 +325,44 @@ TJobResult ConvertFile(const TOptions& Options, const std::string& File,
 // peak (the progressive encoder's; a baseline page takes some 5 bytes).
 constexpr int64_t BytesPerPagePixel = 8;
 
-// The libraries' own diagnostics (a decoder's complaint about an embedded picture) are not
-// the tool's messages; each file's outcome is reported once, by the tool.
-void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-  if (Type == QtFatalMsg) std::fprintf(stderr, "qdrender: %s\n", Message.toLocal8Bit().constData());
+// The standard input whole, as a file is read: no more than the limit on the bytes of a file.
+// Raises with the reason when it cannot be read or goes past the limit.
+std::vector<Byte> ReadStandardInput() {
+  const int64_t Limit = GetResourceLimit(rlFileBytes);
+  std::vector<Byte> Data;
+  Byte Block[65536];
+  for (;;) {
+    const ssize_t Read = ::read(STDIN_FILENO, Block, sizeof Block);
+    if (Read < 0 && errno == EINTR) continue;
+    if (Read < 0) RaiseError(EReadError(Utf8ToWide(std::strerror(errno))));
+    if (Read == 0) return Data;
+    if (int64_t(Data.size()) + Read > Limit)
+      RaiseError(EOutOfResources(LimitMessage(
+          rlFileBytes, u"the data goes on beyond " + IntToStr(Limit) + u" bytes")));
+    Data.insert(Data.end(), Block, Block + Read);
+  }
+}
+
+// Copies the page File to the standard output; the reason when it cannot.
+std::string CopyToStandardOutput(const std::string& File) {
+  std::ifstream Page(File, std::ios::binary);
+  std::string Bytes{std::istreambuf_iterator<char>(Page), std::istreambuf_iterator<char>()};
+  if (!Page.eof() && Page.fail()) return "cannot read the page '" + File + "'";
+  if (std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) != Bytes.size() || std::fflush(stdout) != 0)
+    return std::string("cannot write the standard output: ") + std::strerror(errno);
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qInstallMessageHandler(QuietMessages);
-  TOptions Options;
-  if (const int Status = ParseOptions(argc, argv, Options); Status >= 0) return Status;
+  QuietToolkitMessages("qdrender");
+  const TRenderCommand Command = ReadRenderCommand(std::vector<std::string>(argv + 1, argv + argc));
+  if (const int Status = AnswerCommandLine("qdrender", Command.Error, Command.Action, Usage());
+      Status >= 0)
+    return Status;
+  TRenderOptions Options = Command.Options;
+  if (Options.MaxPixels > 0) SetResourceLimit(rlPagePixels, Options.MaxPixels);
   // A limit's variable that holds no number is a usage error, unless an option replaced it.
   try {
     CheckResourceLimits();
@@ -426,18 +370,50 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qdrender: %s\n", WideToUtf8(E.Message()).c_str());
     return 2;
   }
-  const std::u16string Folder = Utf8ToWide(Options.Output);
-  std::error_code Error;
-  if (!DirectoryExists(Folder) && !std::filesystem::create_directories(Options.Output, Error)) {
-    std::fprintf(stderr, "qdrender: cannot create the folder '%s'\n", Options.Output.c_str());
+  if (Options.Recursive) Options.Files = WalkFolders(Options.Files);
+  if (Options.Files.empty()) {
+    std::fputs(UsageErrorText("qdrender", "no metafile in the folders given").c_str(), stderr);
+    return 2;
+  }
+  const bool ToStandardOutput = Options.Output == "-";
+  if (ToStandardOutput && Options.Files.size() > 1) {
+    std::fputs(UsageErrorText("qdrender", "-o - writes one page to the standard output: the "
+                                          "folders hold " + std::to_string(Options.Files.size()) +
+                                          " metafiles").c_str(),
+               stderr);
+    return 2;
+  }
+  std::vector<Byte> StandardInput;
+  if (std::find(Options.Files.begin(), Options.Files.end(), "-") != Options.Files.end()) {
+    try {
+      StandardInput = ReadStandardInput();
+    } catch (const Exception& E) {
+      std::fprintf(stderr, "qdrender: standard input: %s\n", ForTerminal(E.Message()).c_str());
+      return 1;
+    }
+  }
+  // A page for the standard output is written in a folder of its own first, as any page.
+  std::string Folder = Options.Output;
+  if (ToStandardOutput) {
+    const char* Temporary = std::getenv("TMPDIR");
+    std::string Template = std::string(Temporary != nullptr && *Temporary ? Temporary : "/tmp") +
+                           "/qdrender-XXXXXX";
+    if (::mkdtemp(Template.data()) == nullptr) {
+      std::fprintf(stderr, "qdrender: cannot create a temporary folder in '%s': %s\n",
+                   Template.substr(0, Template.rfind('/')).c_str(), std::strerror(errno));
+      return 1;
+    }
+    Folder = Template;
+  } else if (const std::string Error = PrepareOutputFolder(Folder, true); !Error.empty()) {
+    std::fprintf(stderr, "qdrender: %s\n", Error.c_str());
     return 1;
   }
   // The page names are chosen here, in the order of the files, whichever worker renders them.
   const size_t Count = Options.Files.size();
-  std::set<std::u16string> Used;
-  std::vector<std::u16string> PageBases;
-  for (const std::string& File : Options.Files)
-    PageBases.push_back(PageName(Folder, Utf8ToWide(File), Used));
+  std::vector<std::u16string> Files;
+  for (const std::string& File : Options.Files) Files.push_back(FileNameFromBytes(File));
+  const std::vector<std::u16string> PageBases = PageNames(FileNameFromBytes(Folder), Files);
+  const bool ShowProgress = !Options.Quiet && (Options.Verbose || ::isatty(STDERR_FILENO));
 
   size_t Failed = 0;
   TJobs Jobs;
@@ -454,18 +430,21 @@ int main(int argc, char** argv) {
                      [&](size_t A, size_t B) { return Pixels[A] > Pixels[B]; });
   }
   Jobs.Run = [&](size_t I, const TAdmission& Admit) {
-    return ConvertFile(Options, Options.Files[I], PageBases[I], Admit);
+    return ConvertFile(Options, Options.Files[I], StandardInput, PageBases[I], Admit);
   };
   Jobs.Lost = [&](size_t I, const std::string& Reason) {
     return TJobResult{"", "qdrender: " + Options.Files[I] + ": not rendered: " + Reason + "\n", true};
   };
   Jobs.Begin = [&](size_t I) {
-    if (Count > 1) std::fprintf(stderr, "qdrender: [%zu/%zu] %s\n", I + 1, Count, Options.Files[I].c_str());
+    if (ShowProgress && Count > 1)
+      std::fprintf(stderr, "qdrender: [%zu/%zu] %s\n", I + 1, Count, Options.Files[I].c_str());
   };
   Jobs.End = [&](size_t, const TJobResult& Result) {
     std::fputs(Result.Err.c_str(), stderr);
-    std::fputs(Result.Out.c_str(), stdout);
-    std::fflush(stdout);
+    if (!ToStandardOutput) {
+      std::fputs(Result.Out.c_str(), stdout);
+      std::fflush(stdout);
+    }
     if (Result.Failed) ++Failed;
   };
   if (const int Signal = RunJobs(Jobs); Signal != 0) {
@@ -477,5 +456,16 @@ int main(int argc, char** argv) {
   }
   if (Count > 1 && Failed > 0)
     std::fprintf(stderr, "qdrender: %zu of %zu files failed\n", Failed, Count);
+  if (ToStandardOutput) {
+    std::string Error;
+    std::error_code Ignored;
+    for (const std::filesystem::directory_entry& Page : std::filesystem::directory_iterator(Folder, Ignored))
+      if (Error.empty()) Error = CopyToStandardOutput(Page.path().string());
+    std::filesystem::remove_all(Folder, Ignored);
+    if (!Error.empty()) {
+      std::fprintf(stderr, "qdrender: %s\n", Error.c_str());
+      return 1;
+    }
+  }
   return Failed == 0 ? 0 : 1;
 }

@@ -10,12 +10,16 @@ namespace {
 
 constexpr const char* ModuleName = "qdposter-setup.so";
 
-// The module's place: beside the program, wherever the program was started from.
+// The module's place: beside the program in the build folder; in an installed prefix, the
+// module folder QDPOSTER_MODULE_DIR relative to the program's (bin/../lib/qd). Both are
+// found from the program itself, wherever it was started from or the prefix was moved.
 std::filesystem::path ModulePath() {
   std::error_code Error;
   const std::filesystem::path Program = std::filesystem::read_symlink("/proc/self/exe", Error);
   if (Error) throw std::runtime_error("the program's own folder is unknown: " + Error.message());
-  return Program.parent_path() / ModuleName;
+  const std::filesystem::path Beside = Program.parent_path() / ModuleName;
+  if (std::filesystem::exists(Beside, Error)) return Beside;
+  return Program.parent_path() / QDPOSTER_MODULE_DIR / ModuleName;
 }
 
 }  // namespace

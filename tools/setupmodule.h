@@ -5,6 +5,6 @@
 // The module's entry point: installs the setup dialogs (qdInstallSetupDialogs).
 extern "C" void qdposterInstallSetupDialogs();
 
-// Loads the module from the program's own folder and calls its entry point; raises
+// Loads the module from the program's own folder (or the installed module folder) and calls its entry point; raises
 // std::runtime_error with the loader's message when the module cannot be loaded.
 void LoadSetupDialogs();

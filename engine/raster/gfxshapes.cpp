@@ -1,6 +1,7 @@
 // The drawing primitives on the page canvas: lines, rectangles, rounded rectangles, ellipses,
 // polygons and polylines, arcs, pies, chords and Bézier chains, every coordinate rounded (halves
-// to even) in the order received.
+// to even) in the order received: box figures to page pixels, lines, polylines, polygons and
+// Bézier chains to figure units.
 #include <algorithm>
 #include <vector>
 
@@ -9,15 +10,6 @@
 namespace {
 
 int32_t R(double Value) { return qdRound(Value); }
-
-// The first NoPoints of Points (no more than there are), rounded.
-std::vector<TPoint> RoundedPoints(const TqdPoints& Points, int32_t NoPoints) {
-  const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
-  std::vector<TPoint> Result;
-  Result.reserve(Count);
-  for (size_t I = 0; I < Count; ++I) Result.push_back(Point(R(Points[I].X), R(Points[I].Y)));
-  return Result;
-}
 
 }  // namespace
 
@@ -37,6 +29,38 @@ void TqdCustomGraphicsEngine::FinishFigure(TBrush* Brush) {
   if (Brush != nullptr) GetDefaultBrush(FMetafileCanvas->GetBrush());
 }
 
+TPoint TqdCustomGraphicsEngine::FigurePoint(const TqdPoint& P) {
+  return Point(qdRound(P.X * FigureUnitsPerPixel), qdRound(P.Y * FigureUnitsPerPixel));
+}
+
+std::vector<TPoint> TqdCustomGraphicsEngine::FigurePoints(const TqdPoints& Points, int32_t NoPoints) {
+  const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
+  std::vector<TPoint> Result;
+  Result.reserve(Count);
+  for (size_t I = 0; I < Count; ++I) Result.push_back(FigurePoint(Points[I]));
+  return Result;
+}
+
+void TqdCustomGraphicsEngine::PrepareFineFigure(TPen* Pen, TBrush* Brush) {
+  PrepareFigure(Pen, Brush);
+  TPen* CanvasPen = FMetafileCanvas->GetPen();
+  CanvasPen->SetWidth(CanvasPen->GetWidth() * FigureUnitsPerPixel);
+  HDC DC = FMetafileCanvas->GetHandle();
+  SetGraphicsMode(DC, GM_ADVANCED);
+  constexpr float PixelsPerUnit = 1.0f / FigureUnitsPerPixel;
+  const XFORM ToPixels{PixelsPerUnit, 0, 0, PixelsPerUnit, 0, 0};
+  SetWorldTransform(DC, &ToPixels);
+}
+
+void TqdCustomGraphicsEngine::FinishFineFigure(TBrush* Brush) {
+  HDC DC = FMetafileCanvas->GetHandle();
+  ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+  SetGraphicsMode(DC, GM_COMPATIBLE);
+  TPen* CanvasPen = FMetafileCanvas->GetPen();
+  CanvasPen->SetWidth(CanvasPen->GetWidth() / FigureUnitsPerPixel);
+  FinishFigure(Brush);
+}
+
 void TqdCustomGraphicsEngine::MoveToFigureStart(const TPoint& Start) {
   // Inside a path a move starts a new figure: only a segment that continues the figure ending
   // at its start is drawn on from there.
@@ -47,9 +71,11 @@ void TqdCustomGraphicsEngine::MoveToFigureStart(const TPoint& Start) {
 void TqdCustomGraphicsEngine::EncodeLine(double X1, double Y1, double X2, double Y2, TPen* Pen) {
   TqdCustomDocumentEngine::EncodeLine(X1, Y1, X2, Y2, Pen);
   if (FMetafileCanvas == nullptr) return;
-  PrepareFigure(Pen, nullptr);
-  MoveToFigureStart(Point(R(X1), R(Y1)));
-  FMetafileCanvas->LineTo(R(X2), R(Y2));
+  PrepareFineFigure(Pen, nullptr);
+  MoveToFigureStart(FigurePoint(qdPoint(X1, Y1)));
+  const TPoint End = FigurePoint(qdPoint(X2, Y2));
+  FMetafileCanvas->LineTo(End.X, End.Y);
+  FinishFineFigure(nullptr);
 }
 
 void TqdCustomGraphicsEngine::EncodeRect(double X1, double Y1, double X2, double Y2, TPen* Pen,
@@ -92,8 +118,8 @@ void TqdCustomGraphicsEngine::EncodePolyLine(const TqdPoints& Points, int32_t No
                                              bool IsClosed, TPen* Pen, TBrush* Brush) {
   TqdCustomDocumentEngine::EncodePolyLine(Points, NoPoints, IsClosed, Pen, Brush);
   if (FMetafileCanvas == nullptr) return;
-  PrepareFigure(Pen, Brush);
-  const std::vector<TPoint> LPoints = RoundedPoints(Points, NoPoints);
+  PrepareFineFigure(Pen, Brush);
+  const std::vector<TPoint> LPoints = FigurePoints(Points, NoPoints);
   if (IsClosed) {
     FMetafileCanvas->Polygon(LPoints);
   } else if (FFigureLink != flOwnFigure && !LPoints.empty()) {
@@ -102,7 +128,7 @@ void TqdCustomGraphicsEngine::EncodePolyLine(const TqdPoints& Points, int32_t No
   } else {
     FMetafileCanvas->Polyline(LPoints);
   }
-  FinishFigure(Brush);
+  FinishFineFigure(Brush);
 }
 
 void TqdCustomGraphicsEngine::EncodeArc(double X1, double Y1, double X2, double Y2, double X3,
@@ -137,12 +163,13 @@ void TqdCustomGraphicsEngine::EncodePolyBezier(const TqdPoints& Points, int32_t 
                                                TPen* Pen) {
   TqdCustomDocumentEngine::EncodePolyBezier(Points, NoPoints, Pen);
   if (FMetafileCanvas == nullptr) return;
-  PrepareFigure(Pen, nullptr);
-  const std::vector<TPoint> LPoints = RoundedPoints(Points, NoPoints);
+  PrepareFineFigure(Pen, nullptr);
+  const std::vector<TPoint> LPoints = FigurePoints(Points, NoPoints);
   if (FFigureLink != flOwnFigure && !LPoints.empty()) {
     MoveToFigureStart(LPoints.front());
     PolyBezierTo(FMetafileCanvas->GetHandle(), LPoints.data() + 1, static_cast<DWORD>(LPoints.size() - 1));
   } else {
     FMetafileCanvas->PolyBezier(LPoints);
   }
+  FinishFineFigure(nullptr);
 }

@@ -1,16 +1,11 @@
 // The items of played metafiles on the page canvas: poly-polygons and poly-polylines with
 // their fill rule, poly-draw figures, clip regions (in force for the items that follow until
 // restored or until the metafile ends), paths filled and stroked, and direct JPEG images.
+// Figure points are in figure units (a sixteenth of a page pixel).
 #include <algorithm>
 
 #include "jpeg.h"
 #include "qdCstGfxEng.h"
-
-namespace {
-
-TPoint DevicePoint(const TqdPoint& P) { return Point(qdRound(P.X), qdRound(P.Y)); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Figures
@@ -20,57 +15,58 @@ void TqdCustomGraphicsEngine::EncodePolyPolygon(TqdPolyPolygonItem* AObject) {
   if (FMetafileCanvas == nullptr || AObject->GetNoPoly() <= 0) return;
   const std::vector<TqdPoint>& Points = AObject->GetPointArray();
   const std::vector<int32_t>& NoPoints = AObject->GetNoPoints();
-  std::vector<TPoint> Device;
+  std::vector<TPoint> Figure;
   std::vector<int> Counts;
   size_t Next = 0;
   // Only whole figures that the point array holds are drawn.
   for (size_t K = 1; K < NoPoints.size(); ++K) {
     const size_t Count = static_cast<size_t>(std::max(NoPoints[K], 0));
     if (Next + Count > Points.size()) break;
-    for (size_t I = 0; I < Count; ++I) Device.push_back(DevicePoint(Points[Next + I]));
+    for (size_t I = 0; I < Count; ++I) Figure.push_back(FigurePoint(Points[Next + I]));
     Counts.push_back(static_cast<int>(Count));
     Next += Count;
   }
   if (Counts.empty()) return;
-  PrepareFigure(AObject->GetPen(), AObject->GetBrush());
+  PrepareFineFigure(AObject->GetPen(), AObject->GetBrush());
   HDC DC = FMetafileCanvas->GetHandle();
   SetPolyFillMode(DC, AObject->GetFillAlternate() ? ALTERNATE : WINDING);
-  PolyPolygon(DC, Device.data(), Counts.data(), static_cast<int>(Counts.size()));
-  FinishFigure(AObject->GetBrush());
+  PolyPolygon(DC, Figure.data(), Counts.data(), static_cast<int>(Counts.size()));
+  FinishFineFigure(AObject->GetBrush());
 }
 
 void TqdCustomGraphicsEngine::EncodePolyPolyline(TqdPolyShapeItem* AObject, bool IsClosed) {
   const std::vector<TqdShapeItem*>& Shapes = AObject->GetShapes();
   if (FMetafileCanvas == nullptr || Shapes.empty()) return;
-  std::vector<TPoint> Device;
+  std::vector<TPoint> Figure;
   std::vector<int> Counts;
   for (TqdShapeItem* Shape : Shapes) {
-    for (const TqdPoint& P : Shape->GetPoints()) Device.push_back(DevicePoint(P));
+    for (const TqdPoint& P : Shape->GetPoints()) Figure.push_back(FigurePoint(P));
     Counts.push_back(Shape->GetNoPoints());
   }
   TqdShapeItem* First = Shapes.front();
   TBrush* Brush = IsClosed ? First->GetBrush() : nullptr;
-  PrepareFigure(First->GetPen(), Brush);
+  PrepareFineFigure(First->GetPen(), Brush);
   HDC DC = FMetafileCanvas->GetHandle();
   if (IsClosed) {
     SetPolyFillMode(DC, AObject->GetFillAlternate() ? ALTERNATE : WINDING);
-    PolyPolygon(DC, Device.data(), Counts.data(), static_cast<int>(Counts.size()));
+    PolyPolygon(DC, Figure.data(), Counts.data(), static_cast<int>(Counts.size()));
   } else {
     const std::vector<DWORD> LineCounts(Counts.begin(), Counts.end());
-    PolyPolyline(DC, Device.data(), LineCounts.data(), static_cast<DWORD>(LineCounts.size()));
+    PolyPolyline(DC, Figure.data(), LineCounts.data(), static_cast<DWORD>(LineCounts.size()));
   }
-  FinishFigure(Brush);
+  FinishFineFigure(Brush);
 }
 
 void TqdCustomGraphicsEngine::EncodePolyDraw(TqdPolyDrawItem* AObject) {
   if (FMetafileCanvas == nullptr) return;
   const size_t Count = std::min(AObject->GetPoints().size(), AObject->GetOperations().size());
   if (Count == 0) return;
-  std::vector<TPoint> Device;
-  for (size_t I = 0; I < Count; ++I) Device.push_back(DevicePoint(AObject->GetPoints()[I]));
-  PrepareFigure(AObject->GetPen(), nullptr);
-  PolyDraw(FMetafileCanvas->GetHandle(), Device.data(), AObject->GetOperations().data(),
+  std::vector<TPoint> Figure;
+  for (size_t I = 0; I < Count; ++I) Figure.push_back(FigurePoint(AObject->GetPoints()[I]));
+  PrepareFineFigure(AObject->GetPen(), nullptr);
+  PolyDraw(FMetafileCanvas->GetHandle(), Figure.data(), AObject->GetOperations().data(),
            static_cast<int>(Count));
+  FinishFineFigure(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "metafile.h"
 #include "qdCstDocEng.h"
@@ -206,8 +207,22 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   void PrepareFigure(TPen* Pen, TBrush* Brush);
   // After a figure drawn with a brush: the canvas brush back to white and solid.
   void FinishFigure(TBrush* Brush);
-  // Moves the canvas's current position to Start, where a shape drawn from the current
-  // position begins, unless the shape continues the figure that ends there.
+  // Lines, polylines, polygons, Bezier chains, poly-draw figures and the figures of paths are
+  // recorded in figure units, a sixteenth of a page pixel, so that the page keeps the sub-pixel
+  // positions the items hold: PrepareFineFigure copies Pen (widened to figure units) and Brush
+  // into the canvas and puts the canvas under the transform from figure units to page pixels;
+  // FinishFineFigure takes the transform and the widening away again. Every figure that uses
+  // or moves the current position is drawn so, so the position stays in figure units from one
+  // to the next. Box figures, text and pictures stay in page pixels.
+  static constexpr int32_t FigureUnitsPerPixel = 16;
+  // A page point in figure units, rounded (halves to even).
+  static TPoint FigurePoint(const TqdPoint& P);
+  // The first NoPoints of Points (no more than there are) in figure units.
+  static std::vector<TPoint> FigurePoints(const TqdPoints& Points, int32_t NoPoints);
+  void PrepareFineFigure(TPen* Pen, TBrush* Brush);
+  void FinishFineFigure(TBrush* Brush);
+  // Moves the canvas's current position to Start (figure units), where a shape drawn from the
+  // current position begins, unless the shape continues the figure that ends there.
   void MoveToFigureStart(const TPoint& Start);
 
   std::unique_ptr<TMetafileCanvas> FMetafileCanvas;

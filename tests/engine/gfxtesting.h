@@ -43,6 +43,8 @@ class TCapturingEngine : public TqdCustomGraphicsEngine {
   }
 
   std::vector<QImage> Pages;
+  // Page pixels to picture pixels: each page is played onto a bitmap Zoom times its size.
+  int Zoom = 1;
   // Called on the open page canvas after the page's items, before it is closed.
   std::function<void(TqdCustomGraphicsEngine*)> OnPageItemsDone;
 
@@ -53,8 +55,8 @@ class TCapturingEngine : public TqdCustomGraphicsEngine {
     TMetafile* Page = GetPageMetafile();
     TBitmap Bitmap;
     Bitmap.SetPixelFormat(pf24bit);
-    Bitmap.SetSize(Page->GetWidth(), Page->GetHeight());
-    Bitmap.GetCanvas()->StretchDraw(Rect(0, 0, Page->GetWidth(), Page->GetHeight()), Page);
+    Bitmap.SetSize(Page->GetWidth() * Zoom, Page->GetHeight() * Zoom);
+    Bitmap.GetCanvas()->StretchDraw(Rect(0, 0, Page->GetWidth() * Zoom, Page->GetHeight() * Zoom), Page);
     Pages.push_back(Bitmap.Image().copy());
   }
 };

@@ -108,3 +108,61 @@ TEST(MetafileFiguresRender, PiesFollowTheArcDirection) {
     }
   }
 }
+
+// Figures under a mapping of sixteen logical units to the pixel keep the positions between
+// pixels that the file gives them: a filled polygon from 12.31 to 48.69 across and 15.69 to
+// 43.31 down, a line two pixels wide along 51.56 down and a slanted one, drawn on a page played at four
+// times its size, fill and stroke the pixels whose centres the exact figures reach, as the
+// player does with the same file; figures rounded to whole page pixels would be up to two
+// pixels off.
+TEST(MetafileFiguresRender, FiguresKeepTheirPositionsBetweenPixels) {
+  constexpr int PageSide = 60, Zoom = 4, Picture = PageSide * Zoom;
+  auto Metafile = RecordMetafile(PageSide, PageSide, [](TCanvas& Canvas) {
+    SolidInk(Canvas);
+    HDC DC = Canvas.GetHandle();
+    SetMapMode(DC, MM_ANISOTROPIC);
+    SetWindowExtEx(DC, PageSide * 16, PageSide * 16, nullptr);
+    SetViewportExtEx(DC, PageSide, PageSide, nullptr);
+    const POINT Box[] = {{197, 251}, {779, 251}, {779, 693}, {197, 693}};
+    Polygon(DC, Box, 4);
+    HPEN Pen = CreatePen(PS_SOLID, 32, RGB(0, 0, 0));
+    HGDIOBJ Old = SelectObject(DC, Pen);
+    const POINT Across[] = {{105, 825}, {855, 825}};
+    Polyline(DC, Across, 2);
+    const POINT Slant[] = {{53, 53}, {123, 933}};
+    Polyline(DC, Slant, 2);
+    SelectObject(DC, Old);
+    DeleteObject(Pen);
+  });
+  TCapturingEngine Engine(PageSide, PageSide);
+  Engine.Zoom = Zoom;
+  const QImage Imported = Engine.Render([&] { Engine.PlayMetafile(Metafile.get()); });
+  TBitmap Played(Picture, Picture);
+  Played.SetPixelFormat(pf24bit);
+  Played.GetCanvas()->StretchDraw(Rect(0, 0, Picture, Picture), Metafile.get());
+  const QImage& Player = Played.Image();
+  ASSERT_EQ(Imported.size(), Player.size());
+
+  constexpr QRgb Black = qRgb(0, 0, 0);
+  const struct {
+    int X, Y;
+    QRgb Colour;
+  } Expected[] = {
+      // The polygon: 49.25 to 194.75 across, 62.75 to 173.25 down on the picture.
+      {48, 120, Paper}, {49, 120, Ink}, {194, 120, Ink}, {195, 120, Paper},
+      {120, 62, Paper}, {120, 63, Ink}, {120, 172, Ink}, {120, 173, Paper},
+      // The line along 206.25 down, eight pixels wide: rows 202 to 209.
+      {120, 201, Paper}, {120, 202, Black}, {120, 209, Black}, {120, 210, Paper},
+  };
+  for (const QImage* Page : {&Imported, &Player}) {
+    SCOPED_TRACE(Page == &Imported ? "imported" : "played");
+    for (const auto& E : Expected)
+      EXPECT_TRUE(Near(Page->pixel(E.X, E.Y), E.Colour, 0)) << "at " << E.X << ", " << E.Y;
+  }
+  // Pixel for pixel the same picture as the player's, the slanted line included.
+  int Differing = 0;
+  for (int Y = 0; Y < Picture; ++Y)
+    for (int X = 0; X < Picture; ++X)
+      if (Imported.pixel(X, Y) != Player.pixel(X, Y)) ++Differing;
+  EXPECT_EQ(Differing, 0);
+}

@@ -223,13 +223,44 @@ void BlockTransfers(TCanvas* C) {
   SetDIBitsToDevice(DC, 150, 10, 4, 4, 0, 0, 2, 2, Bits.data() + 2 * 12, &Info, DIB_RGB_COLORS);
 }
 
+// Paths made under a world transform that shrinks them to a quarter, then stroked (and filled)
+// once the transform is the identity again: the pen is six pixels wide, as at the stroke.
+void PathsStrokedUnderAnotherTransform(TCanvas* C) {
+  HDC DC = C->GetHandle();
+  HPEN Pen = CreatePen(PS_SOLID, 6, RGB(200, 0, 0));
+  HBRUSH Brush = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ OldPen = SelectObject(DC, Pen), OldBrush = SelectObject(DC, Brush);
+  SetGraphicsMode(DC, GM_ADVANCED);
+  const XFORM Quarter{0.25f, 0, 0, 0.25f, 0, 0};
+  const POINT Triangle[] = {{80, 80}, {400, 80}, {240, 600}};
+  const POINT Box[] = {{520, 80}, {880, 80}, {880, 600}, {520, 600}};
+  const auto PathUnderQuarter = [DC, &Quarter](const POINT* Points, int Count) {
+    SetWorldTransform(DC, &Quarter);
+    BeginPath(DC);
+    Polygon(DC, Points, Count);
+    EndPath(DC);
+    ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+  };
+  PathUnderQuarter(Triangle, 3);
+  StrokePath(DC);
+  PathUnderQuarter(Box, 4);
+  StrokeAndFillPath(DC);
+  SetGraphicsMode(DC, GM_COMPATIBLE);
+  SelectObject(DC, OldPen);
+  SelectObject(DC, OldBrush);
+  DeleteObject(Pen);
+  DeleteObject(Brush);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, ViaMetafile,
                          testing::Values(TViaCase{"Shapes", Shapes, 0, 0},
                                          TViaCase{"PensAndBrushes", PensAndBrushes, 0, 0},
                                          TViaCase{"Text", Text, 64, 40},
                                          TViaCase{"BitmapAndClip", BitmapAndClip, 0, 0},
                                          TViaCase{"DeviceCalls", DeviceCalls, 64, 20},
-                                         TViaCase{"BlockTransfers", BlockTransfers, 0, 0}),
+                                         TViaCase{"BlockTransfers", BlockTransfers, 0, 0},
+                                         TViaCase{"PathsStrokedUnderAnotherTransform",
+                                                  PathsStrokedUnderAnotherTransform, 0, 0}),
                          [](const testing::TestParamInfo<TViaCase>& Info) { return Info.param.Name; });
 
 TEST(ViaMetafileStretch, TwiceTheRectangleDoublesThePicture) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "emf_test_files.h"
 #include "metafile.h"
 #include "pictures.h"
@@ -61,7 +63,8 @@ TEST(QdRender, WritesOnePageNamedAfterEachMetafile) {
                              Quoted(Temp.Path() / "second.emf") + " --scale 2 -o " + Quoted(Out));
   ASSERT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_EQ(FilesIn(Out), (std::vector<std::string>{"first.jpg", "second.jpg"}));
-  EXPECT_NE(Run.Err.find("[2/2]"), std::string::npos) << Run.Err;
+  // No progress when the standard error is no terminal.
+  EXPECT_EQ(Run.Err, "");
   const QImage First = DecodeFile(Out / "first.jpg");
   EXPECT_EQ(First.width(), 240);
   EXPECT_EQ(First.height(), 160);
@@ -147,18 +150,7 @@ TEST(QdRender, UsageErrorsAndHelp) {
         "bad record", "cut short", "1 when a file", "--strict", "QD_LIMIT_FILE_BYTES",
         "(default 268435456)", "QD_LIMIT_IMAGE_PIXELS", "(default 134217728", "--jobs N"})
     EXPECT_NE(Help.Out.find(Documented), std::string::npos) << Documented;
-  for (const char* Arguments :
-       {"", "a.emf", "-o /tmp", "a.emf -o /tmp --quality 0", "a.emf -o /tmp --scale -1",
-        "a.emf -o /tmp --background nocolour", "a.emf -o /tmp --frobnicate",
-        "a.emf -o /tmp --dpi 0", "a.emf -o /tmp --width 0", "a.emf -o /tmp --height 2.5",
-        "a.emf -o /tmp --width 100 --dpi 300", "a.emf -o /tmp --height 100 --scale 2",
-        "a.emf -o /tmp --max-pixels 0", "a.emf -o /tmp --max-pixels lots",
-        "a.emf -o /tmp --chroma 411", "a.emf -o /tmp -j 0",
-        "a.emf -o /tmp --jobs 1025", "a.emf -o /tmp -jmany", "a.emf -o /tmp -j"}) {
-    const TRun Run = RunRender(Arguments);
-    EXPECT_EQ(Run.Status, 2) << Arguments;
-    EXPECT_NE(Run.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
-  }
+  // The usage errors themselves are a table in options_test.cpp.
 }
 
 // Pages are the picture frame (.01 mm) at the screen's 96 pixels per inch, or at the size asked
@@ -453,8 +445,8 @@ TEST(QdRenderJobs, ManyFilesAtOnceGiveThePagesAndMessagesOfOneAtATime) {
   for (const char* Name : {"small", "same", "bad", "record", "other/same", "cut", "large"})
     Files += Quoted(In / (std::string(Name) + ".emf")) + " ";
   const fs::path One = Temp.Path() / "one", Four = Temp.Path() / "four";
-  const TRun Serial = RunRender("-j 1 --scale 2 " + Files + "-o " + Quoted(One));
-  const TRun Parallel = RunRender("--scale 2 " + Files + "-j 4 -o " + Quoted(Four));
+  const TRun Serial = RunRender("-v -j 1 --scale 2 " + Files + "-o " + Quoted(One));
+  const TRun Parallel = RunRender("-v --scale 2 " + Files + "-j 4 -o " + Quoted(Four));
 
   EXPECT_EQ(Serial.Status, 1) << Serial.Err;
   EXPECT_EQ(Parallel.Status, 1) << Parallel.Err;
@@ -621,6 +613,150 @@ TEST(QdRender, FormatPngWritesLosslessPages) {
                                 "a.emf -o /tmp --compression -1", "a.emf -o /tmp --format"}) {
     const TRun Bad = RunRender(Arguments);
     EXPECT_EQ(Bad.Status, 2) << Arguments;
-    EXPECT_NE(Bad.Err.find("Usage: qdrender"), std::string::npos) << Arguments;
+    EXPECT_NE(Bad.Err.find("Try 'qdrender --help'"), std::string::npos) << Arguments;
+  }
+}
+
+namespace {
+
+// A 96-dpi metafile of 40 x 30 pixels filled with Colour (0xBBGGRR).
+void WriteFilledMetafile(const fs::path& File, uint32_t Colour) {
+  TEmfTestFile Metafile(40, 30);
+  Metafile.AddSolidBox(RECT{0, 0, 40, 30}, Colour);
+  fs::create_directories(File.parent_path());
+  WriteBytes(File, Metafile.Bytes());
+}
+
+}  // namespace
+
+// Pages whose names would clash - the same file twice, one name in two folders, names that
+// differ in case only - are told apart in the order of the files, and each page shows its own
+// metafile.
+TEST(QdRender, NameClashesAreToldApartInTheOrderOfTheFiles) {
+  TTempDir Temp;
+  WriteFilledMetafile(Temp.Path() / "x" / "a.emf", 0x0000FF);
+  WriteFilledMetafile(Temp.Path() / "y" / "a.emf", 0xFF0000);
+  WriteFilledMetafile(Temp.Path() / "z" / "A.EMF", 0x00FF00);
+  const TRun Run = RunProgram(QDRENDER_PATH, "x/a.emf y/a.emf z/A.EMF x/a.emf -j 2 -o out", Temp.Path());
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, "out/a.jpg\nout/a-2.jpg\nout/A-3.jpg\nout/a-4.jpg\n");
+  const struct {
+    const char* Page;
+    QRgb Colour;
+  } Pages[] = {{"a.jpg", Red}, {"a-2.jpg", qRgb(0, 0, 255)}, {"A-3.jpg", qRgb(0, 255, 0)}, {"a-4.jpg", Red}};
+  for (const auto& Page : Pages)
+    EXPECT_GT(ShareNear(DecodeFile(Temp.Path() / "out" / Page.Page), 2, 2, 38, 28, Page.Colour, 40), 0.95)
+        << Page.Page;
+}
+
+// -r walks the folders given for metafiles of any case of ".emf", sorted by name, and walks a
+// folder reached again through a link only once; other files are left alone.
+TEST(QdRender, RecursiveWalksFoldersSortedAndOnceThroughLinks) {
+  TTempDir Temp;
+  const fs::path In = Temp.Path() / "in";
+  WriteFilledMetafile(In / "b.EMF", 0x0000FF);
+  WriteFilledMetafile(In / "a.emf", 0x0000FF);
+  WriteFilledMetafile(In / "sub" / "c.Emf", 0x0000FF);
+  std::ofstream(In / "notes.txt") << "not a metafile";
+  fs::create_directory_symlink("..", In / "sub" / "up");
+  const TRun Run = RunProgram(QDRENDER_PATH, "-r in -o out", Temp.Path());
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, "out/a.jpg\nout/b.jpg\nout/c.jpg\n");
+  EXPECT_EQ(Run.Err, "");
+  // Without -r a folder is no metafile.
+  EXPECT_EQ(RunProgram(QDRENDER_PATH, "in -o out", Temp.Path()).Status, 1);
+}
+
+// "-" reads the metafile from the standard input, a pipe too, within the limit on the bytes of a
+// file; "-o -" writes the one page to the standard output and nothing else there.
+TEST(QdRender, StandardInputAndOutput) {
+  TTempDir Temp;
+  WriteFilledMetafile(Temp.Path() / "a.emf", 0x0000FF);
+  for (const char* Command : {"- -o - < a.emf", "a.emf -o -", "- --scale 1 --output=- < a.emf"}) {
+    SCOPED_TRACE(Command);
+    const TRun Run = RunProgram(QDRENDER_PATH, Command, Temp.Path());
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    WriteBytes(Temp.Path() / "page", std::vector<Byte>(Run.Out.begin(), Run.Out.end()));
+    const QImage Page = DecodeFile(Temp.Path() / "page");
+    ASSERT_EQ(Page.size(), QSize(40, 30));
+    EXPECT_GT(ShareNear(Page, 2, 2, 38, 28, Red, 40), 0.95);
+  }
+  const TRun Piped = RunProgram("/bin/sh", "-c " + Quoted("cat a.emf | " + std::string(QDRENDER_PATH) +
+                                                         " - -o pages"), Temp.Path());
+  ASSERT_EQ(Piped.Status, 0) << Piped.Err;
+  EXPECT_EQ(Piped.Out, "pages/stdin.jpg\n");
+  const TEnvironment Small("QD_LIMIT_FILE_BYTES", "100");
+  const TRun Refused = RunProgram("/bin/sh", "-c " + Quoted("cat a.emf | " + std::string(QDRENDER_PATH) +
+                                                          " - -o pages2"), Temp.Path());
+  EXPECT_EQ(Refused.Status, 1);
+  EXPECT_NE(Refused.Err.find("qdrender: standard input: "), std::string::npos) << Refused.Err;
+  EXPECT_NE(Refused.Err.find("QD_LIMIT_FILE_BYTES"), std::string::npos) << Refused.Err;
+  EXPECT_FALSE(fs::exists(Temp.Path() / "pages2"));
+}
+
+// Progress goes to the standard error when it is a terminal, or with -v; -q leaves it out.
+TEST(QdRender, ProgressOnlyOnATerminalOrWhenVerbose) {
+  TTempDir Temp;
+  WriteFilledMetafile(Temp.Path() / "a.emf", 0x0000FF);
+  WriteFilledMetafile(Temp.Path() / "b.emf", 0x0000FF);
+  auto OnTerminal = [&](const std::string& Options) {
+    // script(1) runs the program with a terminal for its standard streams.
+    return RunProgram("script", "-qec " + Quoted(std::string(QDRENDER_PATH) + " " + Options +
+                                                 " a.emf b.emf -o out 2>&1") + " /dev/null",
+                      Temp.Path());
+  };
+  const TRun Terminal = OnTerminal("");
+  ASSERT_EQ(Terminal.Status, 0) << Terminal.Out;
+  EXPECT_NE(Terminal.Out.find("qdrender: [2/2] b.emf"), std::string::npos) << Terminal.Out;
+  const TRun Quiet = OnTerminal("-q");
+  EXPECT_EQ(Quiet.Out, "");
+  const TRun Verbose = RunProgram(QDRENDER_PATH, "-v a.emf b.emf -o out", Temp.Path());
+  EXPECT_EQ(Verbose.Err, "qdrender: [1/2] a.emf\nqdrender: [2/2] b.emf\n");
+}
+
+// An output folder that cannot be written in, or in which the folder asked for cannot be made,
+// is reported with the system's reason. The superuser writes everywhere, so as the superuser the
+// tool runs as the user nobody.
+TEST(QdRender, AFolderWithoutWriteAccessIsReportedWithTheReason) {
+  TTempDir Temp;
+  WriteFilledMetafile(Temp.Path() / "a.emf", 0x0000FF);
+  fs::create_directory(Temp.Path() / "locked");
+  fs::permissions(Temp.Path() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  std::string Tool = Quoted(QDRENDER_PATH);
+  if (geteuid() == 0) {
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    fs::permissions(Temp.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(Temp.Path() / "a.emf", fs::perms::others_read, fs::perm_options::add);
+    Tool = "--reuid=65534 --regid=65534 --clear-groups " + Tool;
+  }
+  const fs::path Runner = geteuid() == 0 ? "setpriv" : "/usr/bin/env";
+  const TRun Locked = RunProgram(Runner, Tool + " a.emf -o locked", Temp.Path());
+  EXPECT_EQ(Locked.Status, 1);
+  EXPECT_EQ(Locked.Err, "qdrender: cannot write in the folder 'locked': Permission denied\n");
+  const TRun Inside = RunProgram(Runner, Tool + " a.emf -o locked/pages", Temp.Path());
+  EXPECT_EQ(Inside.Status, 1);
+  EXPECT_EQ(Inside.Err, "qdrender: cannot create the folder 'locked/pages': Permission denied\n");
+  fs::permissions(Temp.Path() / "locked", fs::perms::owner_all);
+}
+
+// The toolkit's complaints about its runtime folder (missing, or open to others) are not shown
+// to a user of the tools, who did nothing wrong.
+TEST(Tools, NoToolkitWarningAboutTheRuntimeFolder) {
+  TTempDir Temp;
+  WriteFilledMetafile(Temp.Path() / "a.emf", 0x0000FF);
+  WriteJPEG(QuadrantPhoto(64, 48), Temp.Path() / "protest.jpg");
+  fs::create_directory(Temp.Path() / "runtime");
+  fs::permissions(Temp.Path() / "runtime", fs::perms::all);
+  const std::vector<std::string> Environments = {
+      "-u XDG_RUNTIME_DIR", "XDG_RUNTIME_DIR=" + (Temp.Path() / "runtime").string()};
+  const std::vector<std::string> Tools = {Quoted(QDRENDER_PATH) + " a.emf -o out", Quoted(QDPOSTER_PATH)};
+  for (const std::string& Environment : Environments) {
+    for (const std::string& Tool : Tools) {
+      SCOPED_TRACE(Environment + " " + Tool);
+      const TRun Run = RunProgram("/usr/bin/env", Environment + " " + Tool, Temp.Path());
+      EXPECT_EQ(Run.Status, 0);
+      EXPECT_EQ(Run.Err, "");
+    }
   }
 }
