@@ -76,8 +76,8 @@ case "$target" in
     bytes words '\x0a\x02\x02\x20\x10\x07\x03\x05The quick brown fox jumps over the lazy dog.\r\nA second line, and a long word: Donaudampfschifffahrt'
     bytes narrow '\x30\xf0\xf0\x01\x01\x0e\x81\x7fwrap me in a box far too small for me'
     bytes tabs '\x05\x00\x00\x7f\x7f\x01\x00\x00a\tb\tc\n\n\nd e f g h i j k l m n o p'
-    # Texts of hundreds of kilobytes: long words, many short lines.
-    { printf '\x0a\x00\x00\x7f\x7f\x07\x01\x0f'; for _ in $(seq 8000); do printf 'lorem ipsum dolor sit amet Donaudampfschifffahrt\r\n'; done; } >"$dir/long"
+    # A text of the longest a run tries (128 KiB), long words and many short lines.
+    { printf '\x0a\x00\x00\x7f\x7f\x07\x01\x0f'; for _ in $(seq 2600); do printf 'lorem ipsum dolor sit amet Donaudampfschifffahrt\r\n'; done; } >"$dir/long"
     ;;
   fuzz_textfile)
     bytes utf8 'caf\xc3\xa9 \xe2\x82\xac\r\nsecond\rthird\n'
@@ -89,6 +89,13 @@ case "$target" in
     # A megabyte: many short paragraphs, as text and as RTF.
     for _ in $(seq 50000); do printf 'line %s\r\n' "$RANDOM"; done >"$dir/many-lines"
     { printf '{\\rtf1 '; for _ in $(seq 50000); do printf '\\par %s ' "$RANDOM"; done; printf '}'; } >"$dir/many-paragraphs.rtf"
+    ;;
+  fuzz_dialogfields)
+    text defaults $'100\n96\n1\n1\n1-3,5'
+    text bounds $'1\n2147483647\n1E-5\n1.5E-6\n'
+    text refused $'101\n0\n-1\n0.0\n7'
+    text odd $' +7 \n2147483648\n4.94065645841247E-324\n1e309\n-'
+    text signs $'+\n-0\n.5\n5.\nINF'
     ;;
   fuzz_emf | *) ;;  # the sample metafiles and the regression inputs are its seeds
 esac

@@ -15,4 +15,5 @@ set(QD_FUZZ_TARGETS
   fuzz_layout
   fuzz_textfile
   fuzz_commandline
+  fuzz_dialogfields
 )

@@ -70,11 +70,15 @@ TEmfRecord TEmfRecord::FromRecord(const ENHMETARECORD* Record) {
                     Current ? GCurrent.Index : 0, Current ? GCurrent.Offset : 0);
 }
 
-void TEmfRecord::Fail(const std::string& What) const {
+std::u16string TEmfRecord::Place() const {
   const DWORD T = FSize >= 4 ? ReadDword(0) : 0;
-  RaiseError(EInvalidMetafile(u"Invalid metafile record " + IntToStr(static_cast<int64_t>(FIndex)) +
-                              u" (" + Utf8ToWide(EmrTypeName(T)) + u") at byte offset " +
-                              IntToStr(static_cast<int64_t>(FOffset)) + u": " + Utf8ToWide(What)));
+  return u"record " + IntToStr(static_cast<int64_t>(FIndex)) + u" (" +
+         Utf8ToWide(EmrTypeName(T)) + u") at byte offset " +
+         IntToStr(static_cast<int64_t>(FOffset));
+}
+
+void TEmfRecord::Fail(const std::string& What) const {
+  RaiseError(EInvalidMetafile(u"Invalid metafile " + Place() + u": " + Utf8ToWide(What)));
 }
 
 const Byte* TEmfRecord::Block(size_t Offset, size_t Count, size_t ItemSize,

@@ -57,6 +57,8 @@ class TEmfRecord {
   std::vector<DWORD> Dwords(size_t Offset, size_t Count, const char* What) const;
   void CopyOut(void* Dest, size_t Offset, size_t Size) const;
 
+  // "record I (NAME) at byte offset O", for messages about this record.
+  std::u16string Place() const;
   // Raises EInvalidMetafile "Invalid metafile record I (NAME) at byte offset O: WHAT".
   [[noreturn]] void Fail(const std::string& What) const;
 

@@ -36,16 +36,22 @@ int PlayEveryRecord(HDC DC, HANDLETABLE* Table, const ENHMETARECORD* Record, int
   return PlayEnhMetaFileRecord(DC, Table, Record, 0);
 }
 
-}  // namespace
-
-BOOL EnumEnhMetaFile(HDC DC, HENHMETAFILE Metafile, ENHMFENUMPROC Proc, intptr_t Data,
-                     const RECT* Rect) {
-  if (Metafile == nullptr || Proc == nullptr) return FALSE;
+// The walk of EnumEnhMetaFile; the player's warnings go to Warnings (when not null) however
+// the walk ends.
+BOOL Enumerate(HDC DC, HENHMETAFILE Metafile, ENHMFENUMPROC Proc, intptr_t Data,
+               const RECT* Rect, int* Warnings) {
   std::unique_ptr<TEmfPlayer> Player;
   std::vector<HGDIOBJ> Table(std::max<size_t>(Metafile->Header().Handles, 1), nullptr);
   if (DC != nullptr && Rect != nullptr) Player = std::make_unique<TEmfPlayer>(DC, *Metafile, *Rect);
   HANDLETABLE* Handles = Player ? Player->HandleTable() : reinterpret_cast<HANDLETABLE*>(Table.data());
   const int Count = Player ? Player->HandleCount() : static_cast<int>(Table.size());
+  struct TWarningsOut {
+    const TEmfPlayer* Player;
+    int* Warnings;
+    ~TWarningsOut() {
+      if (Player != nullptr && Warnings != nullptr) *Warnings = Player->Warnings();
+    }
+  } Out{Player.get(), Warnings};
 
   TEmfReader Reader(*Metafile);
   TEmfRecord R(nullptr, 0, 0, 0);
@@ -58,9 +64,18 @@ BOOL EnumEnhMetaFile(HDC DC, HENHMETAFILE Metafile, ENHMFENUMPROC Proc, intptr_t
   return TRUE;
 }
 
-BOOL PlayEnhMetaFile(HDC DC, HENHMETAFILE Metafile, const RECT* Rect) {
+}  // namespace
+
+BOOL EnumEnhMetaFile(HDC DC, HENHMETAFILE Metafile, ENHMFENUMPROC Proc, intptr_t Data,
+                     const RECT* Rect) {
+  if (Metafile == nullptr || Proc == nullptr) return FALSE;
+  return Enumerate(DC, Metafile, Proc, Data, Rect, nullptr);
+}
+
+BOOL PlayEnhMetaFile(HDC DC, HENHMETAFILE Metafile, const RECT* Rect, int* Warnings) {
+  if (Warnings != nullptr) *Warnings = 0;
   if (DC == nullptr || Metafile == nullptr || Rect == nullptr) return FALSE;
-  return EnumEnhMetaFile(DC, Metafile, PlayEveryRecord, 0, Rect);
+  return Enumerate(DC, Metafile, PlayEveryRecord, 0, Rect, Warnings);
 }
 
 BOOL PlayEnhMetaFileRecord(HDC DC, HANDLETABLE* Table, const ENHMETARECORD* Record, UINT) {

@@ -51,7 +51,10 @@ using ENHMFENUMPROC = int (*)(HDC DC, HANDLETABLE* Table, const ENHMETARECORD* R
 BOOL EnumEnhMetaFile(HDC DC, HENHMETAFILE Metafile, ENHMFENUMPROC Proc, intptr_t Data,
                      const RECT* Rect);
 // Plays every record onto DC, mapping the metafile's frame onto Rect (logical coordinates).
-BOOL PlayEnhMetaFile(HDC DC, HENHMETAFILE Metafile, const RECT* Rect);
+// Records that were damaged but could still be played in part (a colour table cut short, an
+// embedded picture that does not decode) are counted in Warnings when it is not null, also
+// when a bad record ends the playback.
+BOOL PlayEnhMetaFile(HDC DC, HENHMETAFILE Metafile, const RECT* Rect, int* Warnings = nullptr);
 // Plays one record, with the handle table of an enumeration (inside an EnumEnhMetaFile callback).
 BOOL PlayEnhMetaFileRecord(HDC DC, HANDLETABLE* Table, const ENHMETARECORD* Record, UINT Count);
 UINT GetEnhMetaFileHeader(HENHMETAFILE Metafile, UINT Size, ENHMETAHEADER* Header);

@@ -70,7 +70,7 @@ constexpr const char* UsageTemplate =
     "                        default 420. Use 444 for thin coloured lines and small coloured\n"
     "                        text, which 420 turns towards grey\n"
     "  --background COLOUR   page colour: a name (white, black, ...) or #RRGGBB; default white\n"
-    "  --strict              treat a warning as an error: a file cut short is not rendered\n"
+    "  --strict              treat a warning as an error: a file with one is not rendered\n"
     "  -j, --jobs N          render N files at once, each in a process of its own (from 1 to\n"
     "                        1024); default the machine's cores, or QD_THREADS\n"
     "  -q, --quiet           print errors only: no page names, warnings or progress\n"
@@ -93,6 +93,7 @@ constexpr const char* UsageTemplate =
     "its file. A file with a bad record gets a page of what the records before the bad one draw;\n"
     "the record (its number, type and byte offset) is reported. A file cut short (its header\n"
     "counts more bytes than it has) is rendered as far as its records are whole, with a warning.\n"
+    "A bitmap inside it that does not decode is left out of the page, with a warning.\n"
     "A file is read by the sizes its records give and no further than its first bad record.\n"
     "\n"
     "Other limits keep any input from taking the machine, each set by an environment variable:\n"
@@ -184,11 +185,11 @@ int64_t PagePixelsFromHeader(const TRenderOptions& Options, const std::string& F
 }
 
 // How one file went: the page written (empty when none), a bad record that ended the
-// conversion (the page then holds what the records before it drew), a warning.
+// conversion (the page then holds what the records before it drew), the warnings.
 struct TOutcome {
   std::u16string Written;
   std::u16string BadRecord;
-  std::u16string Warning;
+  std::vector<std::u16string> Warnings;
 };
 
 // The engine of the format asked for, with its format's settings.
@@ -279,6 +280,14 @@ void SetUpPage(TqdCustomGraphicsEngine& Engine, const TPageSource& Source) {
   Engine.SetScaleY(double(Source.Size.Height) / DeviceHeight);
 }
 
+// What the import passed over in the document so far (a bitmap left out), as one warning;
+// empty when nothing.
+std::u16string ImportDamage(TqdCustomGraphicsEngine& Engine) {
+  const int32_t Count = Engine.GetImportWarnings();
+  if (Count == 0) return u"";
+  return Engine.GetImportWarning() + (Count > 1 ? u" (" + IntToStr(Count) + u" warnings in all)" : u"");
+}
+
 // Plays the metafile on the engine's current page. The picture's frame becomes the page: its
 // top-left corner goes to the page's origin. A bad record ends the conversion; what the records
 // before it made stays on the page.
@@ -290,7 +299,7 @@ void PlaySource(TqdCustomGraphicsEngine& Engine, TPageSource& Source, TOutcome& 
   }
   // A file is read no further than its first bad record, so only a file without one is cut.
   if (!Source.Cut.empty() && Outcome.BadRecord.empty())
-    Outcome.Warning = Source.Cut + u"; rendered as far as its records are whole";
+    Outcome.Warnings.push_back(Source.Cut + u"; rendered as far as its records are whole");
 }
 
 // Renders one metafile, or raises with the reason when no page can be made. Admit is called
@@ -306,6 +315,16 @@ TOutcome RenderFile(const TRenderOptions& Options, const std::u16string& File,
   TOutcome Outcome;
   Engine.BeginDoc();
   PlaySource(Engine, *Source, Outcome);
+  // Damage the import passed over (a bitmap left out); with --strict it fails the file, and
+  // the page is not written.
+  if (const std::u16string Damage = ImportDamage(Engine); !Damage.empty()) {
+    if (Options.Strict) {
+      Engine.SetAbortCreation(true);
+      Engine.EndDoc();
+      RaiseError(EInvalidGraphic(Damage));
+    }
+    Outcome.Warnings.push_back(Damage);
+  }
   Engine.EndDoc();
   Outcome.Written = PageBase + u"." + Engine.GetFileExtension();
   return Outcome;
@@ -320,8 +339,9 @@ TJobResult ConvertFile(const TRenderOptions& Options, const std::string& File,
   try {
     const TOutcome Outcome =
         RenderFile(Options, FileNameFromBytes(File), StandardInput, PageBase, Admit);
-    if (!Outcome.Warning.empty() && !Options.Quiet)
-      Result.Err += Prefix + "warning: " + ForTerminal(Outcome.Warning) + "\n";
+    if (!Options.Quiet)
+      for (const std::u16string& Warning : Outcome.Warnings)
+        Result.Err += Prefix + "warning: " + ForTerminal(Warning) + "\n";
     if (!Outcome.BadRecord.empty()) {
       Result.Failed = true;
       Result.Err += Prefix + ForTerminal(Outcome.BadRecord) +
@@ -364,9 +384,17 @@ int RenderSingle(const TRenderOptions& Options, const std::vector<Byte>& Standar
         Engine.BeginDoc();
       Started = true;
       TOutcome Outcome;
+      const int32_t WarningsBefore = Engine.GetImportWarnings();
       PlaySource(Engine, *Source, Outcome);
-      if (!Outcome.Warning.empty() && !Options.Quiet)
-        std::fprintf(stderr, "%swarning: %s\n", Prefix.c_str(), ForTerminal(Outcome.Warning).c_str());
+      // The import's warnings count over the whole document: this file's are those it added.
+      if (const int32_t Added = Engine.GetImportWarnings() - WarningsBefore; Added > 0) {
+        Outcome.Warnings.push_back(WarningsBefore == 0 ? ImportDamage(Engine)
+                                                       : IntToStr(Added) + u" bitmaps that do not decode are left out");
+        if (Options.Strict) ++Failed;
+      }
+      if (!Options.Quiet)
+        for (const std::u16string& Warning : Outcome.Warnings)
+          std::fprintf(stderr, "%swarning: %s\n", Prefix.c_str(), ForTerminal(Warning).c_str());
       if (!Outcome.BadRecord.empty()) {
         ++Failed;
         std::fprintf(stderr, "%s%s; the page shows what the records before it draw\n", Prefix.c_str(),

@@ -247,6 +247,11 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   bool GetAbortCreation() const { return FAbortCreation; }
   void SetAbortCreation(bool Value) { FAbortCreation = Value; }
   TqdEngineStatus GetEngineStatus() const { return FEngineStatus; }
+  // Damage that the metafile import passed over since the document began, as a JPEG image
+  // keeps its decoder's warnings: how often (a bitmap that does not decode and is left out,
+  // records that the metafile player could play only in part), and the first one's text.
+  int32_t GetImportWarnings() const { return FImportWarnings; }
+  const std::u16string& GetImportWarning() const { return FImportWarning; }
   // Page Index + 1 of the open document; null for an index outside the pages and for a page
   // that has already been processed (processed pages are freed).
   TqdPageItem* GetPages(int32_t Index) const;
@@ -640,6 +645,8 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   // Converts what AMetafile draws into items of the working page, its origin at (StartX,
   // StartY) native units of the page.
   void ImportMetafile(double StartX, double StartY, TMetafile* AMetafile);
+  // Counts one warning of the metafile import, keeping the first one's text.
+  void AddImportWarning(const std::u16string& AWarning);
   // Turns what was drawn on the canvas into items of the working page and frees the canvas.
   void ConvertCanvas();
   // A new canvas on the metafile, sized to APage.
@@ -762,6 +769,8 @@ class TqdCustomDocumentEngine : public TqdBaseComponent, public IqdDocumentEngin
   int32_t FInputXRes;
   int32_t FInputYRes;
   bool FAbortCreation = false;
+  int32_t FImportWarnings = 0;
+  std::u16string FImportWarning;
   TqdOnNeedFileNameEvent FOnNeedFileName;
   TqdOnCellDrawEvent FOnCellDraw;
   TqdNotifyEvent FOnBeforeEndDoc, FOnAfterEndDoc, FOnBeforeBeginDoc, FOnAfterBeginDoc;

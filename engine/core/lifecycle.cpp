@@ -38,6 +38,8 @@ void TqdCustomDocumentEngine::BeginDoc() {
     FEngineStatus = esCancelled;
     return;
   }
+  FImportWarnings = 0;
+  FImportWarning.clear();
   try {
     // Pages usually hold text: the font list is read while the first page is made.
     PrepareFontsInBackground();

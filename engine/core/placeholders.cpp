@@ -13,9 +13,12 @@ const std::u16string CPageCount = u"<%PgCnt%>";
 
 // A handler may return a value that holds placeholders again (its own, even): each text gets
 // at most this many handler calls and never grows past CMaxReplacedLength code units by
-// them, so such a handler cannot make the engine loop or grow the text without end.
+// them, so such a handler cannot make the engine loop or grow the text without end. Each
+// call's replacement passes over the whole text; the passes together read at most
+// CMaxReplaceWork code units, so that a few bytes of text cannot cost seconds either.
 constexpr int32_t CMaxHandlerCalls = 1000;
 constexpr size_t CMaxReplacedLength = size_t{1} << 16;
+constexpr size_t CMaxReplaceWork = size_t{1} << 20;
 
 }  // namespace
 
@@ -46,6 +49,7 @@ std::u16string TqdCustomDocumentEngine::ReplacePlaceHolders(const std::u16string
   // Any other name goes to the handler. Positions count from 1, as PosEx takes them.
   int64_t LStart = -1;
   int32_t Calls = 0;
+  size_t Work = 0;
   while (static_cast<int64_t>(Result.size()) > LStart && Calls < CMaxHandlerCalls) {
     LStart = PosEx(COpen, Result, static_cast<uint32_t>(LStart + 2));
     if (LStart == 0) break;
@@ -69,6 +73,8 @@ std::u16string TqdCustomDocumentEngine::ReplacePlaceHolders(const std::u16string
       LStart = LEnd;
       continue;
     }
+    Work += Result.size();
+    if (Work > CMaxReplaceWork) break;
     std::u16string Value;
     FOnCalcVariables(this, Name, Value);
     ++Calls;

@@ -24,18 +24,28 @@ void TqdCustomDocumentEngine::ImportMetafile(double StartX, double StartY, TMeta
   // conversion, and then the failure goes on to the caller.
   TMetafile Resampled;
   std::exception_ptr Failure;
+  int PlayerWarnings = 0;
   {
     TMetafileCanvas Canvas(&Resampled, nullptr);
     const RECT Frame = Rect(0, 0, qdRound(NativeXPos(FPage->GetWidth())),
                             qdRound(NativeYPos(FPage->GetHeight())));
     try {
-      PlayEnhMetaFile(Canvas.GetHandle(), AMetafile->GetHandle(), &Frame);
+      PlayEnhMetaFile(Canvas.GetHandle(), AMetafile->GetHandle(), &Frame, &PlayerWarnings);
     } catch (const Exception&) {
       Failure = std::current_exception();
     }
   }
+  if (PlayerWarnings > 0)
+    AddImportWarning(IntToStr(PlayerWarnings) +
+                     (PlayerWarnings == 1 ? u" damaged record was" : u" damaged records were") +
+                     u" played only in part (a colour table cut short, an embedded picture "
+                     u"that does not decode)");
   Processor.Execute(&Resampled, StartX, StartY);
   if (Failure) std::rethrow_exception(Failure);
+}
+
+void TqdCustomDocumentEngine::AddImportWarning(const std::u16string& AWarning) {
+  if (FImportWarnings++ == 0) FImportWarning = AWarning;
 }
 
 void TqdCustomDocumentEngine::PlayMetafile(TMetafile* Metafile) {

@@ -39,20 +39,22 @@ std::u16string ReplaceString(const std::u16string& S, const std::u16string& OldP
                              const std::u16string& NewPattern) {
   std::u16string Result;
   if (S.empty()) return Result;
-  std::u16string SearchStr = AnsiUpperCase(S);
+  const std::u16string SearchStr = AnsiUpperCase(S);
   const std::u16string Patt = AnsiUpperCase(OldPattern);
-  std::u16string Rest = S;
-  while (!SearchStr.empty()) {
-    const int32_t Found = Patt.empty() ? 0 : Pos(Patt, SearchStr);
-    if (Found == 0) {
-      Result += Rest;
-      break;
-    }
-    const size_t Start = static_cast<size_t>(Found - 1);
-    Result += Rest.substr(0, Start) + NewPattern;
-    // Upper-casing may change a text's length; each copy loses its own match.
-    Rest.erase(0, std::min(Rest.size(), Start + OldPattern.size()));
-    SearchStr.erase(0, std::min(SearchStr.size(), Start + Patt.size()));
+  // The text is searched upper-cased and copied from S. Upper-casing may change a text's
+  // length, so each of the two moves on by its own match; both only move forwards, so a text
+  // with many matches costs no more than one pass.
+  size_t Searched = 0;  // where the search goes on in SearchStr
+  size_t Copied = 0;    // how much of S is done
+  while (Searched < SearchStr.size() && !Patt.empty()) {
+    const size_t Found = SearchStr.find(Patt, Searched);
+    if (Found == std::u16string::npos) break;
+    const size_t Start = Found - Searched;
+    Result.append(S, Copied, Start);
+    Result += NewPattern;
+    Copied = std::min(S.size(), Copied + Start + OldPattern.size());
+    Searched = Found + Patt.size();
   }
+  if (Copied < S.size()) Result.append(S, Copied, std::u16string::npos);
   return Result;
 }

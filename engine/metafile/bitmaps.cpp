@@ -156,15 +156,23 @@ void TqdMetafileProcessor::ApplyClipPlacement(TqdImageItem& AItem, const TqdRect
   }
 }
 
-void TqdMetafileProcessor::StoreImage(std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,
-                                      const BITMAPINFOHEADER& AHeader, bool AUseRop, DWORD ARop) {
+void TqdMetafileProcessor::BitmapLeftOut(const TEmfRecord& R) {
+  FEngine->AddImportWarning(u"the bitmap of " + R.Place() + u" does not decode; it is left out");
+}
+
+void TqdMetafileProcessor::StoreImage(const TEmfRecord& R, std::unique_ptr<TqdImageItem> AItem,
+                                      const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader,
+                                      bool AUseRop, DWORD ARop) {
   AItem->SetX(AItem->GetX() + FStartX);
   AItem->SetY(AItem->GetY() + FStartY);
   // A stretch mode the metafile set keeps its meaning when the picture is drawn at its size.
   if (FStretchMode >= BLACKONWHITE && FStretchMode <= HALFTONE)
     AItem->SetStretchMode(static_cast<int32_t>(FStretchMode));
   std::unique_ptr<TBitmap> Picture = LoadDib(ADib, AHeader);
-  if (Picture == nullptr) return;
+  if (Picture == nullptr) {
+    BitmapLeftOut(R);
+    return;
+  }
   if (RopUsesPattern(ARop) && StampThroughBrush(*AItem, *Picture, ARop)) {
     FEngine->FImageResourceList[static_cast<size_t>(AItem->GetIndexNo())] = Picture.release();
     AppendItem(std::move(AItem));
@@ -222,7 +230,7 @@ void TqdMetafileProcessor::BitBlt(const TEmfRecord& R) {
   } else if (S.X != Item.GetWidth() || S.Y != Item.GetHeight()) {
     Item.GetSettings()->SetStretch(true);
   }
-  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, false, F.Rop);
+  StoreImage(R, std::move(Source->Item), Source->Dib, Source->Header, false, F.Rop);
 }
 
 void TqdMetafileProcessor::StretchBlt(const TEmfRecord& R) {
@@ -247,7 +255,7 @@ void TqdMetafileProcessor::StretchBlt(const TEmfRecord& R) {
   } else {
     Item.GetSettings()->SetStretch(true);
   }
-  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
+  StoreImage(R, std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
 }
 
 void TqdMetafileProcessor::MaskBlt(const TEmfRecord& R) {
@@ -271,7 +279,7 @@ void TqdMetafileProcessor::MaskBlt(const TEmfRecord& R) {
     Item.SetX(Rc.Left);
     Item.SetY(Rc.Top);
   }
-  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
+  StoreImage(R, std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
 }
 
 void TqdMetafileProcessor::StretchDIBits(const TEmfRecord& R) {
@@ -293,7 +301,7 @@ void TqdMetafileProcessor::StretchDIBits(const TEmfRecord& R) {
   } else {
     Item.GetSettings()->SetStretch(true);
   }
-  StoreImage(std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
+  StoreImage(R, std::move(Source->Item), Source->Dib, Source->Header, true, F.Rop);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,7 +410,7 @@ void TqdMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
     Item->SetHeight(Rc.Bottom - Rc.Top);
     AppendItem(std::move(Item));
   }
-  AddScanLineToBitmap(Dib, Header);
+  AddScanLineToBitmap(R, Dib, Header);
   if (F.StartScan != 0 && !DocumentList().empty()) {
     auto* Last = dynamic_cast<TqdImageItem*>(DocumentList().back());
     if (Last == nullptr) return;
@@ -411,7 +419,7 @@ void TqdMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
   }
 }
 
-void TqdMetafileProcessor::AddScanLineToBitmap(const TEmfDib& ADib,
+void TqdMetafileProcessor::AddScanLineToBitmap(const TEmfRecord& R, const TEmfDib& ADib,
                                                const BITMAPINFOHEADER& AHeader) {
   if (DocumentList().empty()) return;
   auto* Last = dynamic_cast<TqdImageItem*>(DocumentList().back());
@@ -424,7 +432,10 @@ void TqdMetafileProcessor::AddScanLineToBitmap(const TEmfDib& ADib,
   auto* Existing = dynamic_cast<TBitmap*>(Entry);
   if (Entry != nullptr && Existing == nullptr) return;
   std::unique_ptr<TBitmap> Band = LoadDib(ADib, AHeader);
-  if (Band == nullptr) return;
+  if (Band == nullptr) {
+    BitmapLeftOut(R);
+    return;
+  }
   const int32_t OldHeight = Existing != nullptr ? Existing->GetHeight() : 0;
   const QImage& BandImage = Band->Image();
   QImage Working(BandImage.width(), OldHeight + BandImage.height(), QImage::Format_RGB32);

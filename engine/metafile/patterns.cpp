@@ -43,7 +43,8 @@ void TqdMetafileProcessor::CreatePatternBrush(const TEmfRecord& R) {
   try {
     Pattern.LoadFromStream(&Stream);
   } catch (const EInvalidGraphic&) {
-    return;  // a pattern that does not decode makes no brush
+    BitmapLeftOut(R);  // a pattern that does not decode makes no brush
+    return;
   }
   std::unique_ptr<TqdGDIOBJ> Entry(CreateGDIRec(goBrush));
   Entry->FBrush->SetBitmap(&Pattern);

@@ -297,15 +297,18 @@ class TqdMetafileProcessor {
       const std::function<void(const TqdRect& ABounds)>& AWithoutSource);
   // Stores the picture of a placed image item: through the raster operation ARop (combined
   // with an earlier image at the same place) when AUseRop, else as a plain copy.
-  void StoreImage(std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,
+  void StoreImage(const TEmfRecord& R, std::unique_ptr<TqdImageItem> AItem, const TEmfDib& ADib,
                   const BITMAPINFOHEADER& AHeader, bool AUseRop, DWORD ARop);
+  // Reports that the bitmap of R does not decode and is left out (an import warning).
+  void BitmapLeftOut(const TEmfRecord& R);
   void BitmapRasterOp(std::unique_ptr<TqdImageItem> AItem, DWORD ARop, TBitmap& ABitmap);
   // A raster operation through the brush that keeps the page in some pixels of the source and
   // paints the others whatever lies beneath (a bitmap stamped in the brush's colour, as glyphs
   // are): makes APicture the painted pixels and AItem leave out the kept ones. False, with
   // nothing changed, for an operation that is no such stamp of APicture.
   bool StampThroughBrush(TqdImageItem& AItem, TBitmap& APicture, DWORD ARop);
-  void AddScanLineToBitmap(const TEmfDib& ADib, const BITMAPINFOHEADER& AHeader);
+  void AddScanLineToBitmap(const TEmfRecord& R, const TEmfDib& ADib,
+                           const BITMAPINFOHEADER& AHeader);
   void CreatePatternBrush(const TEmfRecord& R);
   void PatternFill(const TEmrBitBlt& ABlt);
   // Appends the fill of an area that a block transfer or a region paints: every pixel of the

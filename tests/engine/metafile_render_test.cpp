@@ -171,6 +171,53 @@ TEST(MetafileRender, ABadRecordOfAResampledMetafileKeepsWhatCameBeforeIt) {
   EXPECT_TRUE(FindPixels(Page, [](int, int, QRgb P) { return Near(P, Blue, 60); }).Empty());
 }
 
+// A bitmap that does not decode is left out of the page and counted among the import's
+// warnings: by the conversion itself, or, when the metafile is first played at another input
+// resolution, by the player that meets it there. The next document starts without them.
+TEST(MetafileRender, ABitmapThatDoesNotDecodeIsAnImportWarning) {
+  TMetafile Metafile;
+  Metafile.SetHandle(std::make_shared<const TEnhMetaFile>(
+      TEmfTestFile(200, 100)
+          .AddSolidBox(RECT{10, 10, 90, 90}, 0x0000FF)
+          // EMR_STRETCHDIBITS of a 4 x 4 JPEG bitmap, whose bytes are none, onto the right half.
+          .Add(EMR_STRETCHDIBITS,
+               {100, 0, 199, 99, 100, 0, 0, 0, 4, 4, 80, 40, 120, 8, 0, 0x00CC0020, 100, 100, 40,
+                4, 4, TEmfTestFile::Pair(1, 0), 4 /* BI_JPEG */, 8, 0, 0, 0, 0, 0x61746F6E,
+                0x65706A61})
+          .Bytes()));
+  // Where the red box lands and the white that the left-out bitmap leaves, inside its place:
+  // directly at the metafile's pixels; resampled, as the bad record's test above works out.
+  const struct {
+    int32_t InputResolution;
+    const char* Warning;
+    QRect RedInside, WhiteInside;
+  } Cases[] = {
+      {CPixelsPerInch,
+       "the bitmap of record 5 (EMR_STRETCHDIBITS) at byte offset 160 does not decode; it is left "
+       "out",
+       QRect(QPoint(12, 12), QPoint(88, 88)), QRect(QPoint(92, 0), QPoint(299, 199))},
+      {2 * CPixelsPerInch, "1 damaged record was played only in part",
+       QRect(QPoint(5, 6), QPoint(32, 44)), QRect(QPoint(36, 0), QPoint(299, 199))},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.InputResolution);
+    TCapturingEngine Engine(300, 200);
+    Engine.SetInputXRes(Case.InputResolution);
+    Engine.SetInputYRes(Case.InputResolution);
+    const QImage Page = Engine.Render([&] { Engine.PlayMetafile(&Metafile); });
+    ASSERT_FALSE(Page.isNull());
+    EXPECT_EQ(Engine.GetImportWarnings(), 1);
+    EXPECT_EQ(WideToUtf8(Engine.GetImportWarning()).rfind(Case.Warning, 0), 0u)
+        << WideToUtf8(Engine.GetImportWarning());
+    const QRect& R = Case.RedInside;
+    const QRect& W = Case.WhiteInside;
+    EXPECT_GT(ShareNear(Page, R.left(), R.top(), R.right(), R.bottom(), Red, 0), 0.99);
+    EXPECT_GT(ShareNear(Page, W.left(), W.top(), W.right(), W.bottom(), White, 0), 0.99);
+    Engine.Render([] {});
+    EXPECT_EQ(Engine.GetImportWarnings(), 0);
+  }
+}
+
 TEST(MetafileRender, PathsAreFilled) {
   // The same triangle as one polygon, as a chain of line-to records that comes back to its
   // start, and as an open chain that filling closes.

@@ -265,6 +265,37 @@ TEST(QdRender, AFileCutShortIsRenderedAsFarAsItsRecordsAreWhole) {
   EXPECT_FALSE(fs::exists(Temp.Path() / "cut.jpg"));
 }
 
+// A bitmap that does not decode (an embedded JPEG picture of bytes that are none) is left out
+// of the page, which still shows the rest, with a warning naming its record; with --strict the
+// warning is an error, and nothing is written.
+TEST(QdRender, ABitmapThatDoesNotDecodeIsLeftOutWithAWarning) {
+  TTempDir Temp;
+  WriteBytes(Temp.Path() / "bitmap.emf", RedThenBlue([](TEmfTestFile& File) {
+               // EMR_STRETCHDIBITS of a 4 x 4 JPEG bitmap onto (92, 10)-(108, 90).
+               File.Add(EMR_STRETCHDIBITS,
+                        {92, 10, 107, 89, 92, 10, 0, 0, 4, 4, 80, 40, 120, 8, 0 /* DIB_RGB_COLORS */,
+                         0x00CC0020 /* SRCCOPY */, 16, 80,
+                         40, 4, 4, TEmfTestFile::Pair(1, 0), 4 /* BI_JPEG */, 8, 0, 0, 0, 0,
+                         0x61746F6E, 0x65706A61 /* "notajpeg" */});
+             }));
+  const std::string Warning =
+      "the bitmap of record 5 (EMR_STRETCHDIBITS) at byte offset 160 does not decode; it is left out";
+  const TRun Run = RunRender(Quoted(Temp.Path() / "bitmap.emf") + " -o " + Quoted(Temp.Path()));
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_NE(Run.Err.find("bitmap.emf: warning: " + Warning + "\n"), std::string::npos) << Run.Err;
+  const QImage Page = DecodeFile(Temp.Path() / "bitmap.jpg");
+  ASSERT_EQ(Page.size(), QSize(200, 100));
+  EXPECT_GT(ShareNear(Page, 14, 14, 86, 86, Red, 40), 0.95);
+  EXPECT_GT(ShareNear(Page, 92, 0, 108, 100, White, 30), 0.95);
+  EXPECT_GT(ShareNear(Page, 114, 14, 186, 86, qRgb(0, 0, 255), 40), 0.95);
+
+  fs::remove(Temp.Path() / "bitmap.jpg");
+  const TRun Strict = RunRender("--strict " + Quoted(Temp.Path() / "bitmap.emf") + " -o " + Quoted(Temp.Path()));
+  EXPECT_EQ(Strict.Status, 1);
+  EXPECT_NE(Strict.Err.find("bitmap.emf: " + Warning + "\n"), std::string::npos) << Strict.Err;
+  EXPECT_FALSE(fs::exists(Temp.Path() / "bitmap.jpg"));
+}
+
 // A page of more pixels than the limit is refused before anything is drawn, with the limit and
 // the ways to raise it named; the option outweighs the environment.
 TEST(QdRender, PagesOverThePixelLimitAreRefused) {
