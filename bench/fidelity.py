@@ -237,7 +237,9 @@ builds `qdrender` and `emfplay`. Each file is rendered three ways, each with a t
 that fails in one renderer is reported as such. Every render is then put on the picture frame
 at one size and turned grey: the frame's aspect, {size} pixels on the long side or the frame at
 {dpi:g} dpi when that is smaller (a small picture is judged at the size it is shown at, not
-blown up); LibreOffice's picture is cut out of the page it places it on. The figure of two
+blown up). `qdrender` and the player draw the frame at twice that size, LibreOffice at its own
+(its picture cut out of the page it places it on), and each is resampled down to it alike
+(Lanczos), so no renderer is judged with its lines smoothed and another without. The figure of two
 renders is the share of {block} × {block} blocks whose mean grey differs by more than {levels}
 levels: close up to {close:g} %, fair up to {fair:g} %, poor beyond.
 

@@ -78,23 +78,23 @@ export work root qdrender player timeout
 # One file, three renders into $work/NAME/: qd.jpg, player.png and lo.png, each with a log of
 # what the renderer said. A renderer that fails or runs out of time leaves only its log.
 render_one() {
-  local file=$1 name dir size
+  local file=$1 name dir size width height
   name=$(basename "${file%.*}")
   dir=$work/$name
   mkdir -p "$dir/qd" "$dir/lo"
 
-  # qdrender writes the page even when it reports a bad record (exit status 1).
-  timeout -k 5 "$timeout" "$qdrender" --quality 95 "$file" -o "$dir/qd" >"$dir/qd.log" 2>&1 ||
-    echo "exit status $?" >>"$dir/qd.log"
-  [ -f "$dir/qd/$name.jpg" ] && mv "$dir/qd/$name.jpg" "$dir/qd.jpg"
-
-  # The player draws the frame at twice the common size, resampled down like the others.
+  # qdrender and the player draw the frame at twice the common size, resampled down to it
+  # like LibreOffice's page, so that every renderer is smoothed alike.
   if size=$(/usr/bin/python3 "$root/bench/fidelity.py" size "$file" 2); then
-    # shellcheck disable=SC2086
-    timeout -k 5 "$timeout" "$player" "$file" "$dir/player.png" $size >"$dir/player.log" 2>&1 ||
-      echo "exit status $?" >>"$dir/player.log"
+    read -r width height <<<"$size"
+    # qdrender writes the page even when it reports a bad record (exit status 1).
+    timeout -k 5 "$timeout" "$qdrender" --quality 95 --width "$width" --height "$height" "$file" \
+      -o "$dir/qd" >"$dir/qd.log" 2>&1 || echo "exit status $?" >>"$dir/qd.log"
+    [ -f "$dir/qd/$name.jpg" ] && mv "$dir/qd/$name.jpg" "$dir/qd.jpg"
+    timeout -k 5 "$timeout" "$player" "$file" "$dir/player.png" "$width" "$height" \
+      >"$dir/player.log" 2>&1 || echo "exit status $?" >>"$dir/player.log"
   else
-    echo "no picture frame in the header" >"$dir/player.log"
+    echo "no picture frame in the header" | tee "$dir/qd.log" >"$dir/player.log"
   fi
 
   # Each parallel slot has a LibreOffice profile of its own, outside the user's.

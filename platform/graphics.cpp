@@ -132,8 +132,9 @@ void TPen::SetJoin(TPenJoin Value) {
 
 HPEN TPen::GetHandle() {
   if (FHandle != nullptr) return FHandle;
-  // The pen styles are numbered as the platform's PS_ values.
-  if (FEndCap == pecRound && FJoin == pjRound) {
+  // The pen styles are numbered as the platform's PS_ values. A pen of width 0 is a hairline,
+  // one device pixel wide at every scale, with no ends or joins to show.
+  if (FWidth == 0 || (FEndCap == pecRound && FJoin == pjRound)) {
     FHandle = CreatePen(static_cast<int>(FStyle), FWidth, ColorToRGB(FColor));
     return FHandle;
   }
@@ -141,7 +142,7 @@ HPEN TPen::GetHandle() {
   static constexpr UINT Joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
   const LOGBRUSH Brush{BS_SOLID, ColorToRGB(FColor), 0};
   FHandle = ExtCreatePen(PS_GEOMETRIC | static_cast<UINT>(FStyle) | EndCaps[FEndCap] | Joins[FJoin],
-                         static_cast<DWORD>(std::max(FWidth, 1)), &Brush, 0, nullptr);
+                         static_cast<DWORD>(FWidth), &Brush, 0, nullptr);
   return FHandle;
 }
 

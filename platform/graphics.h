@@ -55,7 +55,8 @@ class TPen : public TGraphicsObject {
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value);
   int32_t GetWidth() const { return FWidth; }
-  // Negative values are ignored; 0 is kept and draws one pixel wide, as on the platform.
+  // Negative values are ignored; 0 is kept: a hairline, one device pixel wide at every scale,
+  // as on the platform.
   void SetWidth(int32_t Value);
   TPenStyle GetStyle() const { return FStyle; }
   void SetStyle(TPenStyle Value);

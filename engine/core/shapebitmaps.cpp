@@ -86,7 +86,8 @@ std::vector<TPoint> ShiftedPoints(const TqdPoints& Points, double Left, double T
   return Result;
 }
 
-bool IsPenVisible(TPen* Pen) { return Pen->GetWidth() != 0 && Pen->GetStyle() != psClear; }
+// A pen of width 0 is a hairline, drawn one pixel wide: only the clear style hides the pen.
+bool IsPenVisible(TPen* Pen) { return Pen->GetStyle() != psClear; }
 
 // Several figures drawn with one PolyPolygon call on a bitmap of their box (integer points,
 // already rounded), with the given pen and, when Brush is set, that brush and fill rule. Box

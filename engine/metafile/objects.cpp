@@ -14,8 +14,13 @@ TPenStyle PenStyleOf(DWORD Style) {
   return Style < std::size(Styles) ? Styles[Style] : psSolid;
 }
 
-// A mapped pen width: rounded, and never below one pixel.
-int32_t PenWidth(double AMapped) { return std::max(qdRound(AMapped), 1); }
+// A mapped pen width in whole page pixels, rounded; 0, a hairline, when it is less than one
+// pixel. A hairline stays one device pixel wide at any scale of the page, as the platform's
+// width-0 pens do, where a pen of one page pixel would widen with the page.
+int32_t PenWidth(double AMapped) {
+  const double Magnitude = std::abs(AMapped);
+  return Magnitude < 1 ? 0 : qdRound(Magnitude);
+}
 
 }  // namespace
 
@@ -112,6 +117,7 @@ void TqdMetafileProcessor::SelectStockObject(Cardinal AihObject) {
     case DC_PEN: {
       TPen Fresh;
       FCurrentPen->Assign(&Fresh);
+      FCurrentPen->SetWidth(0);  // the stock pens are hairlines
       if (AihObject == WHITE_PEN) FCurrentPen->SetColor(clWhite);
       if (AihObject == BLACK_PEN) FCurrentPen->SetColor(clBlack);
       if (AihObject == NULL_PEN) FCurrentPen->SetStyle(psClear);
@@ -143,7 +149,8 @@ void TqdMetafileProcessor::CreatePen(const TEmfRecord& R) {
   const TEmrCreatePen P = R.Fixed<EMR_CREATEPEN>();
   std::unique_ptr<TqdGDIOBJ> Entry(CreateGDIRec(goPen));
   const LONG Width = P.Pen.Width.X;
-  Entry->FPen->SetWidth(Width != 0 ? PenWidth(ApplyMMToPenWidth(Width)) : 1);
+  // Width 0 is the cosmetic pen, a hairline whatever the mapping.
+  Entry->FPen->SetWidth(Width != 0 ? PenWidth(ApplyMMToPenWidth(Width)) : 0);
   Entry->FPen->SetStyle(PenStyleOf(P.Pen.Style));
   Entry->FPen->SetColor(GetColorValue(P.Pen.Color));
   StoreObject(std::move(Entry), P.Index);
@@ -153,8 +160,10 @@ void TqdMetafileProcessor::ExtCreatePen(const TEmfRecord& R) {
   const TEmfExtPen P = ReadExtPen(R);
   const TEmrExtLogPen& Pen = P.Fixed.Pen;
   std::unique_ptr<TqdGDIOBJ> Entry(CreateGDIRec(goPen));
-  const double Width = Pen.Width != 0 ? static_cast<double>(Pen.Width) : 1.0;
-  Entry->FPen->SetWidth(PenWidth(ApplyMMToPenWidth(Width)));
+  // A cosmetic pen is a hairline whatever its width and the mapping; a geometric one of
+  // width 0 is drawn one device pixel wide.
+  const bool Cosmetic = (Pen.PenStyle & PS_TYPE_MASK) != PS_GEOMETRIC;
+  Entry->FPen->SetWidth(Cosmetic || Pen.Width == 0 ? 0 : PenWidth(ApplyMMToPenWidth(Pen.Width)));
   Entry->FPen->SetStyle(PenStyleOf(Pen.PenStyle & PS_STYLE_MASK));
   Entry->FPen->SetColor(GetColorValue(Pen.Color));
   if ((Pen.PenStyle & PS_TYPE_MASK) == PS_GEOMETRIC) {

@@ -39,6 +39,7 @@ TqdMetafileProcessor::TqdMetafileProcessor(TqdCustomDocumentEngine* ADocumentEng
       FCurrentBrush(std::make_unique<TBrush>()),
       FCurrentPen(std::make_unique<TPen>()),
       FCurrentPalette(std::make_unique<TqdPalette>()) {
+  FCurrentPen->SetWidth(0);  // a device context starts with the black stock pen, a hairline
   const TqdItemsToRender Items = FEngine->FItemsToRender;
   const TqdCapabilities Caps = FEngine->FCapabilities;
   FProcessText = Items.Contains(irText) && Caps.Contains(ckText);

@@ -211,7 +211,7 @@ TEST_F(ShapeBitmaps, PolyPolylineNeedsAVisiblePenOrAFill) {
     TBrushStyle BrushStyle;
     bool Drawn;
   } Cases[] = {{"open, clear pen", false, psClear, 1, bsSolid, false},
-               {"open, zero width", false, psSolid, 0, bsSolid, false},
+               {"open, zero width (a hairline)", false, psSolid, 0, bsClear, true},
                {"open, visible pen", false, psSolid, 1, bsClear, true},
                {"closed, clear pen, solid brush", true, psClear, 1, bsSolid, true},
                {"closed, clear pen, clear brush", true, psClear, 1, bsClear, false}};
