@@ -19,5 +19,5 @@ void qdInstallSetupDialogs() {
     RaiseError(Exception(u"The setup dialogs need a widget application (QApplication); this "
                          u"program has made an application without widgets"));
   }
-  TqdJPEGEngine::SetSetupDialogHook(&ShowJPEGEngineSetupDialog);
+  TqdCustomGraphicsEngine::SetSetupDialogHook(&ShowFileEngineSetupDialog);
 }

@@ -6,6 +6,8 @@
 inline constexpr char16_t SDocumentDlgCaption[] = u"Document Setup";
 inline constexpr char16_t SGraphicsDlgCaption[] = u"Graphics Setup";
 inline constexpr char16_t SJPEGEngineDlgCaption[] = u"JPEG Setup";
+inline constexpr char16_t SPNGEngineDlgCaption[] = u"PNG Setup";
+inline constexpr char16_t SPDFEngineDlgCaption[] = u"PDF Setup";
 inline constexpr char16_t SImgPrvwDlgCaption[] = u"Preview";
 
 // --- Pages: list entries and page captions ---------------------------------------------------
@@ -67,6 +69,8 @@ inline constexpr char16_t SMonochrome[] = u"Monochrome";
 inline constexpr char16_t SQuality[] = u"Quality:";
 inline constexpr char16_t SProgressiveEncoding[] = u"Progressive Encoding";
 inline constexpr char16_t SChromaSubsampling[] = u"Chroma Subsampling:";
+inline constexpr char16_t SGrayscale[] = u"Grayscale";
+inline constexpr char16_t SCompressionLevel[] = u"Compression Level:";
 
 // --- Combo entries, in the ordinal order of their values -------------------------------------
 inline constexpr const char16_t* SOutputImageFormats[] = {
@@ -85,6 +89,8 @@ inline constexpr const char16_t* SBackgroundDisplayTypes[] = {
 // it takes.
 inline constexpr char16_t SInvalidField[] = u"%1 \"%2\" is not valid: enter %3.";
 inline constexpr char16_t SWholeNumberFrom1To100[] = u"a whole number from 1 to 100";
+inline constexpr char16_t SWholeNumberFrom0To9[] =
+    u"a whole number from 0 (fastest) to 9 (smallest files)";
 inline constexpr char16_t SWholeNumberAbove0[] = u"a whole number greater than 0";
 inline constexpr char16_t SNumberAbove0[] = u"a number greater than 0, such as 1 or 0.5";
 inline constexpr char16_t SImageNotLoaded[] = u"The image could not be loaded:";

@@ -10,10 +10,21 @@ namespace {
 // The text shown when OutputToUserStream is on but no stream was handed to the engine.
 const std::u16string SNoUserStream = u"No output stream has been assigned to the engine";
 
+TqdCustomGraphicsEngine::TSetupDialogHook GSetupDialogHook = nullptr;
+
 }  // namespace
 
 TqdCustomGraphicsEngine::TqdCustomGraphicsEngine(TComponent* AOwner)
     : TqdCustomDocumentEngine(AOwner) {}
+
+void TqdCustomGraphicsEngine::SetSetupDialogHook(TSetupDialogHook Value) {
+  GSetupDialogHook = Value;
+}
+
+Word TqdCustomGraphicsEngine::ShowFileSetupDialog() {
+  if (GSetupDialogHook == nullptr) return TqdCustomDocumentEngine::ShowSetupModal();
+  return GSetupDialogHook(this);
+}
 
 TqdCustomGraphicsEngine::~TqdCustomGraphicsEngine() {
   // The canvas completes its recording into the metafile, so it goes first.

@@ -136,6 +136,14 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   static TPoint CalcBackgroundImagePos(TqdBackgroundDisplayType DisplayType, int32_t PageWidth,
                                        int32_t PageHeight, int32_t Width, int32_t Height);
 
+  // Shows the setup dialog of a file engine (JPEG, PNG, PDF) for AEngine and returns its modal
+  // result (1 OK, 2 cancel). One dialog serves the three engines and shows the settings of the
+  // engine it is given, so one hook serves them too.
+  using TSetupDialogHook = Word (*)(TqdCustomGraphicsEngine* AEngine);
+  // The dialog lives in the dialogs library (qddialogs), which installs it here, so that the
+  // engine does not depend on widgets. Until one is installed the file engines show nothing.
+  static void SetSetupDialogHook(TSetupDialogHook Value);
+
  protected:
   // --- Document and page hooks (page.cpp) -------------------------------------------------
   // Creates the page metafile that serves every page of the document.
@@ -202,6 +210,10 @@ class TqdCustomGraphicsEngine : public TqdCustomDocumentEngine {
   // is closed and EFileCreateError is raised. An error of the naming handler passes on as
   // raised. Empty Data gives no file.
   void WriteOutput(const std::vector<Byte>& Data, std::u16string Name, int32_t PageNo);
+  // The file engines' ShowSetupModal: the modal result of the installed setup dialog for this
+  // engine; OK (1) without showing anything when none is installed. The graphics engine itself
+  // keeps the core's ShowSetupModal.
+  Word ShowFileSetupDialog();
 
   // The page metafile: from Start to Finish; between EndPage and the next BeginPage it holds
   // the finished page. Owned by the engine.

@@ -3,12 +3,6 @@
 
 #include "qdDocResStrs.h"
 
-namespace {
-
-TqdJPEGEngine::TSetupDialogHook GSetupDialogHook = nullptr;
-
-}  // namespace
-
 TqdJPEGEngine::TqdJPEGEngine(TComponent* AOwner) : TqdRasterFileEngine(AOwner) {
   SetMonochrome(false);
   SetPixelFormat(pf24bit);
@@ -16,13 +10,6 @@ TqdJPEGEngine::TqdJPEGEngine(TComponent* AOwner) : TqdRasterFileEngine(AOwner) {
   SetQuality(100);
   SetFileExtension(u"jpg");
   SetFileDescription(SJPEGFileDescription);
-}
-
-void TqdJPEGEngine::SetSetupDialogHook(TSetupDialogHook Value) { GSetupDialogHook = Value; }
-
-Word TqdJPEGEngine::ShowSetupModal() {
-  if (GSetupDialogHook == nullptr) return TqdRasterFileEngine::ShowSetupModal();
-  return GSetupDialogHook(this);
 }
 
 std::vector<Byte> TqdJPEGEngine::EncodePage(TBitmap& ABitmap) {

@@ -27,16 +27,9 @@ class TqdJPEGEngine : public TqdRasterFileEngine {
   TJPEGChromaSubsampling GetChromaSubsampling() const { return FChromaSubsampling; }
   void SetChromaSubsampling(TJPEGChromaSubsampling Value) { FChromaSubsampling = Value; }
 
-  // Shows the JPEG setup dialog for an engine and returns its modal result (1 OK, 2 cancel).
-  using TSetupDialogHook = Word (*)(TqdJPEGEngine* AEngine);
-  // The dialog lives in the dialogs library (qddialogs), which installs it here, so that the
-  // engine does not depend on widgets. Until one is installed ShowSetupModal shows nothing.
-  static void SetSetupDialogHook(TSetupDialogHook Value);
-
  protected:
-  // The modal result of the JPEG setup dialog (through the installed hook); OK (1) without
-  // showing anything when no dialog is installed.
-  Word ShowSetupModal() override;
+  // The modal result of the setup dialog (ShowFileSetupDialog).
+  Word ShowSetupModal() override { return ShowFileSetupDialog(); }
   // The page bitmap converted to 24 bits and compressed at the engine's quality, progression
   // and chroma sampling.
   std::vector<Byte> EncodePage(TBitmap& ABitmap) override;

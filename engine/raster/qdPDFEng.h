@@ -20,6 +20,8 @@ class TqdPDFEngine : public TqdCustomGraphicsEngine {
   const char* ClassName() const override { return "TqdPDFEngine"; }
 
  protected:
+  // The modal result of the setup dialog (ShowFileSetupDialog).
+  Word ShowSetupModal() override { return ShowFileSetupDialog(); }
   // Opens the PDF document in memory.
   void Start() override;
   // Adds the page just painted to the PDF document.

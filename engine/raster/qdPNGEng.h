@@ -1,8 +1,7 @@
 // The PNG engine: each finished page, drawn into a bitmap of the chosen scale and pixel format,
 // stored losslessly as a PNG file and written as the raster file engines write
 // (qdRasterFileEng): 8-bit RGB, 8-bit grey when Grayscale is on, 1-bit black and white when the
-// page is monochrome or 1 bit a pixel. It has no setup dialog of its own: with
-// Preferences.ShowSetupDialog and no SetupDialog attached, the document goes on as if OK.
+// page is monochrome or 1 bit a pixel.
 #pragma once
 
 #include "pngwriter.h"
@@ -25,6 +24,8 @@ class TqdPNGEngine : public TqdRasterFileEngine {
   void SetGrayscale(bool Value) { FGrayscale = Value; }
 
  protected:
+  // The modal result of the setup dialog (ShowFileSetupDialog).
+  Word ShowSetupModal() override { return ShowFileSetupDialog(); }
   std::vector<Byte> EncodePage(TBitmap& ABitmap) override;
 
  private:
