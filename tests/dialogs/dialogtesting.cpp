@@ -52,13 +52,30 @@ void CloseMessageWhenShown(QString& AText) {
   });
 }
 
+void WhenSetupDialogShown(std::function<void(TqdJPEGEngineDlg*)> AAction) {
+  WhenModal([AAction](QWidget* Modal) {
+    auto* Dialog = dynamic_cast<TqdJPEGEngineDlg*>(Modal);
+    if (Dialog == nullptr) {
+      Modal->close();
+      ADD_FAILURE() << "the setup dialog was expected";
+      return;
+    }
+    AAction(Dialog);
+  });
+}
+
+void PrepareDialogEngine(TqdCustomGraphicsEngine* AEngine, double Width, double Height) {
+  AEngine->GetPreferences()->SetShowSetupDialog(true);
+  AEngine->GetPreferences()->SetOpenAfterCreate(false);
+  AEngine->SetMeasurementUnit(muPixels);
+  AEngine->GetPage()->SetPaperSize(Custom);
+  AEngine->GetPage()->SetWidth(Width);
+  AEngine->GetPage()->SetHeight(Height);
+}
+
 std::unique_ptr<TqdJPEGEngine> MakeDialogEngine(double Width, double Height) {
   auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
-  Engine->GetPreferences()->SetOpenAfterCreate(false);
-  Engine->SetMeasurementUnit(muPixels);
-  Engine->GetPage()->SetPaperSize(Custom);
-  Engine->GetPage()->SetWidth(Width);
-  Engine->GetPage()->SetHeight(Height);
+  PrepareDialogEngine(Engine.get(), Width, Height);
   return Engine;
 }
 

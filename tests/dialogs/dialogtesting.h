@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "qdJPEGEng.h"
+#include "qdJPEGEngineDlg.h"
 
 namespace qdtest {
 
@@ -19,7 +19,13 @@ void WhenModal(std::function<void(QWidget* Modal)> Action);
 // wait); a window of another kind is closed too and fails the test.
 void CloseMessageWhenShown(QString& AText);
 
-// A JPEG engine for pages of Width x Height pixels that shows its setup dialog and opens nothing.
+// Runs AAction on the setup dialog of the file engines once BeginDoc has shown it; another
+// window is closed and fails the test.
+void WhenSetupDialogShown(std::function<void(TqdJPEGEngineDlg*)> AAction);
+
+// Makes AEngine draw pages of Width x Height pixels, show its setup dialog and open nothing.
+void PrepareDialogEngine(TqdCustomGraphicsEngine* AEngine, double Width = 40, double Height = 30);
+// A JPEG engine prepared so.
 std::unique_ptr<TqdJPEGEngine> MakeDialogEngine(double Width = 40, double Height = 30);
 
 }  // namespace qdtest

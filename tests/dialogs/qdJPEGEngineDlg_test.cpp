@@ -17,7 +17,7 @@
 namespace fs = std::filesystem;
 using qdtest::MakeDialogEngine;
 using qdtest::TTempDir;
-using qdtest::WhenModal;
+using qdtest::WhenSetupDialogShown;
 
 namespace {
 
@@ -33,19 +33,6 @@ void WritePages(TqdJPEGEngine* AEngine, int APages) {
   AEngine->BeginDoc();
   for (int I = 1; I < APages; ++I) AEngine->NewPage();
   AEngine->EndDoc();
-}
-
-// Runs AAction on the JPEG setup dialog once BeginDoc has shown it.
-void WhenJPEGDialogShown(std::function<void(TqdJPEGEngineDlg*)> AAction) {
-  WhenModal([AAction](QWidget* Modal) {
-    auto* Dialog = dynamic_cast<TqdJPEGEngineDlg*>(Modal);
-    if (Dialog == nullptr) {
-      Modal->close();
-      ADD_FAILURE() << "the JPEG setup dialog was expected";
-      return;
-    }
-    AAction(Dialog);
-  });
 }
 
 void SetRedBackgroundImage(TqdJPEGEngine* AEngine) {
@@ -115,6 +102,8 @@ TEST(TqdJPEGEngineDlg, EveryControlCarriesItsNameInTheForm) {
       {"edQuality", Dialog.edQuality},
       {"chkProgressiveEncoding", Dialog.chkProgressiveEncoding},
       {"cbChromaSubsampling", Dialog.cbChromaSubsampling},
+      {"edCompressionLevel", Dialog.edCompressionLevel},
+      {"chkGrayscale", Dialog.chkGrayscale},
   };
   for (const auto& [Name, Control] : Controls)
     EXPECT_EQ(Dialog.findChild<QObject*>(QString::fromLatin1(Name)), Control) << Name;
@@ -208,7 +197,7 @@ TEST(TqdJPEGEngineDlg, PagesTwoAndFourAreTheOnlyOnesProcessedUntilAllPagesIsChos
   TTempDir Folder;
   auto Engine = MakeDialogEngine();
   Engine->SetFileName(Folder.U16("Page"));
-  WhenJPEGDialogShown([](TqdJPEGEngineDlg* Dialog) {
+  WhenSetupDialogShown([](TqdJPEGEngineDlg* Dialog) {
     Dialog->rbtnPages->click();
     QTest::keyClicks(Dialog->edPages, "2,4");
     Dialog->btnOK->click();
@@ -219,7 +208,7 @@ TEST(TqdJPEGEngineDlg, PagesTwoAndFourAreTheOnlyOnesProcessedUntilAllPagesIsChos
 
   fs::remove(Folder.Path() / "Page2.jpg");
   fs::remove(Folder.Path() / "Page4.jpg");
-  WhenJPEGDialogShown([](TqdJPEGEngineDlg* Dialog) {
+  WhenSetupDialogShown([](TqdJPEGEngineDlg* Dialog) {
     EXPECT_EQ(Dialog->edPages->text(), "2,4");
     Dialog->rbtnAll->click();
     Dialog->btnOK->click();
@@ -235,7 +224,7 @@ TEST(TqdJPEGEngineDlg, CancelChangesNothingAndCancelsTheDocument) {
   auto Engine = MakeDialogEngine();
   Engine->SetFileName(Folder.U16("Page"));
   SetRedBackgroundImage(Engine.get());
-  WhenJPEGDialogShown([](TqdJPEGEngineDlg* Dialog) {
+  WhenSetupDialogShown([](TqdJPEGEngineDlg* Dialog) {
     Dialog->edQuality->setText("10");
     Dialog->chkProgressiveEncoding->setChecked(true);
     Dialog->edScaleX->setText("3");
@@ -261,7 +250,7 @@ TEST(TqdJPEGEngineDlg, CancelChangesNothingAndCancelsTheDocument) {
   EXPECT_EQ(Engine->GetBackgroundImage()->GetWidth(), 8);
 
   // Escape cancels too.
-  WhenJPEGDialogShown([](TqdJPEGEngineDlg* Dialog) { QTest::keyClick(Dialog, Qt::Key_Escape); });
+  WhenSetupDialogShown([](TqdJPEGEngineDlg* Dialog) { QTest::keyClick(Dialog, Qt::Key_Escape); });
   Engine->BeginDoc();
   EXPECT_EQ(Engine->GetEngineStatus(), esCancelled);
 }
@@ -271,7 +260,7 @@ TEST(TqdJPEGEngineDlg, ClearingTheBackgroundImageRemovesItFromTheEngine) {
   auto Engine = MakeDialogEngine(40, 30);
   Engine->SetFileName(Folder.U16("Page"));
   SetRedBackgroundImage(Engine.get());
-  WhenJPEGDialogShown([](TqdJPEGEngineDlg* Dialog) {
+  WhenSetupDialogShown([](TqdJPEGEngineDlg* Dialog) {
     Dialog->lbDocumentDlgClick(2);
     Dialog->btnClear->click();
     Dialog->btnOK->click();
@@ -290,7 +279,7 @@ TEST(TqdJPEGEngineDlg, AnAttachedSetupDialogIsShownInstead) {
   Engine->SetSetupDialog(&Attached);
   QWidget* Shown = nullptr;
   TqdCustomDocumentEngine* Edited = nullptr;
-  WhenJPEGDialogShown([&](TqdJPEGEngineDlg* Dialog) {
+  WhenSetupDialogShown([&](TqdJPEGEngineDlg* Dialog) {
     Shown = Dialog;
     Edited = Dialog->GetEngine();
     Dialog->btnCancel->click();
