@@ -18,7 +18,7 @@ struct TPosterJob {
   std::u16string OutputFolder;
   // Whether the first file of each poster is opened with the shell right after it is written.
   bool OpenAfterCreate = true;
-  // Whether the JPEG engine's setup dialog is shown before each poster; a poster whose dialog
+  // Whether the engine's setup dialog is shown before each poster; a poster whose dialog
   // is cancelled is not written. The program needs a widget application and the dialogs
   // installed (qdInstallSetupDialogs) for it to appear.
   bool ShowSetupDialog = false;

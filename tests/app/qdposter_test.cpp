@@ -113,42 +113,55 @@ TEST(qdposter, SetupWithoutADisplayFailsBeforeWritingAnything) {
   EXPECT_FALSE(fs::exists(Dir.Path() / "Protest11.jpg"));
 }
 
-// Under a display the JPEG setup dialog comes up before the first poster is written (the
-// program loads the dialogs for --setup only), and OK lets the job go on.
-TEST(qdposter, SetupUnderADisplayShowsTheJPEGDialogBeforeThePosters) {
+// Under a display the setup dialog of the format comes up before the first poster is written
+// (the program loads the dialogs for --setup only), and OK lets the job go on.
+TEST(qdposter, SetupUnderADisplayShowsTheFormatsDialogBeforeThePosters) {
   if (FindTool("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  TTempDir Dir;
-  const TVirtualDisplay X(Dir.Path());
-  if (!X.Started()) GTEST_SKIP() << "Xvfb is not installed or did not start";
-  const fs::path Work = Dir.Path() / "work";
-  fs::create_directory(Work);
-  WriteJPEG(QuadrantPhoto(64, 48), Work / "protest.jpg");
-  const fs::path Out = Dir.Path() / "out", Err = Dir.Path() / "err";
-  TChild Program({"/bin/sh", "-c",
-                  std::string("exec '") + QDPOSTER_PATH + "' --setup >'" + Out.string() + "' 2>'" +
-                      Err.string() + "'"},
-                 Work, {{"DISPLAY", X.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
-  const std::string Id = X.WindowNamed("JPEG Setup", 20);
-  ASSERT_FALSE(Id.empty()) << "no setup dialog: " << ReadText(Err);
-  EXPECT_FALSE(fs::exists(Work / "Protest11.jpg"));
-  // A key can be lost while the dialog is still being shown (and the window first found can be
-  // replaced by the one shown): while a dialog of that name is up, Return is pressed on it again
-  // every few seconds.
-  bool Ended = false;
-  for (int Try = 0; Try < 10 && !Ended; ++Try) {
-    const std::string Shown = Try == 0 ? Id : X.WindowNamed("JPEG Setup", 1);
-    if (Shown.empty()) {
-      Ended = WaitFor([&] { return !Program.Running(); }, 30s);
-      break;
+  struct TRow {
+    const char* Format;
+    const char* Caption;
+    std::string Written;
+  };
+  const TRow Rows[] = {{"jpeg", "JPEG Setup", "Protest11.jpg\nProtest21.jpg\n"},
+                       {"png", "PNG Setup", "Protest11.png\nProtest21.png\n"},
+                       {"pdf", "PDF Setup", "Protest1.pdf\nProtest2.pdf\n"}};
+  for (const TRow& Row : Rows) {
+    SCOPED_TRACE(Row.Format);
+    TTempDir Dir;
+    const TVirtualDisplay X(Dir.Path());
+    if (!X.Started()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    const fs::path Work = Dir.Path() / "work";
+    fs::create_directory(Work);
+    WriteJPEG(QuadrantPhoto(64, 48), Work / "protest.jpg");
+    const fs::path Out = Dir.Path() / "out", Err = Dir.Path() / "err";
+    TChild Program({"/bin/sh", "-c",
+                    std::string("exec '") + QDPOSTER_PATH + "' --setup --format " + Row.Format +
+                        " >'" + Out.string() + "' 2>'" + Err.string() + "'"},
+                   Work, {{"DISPLAY", X.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+    const std::string Id = X.WindowNamed(Row.Caption, 20);
+    ASSERT_FALSE(Id.empty()) << "no setup dialog: " << ReadText(Err);
+    EXPECT_EQ(FilesIn(Work), std::vector<std::string>({"protest.jpg"})) << "nothing written yet";
+    // A key can be lost while the dialog is still being shown (and the window first found can
+    // be replaced by the one shown): while a dialog of that name is up, Return is pressed on it
+    // again every few seconds.
+    bool Ended = false;
+    for (int Try = 0; Try < 10 && !Ended; ++Try) {
+      const std::string Shown = Try == 0 ? Id : X.WindowNamed(Row.Caption, 1);
+      if (Shown.empty()) {
+        Ended = WaitFor([&] { return !Program.Running(); }, 30s);
+        break;
+      }
+      X.XDoTool("key --window " + Shown + " Return");
+      Ended = WaitFor([&] { return !Program.Running(); }, 3s);
     }
-    X.XDoTool("key --window " + Shown + " Return");
-    Ended = WaitFor([&] { return !Program.Running(); }, 3s);
+    ASSERT_TRUE(Ended) << "the program did not end";
+    EXPECT_EQ(Program.Status(), 0) << ReadText(Err);
+    EXPECT_EQ(ReadText(Out), Row.Written);
+    if (std::string(Row.Format) == "jpeg") {
+      EXPECT_EQ(DecodeFile(Work / "Protest11.jpg").size(), QSize(64, 48));
+      EXPECT_EQ(DecodeFile(Work / "Protest21.jpg").size(), QSize(64, 48));
+    }
   }
-  ASSERT_TRUE(Ended) << "the program did not end";
-  EXPECT_EQ(Program.Status(), 0) << ReadText(Err);
-  EXPECT_EQ(ReadText(Out), "Protest11.jpg\nProtest21.jpg\n");
-  EXPECT_EQ(DecodeFile(Work / "Protest11.jpg").size(), QSize(64, 48));
-  EXPECT_EQ(DecodeFile(Work / "Protest21.jpg").size(), QSize(64, 48));
 }
 
 TEST(qdposter, FailuresPrintTheErrorExitNonZeroAndWriteNothingFurther) {
