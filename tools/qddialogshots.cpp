@@ -64,6 +64,25 @@ int main(int argc, char** argv) {
     const std::string Stem = FileStem(Dialog.lbDocumentDlg->item(Page)->text());
     Ok = Save(&Dialog, Folder + "/setup-" + Stem + ".png") && Ok;
   }
+  // What the dialog offers in place of the JPEG settings: PNG's quality page, PDF's document
+  // information.
+  TqdPNGEngine PNG(nullptr);
+  TqdPDFEngine PDF(nullptr);
+  PDF.GetDocInfo()->SetTitle(u"Protest");
+  struct TFormatShot {
+    TqdCustomGraphicsEngine* Engine;
+    QWidget* TqdJPEGEngineDlg::*Page;
+    const char* Stem;
+  };
+  const TFormatShot Formats[] = {{&PNG, &TqdJPEGEngineDlg::tsQualityAndScaling, "png-quality-scaling"},
+                                 {&PDF, &TqdJPEGEngineDlg::tsContent, "pdf-content"}};
+  for (const TFormatShot& Shot : Formats) {
+    TqdJPEGEngineDlg Format(nullptr);
+    Format.SetEngine(Shot.Engine);
+    Format.show();
+    Format.lbDocumentDlg->setCurrentRow(Format.pcDocument->indexOf(Format.*Shot.Page));
+    Ok = Save(&Format, Folder + "/setup-" + Shot.Stem + ".png") && Ok;
+  }
   TqdImgPrvwDlg Preview(&Dialog);
   Preview.SetPicture(Engine.GetBackgroundImage());
   Preview.show();
