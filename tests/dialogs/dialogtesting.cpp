@@ -73,6 +73,15 @@ void PrepareDialogEngine(TqdCustomGraphicsEngine* AEngine, double Width, double 
   AEngine->GetPage()->SetHeight(Height);
 }
 
+void ExpectCancelledDocument(TqdCustomGraphicsEngine* AEngine, const std::filesystem::path& AFolder) {
+  AEngine->BeginDoc();
+  EXPECT_EQ(AEngine->GetEngineStatus(), esCancelled);
+  EXPECT_FALSE(AEngine->GetIsDocumentStarted());
+  AEngine->TextOut(1, 1, u"x");
+  AEngine->EndDoc();
+  EXPECT_TRUE(std::filesystem::is_empty(AFolder));
+}
+
 std::unique_ptr<TqdJPEGEngine> MakeDialogEngine(double Width, double Height) {
   auto Engine = std::make_unique<TqdJPEGEngine>(nullptr);
   PrepareDialogEngine(Engine.get(), Width, Height);

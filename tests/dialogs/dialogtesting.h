@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,9 @@ void WhenSetupDialogShown(std::function<void(TqdJPEGEngineDlg*)> AAction);
 
 // Makes AEngine draw pages of Width x Height pixels, show its setup dialog and open nothing.
 void PrepareDialogEngine(TqdCustomGraphicsEngine* AEngine, double Width = 40, double Height = 30);
+// Begins a document on AEngine, whose setup dialog is to be cancelled, and checks that the
+// document was cancelled: not started, and no file in AFolder after drawing and EndDoc.
+void ExpectCancelledDocument(TqdCustomGraphicsEngine* AEngine, const std::filesystem::path& AFolder);
 // A JPEG engine prepared so.
 std::unique_ptr<TqdJPEGEngine> MakeDialogEngine(double Width = 40, double Height = 30);
 

@@ -173,12 +173,7 @@ TEST(TqdJPEGEngineDlg, CancelCancelsAPNGOrPDFDocument) {
       Dialog->edTitle->setText("changed");
       Dialog->btnCancel->click();
     });
-    Engine->BeginDoc();
-    EXPECT_EQ(Engine->GetEngineStatus(), esCancelled);
-    EXPECT_FALSE(Engine->GetIsDocumentStarted());
-    Engine->TextOut(1, 1, u"x");
-    Engine->EndDoc();
-    EXPECT_TRUE(FilesIn(Folder.Path()).empty());
+    qdtest::ExpectCancelledDocument(Engine.get(), Folder.Path());
     EXPECT_EQ(Engine->GetScaleX(), 1.0);
     EXPECT_TRUE(Engine->GetDocInfo()->GetTitle().empty());
   }

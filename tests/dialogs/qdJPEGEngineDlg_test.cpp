@@ -235,12 +235,7 @@ TEST(TqdJPEGEngineDlg, CancelChangesNothingAndCancelsTheDocument) {
     Dialog->btnClear->click();
     Dialog->btnCancel->click();
   });
-  Engine->BeginDoc();
-  EXPECT_EQ(Engine->GetEngineStatus(), esCancelled);
-  EXPECT_FALSE(Engine->GetIsDocumentStarted());
-  Engine->TextOut(1, 1, u"x");
-  Engine->EndDoc();
-  EXPECT_TRUE(FilesIn(Folder.Path()).empty());
+  qdtest::ExpectCancelledDocument(Engine.get(), Folder.Path());
   EXPECT_EQ(Engine->GetQuality(), 100);
   EXPECT_FALSE(Engine->GetProgressiveEncoding());
   EXPECT_EQ(Engine->GetScaleX(), 1.0);
