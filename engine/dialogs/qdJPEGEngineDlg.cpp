@@ -1,6 +1,6 @@
 // The JPEG setup dialog: pixel format, monochrome, quality, progressive encoding and chroma
 // sampling.
-#include "qdJPEGEngineDlg.h"
+#include <qd/qdJPEGEngineDlg.h>
 
 #include "qdDlgResStrs.h"
 

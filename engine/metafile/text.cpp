@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "qdConsts3.h"
-#include "qdMetafileProcessor.h"
+#include <qd/qdConsts3.h>
+#include <qd/qdMetafileProcessor.h>
 
 // ---------------------------------------------------------------------------------------------
 // Fonts

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "qdJPEGEng.h"
+#include <qd/qdJPEGEng.h>
 
 namespace qdtest {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "dib.h"
+#include <qd/dib.h>
 #include "raster_test_support.h"
 
 namespace {
