@@ -3,6 +3,7 @@
 
 #include <qd/gdi.h>
 #include <qd/qdUtils3.h>
+#include <qd/screendc.h>
 
 TSize TextSize(const std::u16string& Text, TFont* AFont) {
   TSize Result;

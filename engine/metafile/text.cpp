@@ -6,6 +6,7 @@
 
 #include <qd/qdConsts3.h>
 #include <qd/qdMetafileProcessor.h>
+#include <qd/screendc.h>
 
 // ---------------------------------------------------------------------------------------------
 // Fonts

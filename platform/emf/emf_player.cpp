@@ -1,4 +1,5 @@
 #include <qd/emf_player.h>
+#include <qd/screendc.h>
 
 #include <algorithm>
 #include <cmath>

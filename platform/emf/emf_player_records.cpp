@@ -10,6 +10,7 @@
 #include <qd/emf_recorder.h>
 #include <qd/gdiobjects.h>
 #include <qd/qtconvert.h>
+#include <qd/screendc.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include <qd/dib.h>
-#include <qd/metafile.h>
+#include <qd/enhmetafile.h>
 
 // =============================================================================================
 // The table's users: names, sizes, known types

@@ -1,47 +1,16 @@
 // The device-context calls of the graphics interface: each checks its context and forwards to
-// it (devicecontext.h); a null context fails with the call's failure value. Also the screen's
-// context, memory contexts, and the transform helpers that need no context.
+// it (devicecontext.h); a null context fails with the call's failure value. Also the transform
+// helpers that need no context. The screen's and memory contexts are made in screendc.cpp.
 #include <QPolygonF>
 
 #include <qd/devicecontext.h>
 #include <qd/gdi.h>
 #include <qd/gdiobjects.h>
 #include <qd/qtconvert.h>
-#include <qd/rasterdc.h>
-
-namespace {
-
-// Users of the screen's shared context between GetDC and ReleaseDC; the last release brings
-// it back to its initial state, so one user's selections do not leak into the next.
-int ScreenUsers = 0;
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Device contexts
 // ---------------------------------------------------------------------------------------------
-
-HDC GetDC(void* Window) {
-  if (Window != nullptr) return nullptr;
-  ++ScreenUsers;
-  return ScreenDC();
-}
-
-int ReleaseDC(void* Window, HDC DC) {
-  if (Window != nullptr || DC == nullptr || DC != ScreenDC() || ScreenUsers == 0) return 0;
-  if (--ScreenUsers == 0) DC->ResetState();
-  return 1;
-}
-
-HDC CreateCompatibleDC(HDC DC) {
-  return new TMemoryDC(DC != nullptr ? DC->LogPixels() : ScreenDC()->LogPixels());
-}
-
-BOOL DeleteDC(HDC DC) {
-  if (DC == nullptr || DC == ScreenDC()) return FALSE;
-  delete DC;
-  return TRUE;
-}
 
 int GetDeviceCaps(HDC DC, int Index) { return DC != nullptr ? DC->GetDeviceCaps(Index) : 0; }
 

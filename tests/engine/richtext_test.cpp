@@ -11,6 +11,7 @@
 
 #include <qd/qdJPEGEng.h>
 #include <qd/richedit.h>
+#include <qd/screendc.h>
 #include "gfxtesting.h"
 #include "pictures.h"
 

@@ -7,6 +7,7 @@
 #include <qd/dib.h>
 #include <qd/graphics.h>
 #include <qd/metafile.h>
+#include <qd/screendc.h>
 #include <qd/sysutils.h>
 #include "zerostream.h"
 

@@ -8,6 +8,7 @@
 #include <qd/gdiobjects.h>
 #include <qd/graphics.h>
 #include <qd/metafile.h>
+#include <qd/screendc.h>
 #include "raster_test_support.h"
 
 namespace {

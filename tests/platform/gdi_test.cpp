@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <qd/gdiobjects.h>
+#include <qd/screendc.h>
 #include "raster_test_support.h"
 
 TEST(GdiObjects, GetObjectReturnsTheLogicalRecords) {

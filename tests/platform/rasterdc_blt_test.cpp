@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <qd/dib.h>
+#include <qd/screendc.h>
 #include "raster_test_support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <qd/gdi.h>
 #include <qd/rasterdc.h>
+#include <qd/screendc.h>
 
 namespace {
 

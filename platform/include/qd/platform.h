@@ -12,6 +12,7 @@
 #include <qd/resourcelimits.h>
 #include <qd/richedit.h>
 #include <qd/screen.h>
+#include <qd/screendc.h>
 #include <qd/shell.h>
 #include <qd/sysutils.h>
 #include <qd/types.h>

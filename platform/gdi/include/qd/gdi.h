@@ -339,12 +339,8 @@ HGDIOBJ GetStockObject(int Index);
 // Device contexts
 // ---------------------------------------------------------------------------------------------
 
-// The screen's device context (Window 0 only): a measuring context at Screen.PixelsPerInch.
-HDC GetDC(void* Window);
-int ReleaseDC(void* Window, HDC DC);
-// A memory device context with a 1 x 1 monochrome bitmap selected, as on the platform.
-HDC CreateCompatibleDC(HDC DC);
-BOOL DeleteDC(HDC DC);
+// The screen's and memory contexts, which are raster contexts, are made by the calls of
+// screendc.h.
 int GetDeviceCaps(HDC DC, int Index);
 
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object);

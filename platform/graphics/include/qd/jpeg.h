@@ -10,14 +10,10 @@
 #include <vector>
 
 #include <qd/graphics.h>
+#include <qd/jpegcodec.h>
 
 using TJPEGQualityRange = int32_t;  // 1 .. 100
 enum TJPEGPixelFormat { jf24Bit, jf8Bit };
-// How finely the colour (chroma) of a colour JPEG is kept against its brightness: jcs420 one
-// colour sample for every 2 x 2 pixels (libjpeg's default, the smallest files), jcs422 one for
-// every 2 x 1, jcs444 one for every pixel (thin coloured lines and small coloured text keep
-// their hue).
-enum TJPEGChromaSubsampling { jcs420, jcs422, jcs444 };
 
 class TJPEGImage : public TGraphic {
  public:

@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
-#include <qd/jpeg.h>
 #include <qd/types.h>
+
+// How finely the colour (chroma) of a colour JPEG is kept against its brightness: jcs420 one
+// colour sample for every 2 x 2 pixels (libjpeg's default, the smallest files), jcs422 one for
+// every 2 x 1, jcs444 one for every pixel (thin coloured lines and small coloured text keep
+// their hue).
+enum TJPEGChromaSubsampling { jcs420, jcs422, jcs444 };
 
 // What the header of a datastream says.
 struct TJPEGHeader {
