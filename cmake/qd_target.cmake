@@ -49,11 +49,11 @@ function(qd_add_test_binary name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# A static library of one subject folder: its public headers are under include/qd of the folder
-# (the PUBLIC include folder, so that users write #include <qd/name.h>), its sources and private
-# headers beside them (PRIVATE). The alias is qd::<alias>.
+# A library of one subject folder (static unless BUILD_SHARED_LIBS): its public headers are under
+# include/qd of the folder (the PUBLIC include folder, so that users write #include <qd/name.h>),
+# its sources and private headers beside them (PRIVATE). The alias is qd::<alias>.
 function(qd_add_library name alias)
-  add_library(${name} STATIC ${ARGN})
+  add_library(${name} ${ARGN})
   add_library(qd::${alias} ALIAS ${name})
   target_include_directories(${name}
     PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
