@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "sysutils.h"
+#include <qd/sysutils.h>
 
 TApplication* Application = nullptr;
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "jpeg.h"
-#include "qdJPEGEng.h"
-#include "qdPDFEng.h"
-#include "qdPNGEng.h"
+#include <qd/jpeg.h>
+#include <qd/qdJPEGEng.h>
+#include <qd/qdPDFEng.h>
+#include <qd/qdPNGEng.h>
 
 namespace {
 

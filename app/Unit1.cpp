@@ -2,11 +2,11 @@
 
 #include <QFont>
 
+#include <qd/fonts.h>
+#include <qd/screen.h>
+#include <qd/types.h>
 #include "Forms.h"
 #include "Posters.h"
-#include "fonts.h"
-#include "screen.h"
-#include "types.h"
 
 TForm1* Form1 = nullptr;
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "classes.h"
+#include <qd/classes.h>
 
 class TForm1 : public QWidget {
  public:

@@ -7,8 +7,8 @@
 #include <QTextDocument>
 #include <string>
 
-#include "platform.h"
-#include "rtfreader.h"
+#include <qd/platform.h>
+#include <qd/rtfreader.h>
 
 namespace {
 

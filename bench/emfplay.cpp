@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics.h"
-#include "metafile.h"
-#include "sysutils.h"
+#include <qd/graphics.h>
+#include <qd/metafile.h>
+#include <qd/sysutils.h>
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <qd/jpegcodec.h>
+#include <qd/sysutils.h>
 #include "benchphoto.h"
-#include "jpegcodec.h"
-#include "sysutils.h"
 
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE declared before it

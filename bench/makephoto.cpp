@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <qd/jpegcodec.h>
+#include <qd/sysutils.h>
 #include "benchphoto.h"
-#include "jpegcodec.h"
-#include "sysutils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "qdJPEGEng.h"
+#include <qd/qdJPEGEng.h>
 #include "reportcontent.h"
 
 namespace {

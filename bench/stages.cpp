@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include <qd/jpegcodec.h>
+#include <qd/platform.h>
+#include <qd/qdJPEGEng.h>
 #include "benchphoto.h"
-#include "jpegcodec.h"
-#include "platform.h"
-#include "qdJPEGEng.h"
 
 namespace {
 

@@ -6,28 +6,51 @@ include(CMakePackageConfigHelpers)
 # The libraries a user links, each after those it uses, each installed as qd::<its EXPORT_NAME,
 # or its name without "qd">; every library one of them links must be among them. The dialogs
 # have an export set of their own, so that a program without Qt Widgets can use the package.
-set(QD_INSTALL_TARGETS qdplatform qdengine)
+set(QD_INSTALL_TARGETS qdsystem qdgdi qdrasterdc qdemf qdjpegcodec qdgraphics qdrichedit qdplatform
+    qdfoundation qdengine)
 set(QD_INSTALL_DIALOG_TARGETS)
 if(QD_BUILD_DIALOGS)
   set(QD_INSTALL_DIALOG_TARGETS qddialogs)
 endif()
-# The headers a user includes: these and every header they include with quotes, transitively.
-set(QD_UMBRELLA_HEADERS
-  ${PROJECT_SOURCE_DIR}/platform/platform.h
-  ${PROJECT_SOURCE_DIR}/engine/core/qdCstDocEng.h
-  ${PROJECT_SOURCE_DIR}/engine/raster/qdCstGfxEng.h
-  ${PROJECT_SOURCE_DIR}/engine/raster/qdJPEGEng.h
-  ${PROJECT_SOURCE_DIR}/engine/raster/qdPNGEng.h
-  ${PROJECT_SOURCE_DIR}/engine/metafile/qdMetafileProcessor.h
-  ${PROJECT_BINARY_DIR}/engine/generated/qdVersion.h)
-set(QD_UMBRELLA_DIALOG_HEADERS ${PROJECT_SOURCE_DIR}/engine/dialogs/qdDialogs.h)
-
 set(QD_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qd)
 set(QD_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # qdposter's setup module, which it loads from beside itself or from here (see tools/).
 set(QD_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/qd)
 
-include(${CMAKE_CURRENT_LIST_DIR}/qdPublicHeaders.cmake)
+# The public headers of the targets given: the qd/ folder of every include folder of ours that a
+# target hands its users in the build tree (a library's include/qd, the generated qdVersion.h),
+# installed as it is into include/qd/. Two headers of one name in two folders would land on one
+# file there, so they stop the configuration.
+function(qd_install_headers)
+  get_property(Names GLOBAL PROPERTY QD_INSTALLED_HEADER_NAMES)
+  get_property(Folders GLOBAL PROPERTY QD_INSTALLED_HEADER_FOLDERS)
+  foreach(Target IN LISTS ARGN)
+    get_target_property(Directories ${Target} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(Directory IN LISTS Directories)
+      if(Directory MATCHES "^\\$<BUILD_INTERFACE:(.*)>$")
+        set(Directory ${CMAKE_MATCH_1})
+      elseif(Directory MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${Directory} InSource)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${Directory} InBuild)
+      if(NOT (InSource OR InBuild) OR ${Directory} IN_LIST Folders)
+        continue()
+      endif()
+      list(APPEND Folders ${Directory})
+      file(GLOB Headers RELATIVE ${Directory}/qd ${Directory}/qd/*.h)
+      foreach(Name IN LISTS Headers)
+        if(Name IN_LIST Names)
+          message(FATAL_ERROR "Two public headers are named ${Name}; in include/qd/ one would hide the other")
+        endif()
+      endforeach()
+      list(APPEND Names ${Headers})
+      install(DIRECTORY ${Directory}/qd DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    endforeach()
+  endforeach()
+  set_property(GLOBAL PROPERTY QD_INSTALLED_HEADER_NAMES ${Names})
+  set_property(GLOBAL PROPERTY QD_INSTALLED_HEADER_FOLDERS ${Folders})
+endfunction()
 
 # Shared libraries carry the version in their name; their SONAME changes with every minor
 # version, because before 1.0 a minor version may change the interface.
@@ -79,7 +102,7 @@ install(TARGETS ${QD_INSTALL_TARGETS} EXPORT qdTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT qdTargets NAMESPACE qd:: DESTINATION ${QD_INSTALL_CMAKEDIR})
-qd_install_public_headers(${QD_UMBRELLA_HEADERS} TARGETS ${QD_INSTALL_TARGETS} qdversion)
+qd_install_headers(${QD_INSTALL_TARGETS} qdversion)
 
 if(QD_BUILD_DIALOGS)
   install(TARGETS ${QD_INSTALL_DIALOG_TARGETS} EXPORT qdDialogsTargets
@@ -87,8 +110,7 @@ if(QD_BUILD_DIALOGS)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(EXPORT qdDialogsTargets NAMESPACE qd:: DESTINATION ${QD_INSTALL_CMAKEDIR})
-  qd_install_public_headers(${QD_UMBRELLA_DIALOG_HEADERS}
-    TARGETS ${QD_INSTALL_DIALOG_TARGETS} ${QD_INSTALL_TARGETS} qdversion)
+  qd_install_headers(${QD_INSTALL_DIALOG_TARGETS})
 endif()
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/qdConfig.cmake.in
@@ -116,10 +138,13 @@ else()
   set(QD_PKGCONFIG_LIBS "-pthread")
 endif()
 # The libraries in link order (each before those it uses: the list reversed), named by their
-# targets' names, which are their file names.
+# targets' names, which are their file names; qdplatform, which only links the others, has none.
 set(QD_PKGCONFIG_LIBRARIES)
 foreach(Target IN LISTS QD_INSTALL_TARGETS)
-  list(PREPEND QD_PKGCONFIG_LIBRARIES -l${Target})
+  get_target_property(Type ${Target} TYPE)
+  if(NOT Type STREQUAL "INTERFACE_LIBRARY")
+    list(PREPEND QD_PKGCONFIG_LIBRARIES -l${Target})
+  endif()
 endforeach()
 list(JOIN QD_PKGCONFIG_LIBRARIES " " QD_PKGCONFIG_LIBRARIES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qd.pc.in ${PROJECT_BINARY_DIR}/qd.pc @ONLY)

@@ -48,3 +48,17 @@ function(qd_add_test_binary name)
   add_test(NAME ${name} COMMAND ${QD_TEST_ENVIRONMENT} $<TARGET_FILE:${name}>
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# A library of one subject folder (static unless BUILD_SHARED_LIBS): its public headers are under
+# include/qd of the folder (the PUBLIC include folder, so that users write #include <qd/name.h>),
+# its sources and private headers beside them (PRIVATE). The alias is qd::<alias>.
+function(qd_add_library name alias)
+  add_library(${name} ${ARGN})
+  add_library(qd::${alias} ALIAS ${name})
+  target_include_directories(${name}
+    PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # The headers are C++20: programs that include them compile as C++20 too.
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  qd_configure_target(${name})
+endfunction()

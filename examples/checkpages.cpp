@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "jpegcodec.h"
-#include "sysutils.h"
+#include <qd/jpegcodec.h>
+#include <qd/sysutils.h>
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "qdJPEGEng.h"
-#include "qdPDFEng.h"
-#include "qdPNGEng.h"
+#include <qd/qdJPEGEng.h>
+#include <qd/qdPDFEng.h>
+#include <qd/qdPNGEng.h>
 
 namespace {
 

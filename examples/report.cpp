@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "qdJPEGEng.h"
-#include "qdPDFEng.h"
-#include "qdPNGEng.h"
+#include <qd/qdJPEGEng.h>
+#include <qd/qdPDFEng.h>
+#include <qd/qdPNGEng.h>
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "qdJPEGEng.h"
-#include "qdPDFEng.h"
-#include "qdPNGEng.h"
+#include <qd/qdJPEGEng.h>
+#include <qd/qdPDFEng.h>
+#include <qd/qdPNGEng.h>
 
 namespace {
 

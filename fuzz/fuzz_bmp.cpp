@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "dib.h"
+#include <qd/dib.h>
+#include <qd/graphics.h>
+#include <qd/screen.h>
 #include "fuzz_support.h"
-#include "graphics.h"
-#include "screen.h"
 
 namespace {
 

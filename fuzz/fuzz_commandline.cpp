@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <qd/types.h>
 #include "fuzz_support.h"
 #include "pagenames.h"
 #include "posteroptions.h"
 #include "renderoptions.h"
-#include "types.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "classes.h"
+#include <qd/classes.h>
 #include "fuzz_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdJPEGEngineDlg.h>
+#include <qd/sysutils.h>
 #include "fuzz_support.h"
-#include "qdJPEGEngineDlg.h"
-#include "sysutils.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "classes.h"
-#include "graphics.h"
-#include "metafile.h"
-#include "screen.h"
+#include <qd/classes.h>
+#include <qd/graphics.h>
+#include <qd/metafile.h>
+#include <qd/screen.h>
 
 namespace {
 

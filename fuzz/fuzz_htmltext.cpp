@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <qd/qdJPEGEng.h>
+#include <qd/screen.h>
 #include "fuzz_support.h"
-#include "qdJPEGEng.h"
-#include "screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Ready = (EnsureGuiApplication(), true);

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <qd/graphics.h>
+#include <qd/jpeg.h>
+#include <qd/screen.h>
 #include "fuzz_support.h"
-#include "graphics.h"
-#include "jpeg.h"
-#include "screen.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <qd/pagerange.h>
 #include "fuzz_support.h"
-#include "pagerange.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::u16string Range = FuzzText(Data, Size);

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <qd/r2l.h>
 #include "fuzz_support.h"
-#include "r2l.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <qd/graphics.h>
+#include <qd/richedit.h>
+#include <qd/screen.h>
 #include "fuzz_support.h"
-#include "graphics.h"
-#include "richedit.h"
-#include "screen.h"
 
 namespace {
 

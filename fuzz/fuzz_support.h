@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "classes.h"
+#include <qd/classes.h>
 
 // The bytes in a memory stream, positioned at the start.
 inline void FuzzFillStream(TMemoryStream& Stream, const uint8_t* Data, size_t Size) {

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "classes.h"
+#include <qd/classes.h>
+#include <qd/richedit.h>
+#include <qd/rtfreader.h>
+#include <qd/screen.h>
 #include "fuzz_support.h"
-#include "richedit.h"
-#include "rtfreader.h"
-#include "screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Ready = (EnsureGuiApplication(), true);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "qdVersion.h"
+#include <qd/qdVersion.h>
 
 namespace {
 

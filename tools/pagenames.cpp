@@ -3,7 +3,7 @@
 #include <QString>
 #include <set>
 
-#include "sysutils.h"
+#include <qd/sysutils.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "qdDialogs.h"
+#include <qd/qdDialogs.h>
 
 namespace {
 

@@ -10,15 +10,15 @@
 
 #include <vector>
 
+#include <qd/qdVersion.h>
+#include <qd/resourcelimits.h>
+#include <qd/sysutils.h>
+#include <qd/types.h>
 #include "Posters.h"
 #include "outputfolder.h"
 #include "posteroptions.h"
-#include "qdVersion.h"
-#include "resourcelimits.h"
 #include "setupmodule.h"
-#include "sysutils.h"
 #include "toolkitmessages.h"
-#include "types.h"
 
 namespace {
 

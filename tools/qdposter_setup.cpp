@@ -1,5 +1,5 @@
 // The entry point of qdposter's setup module (see setupmodule.h).
-#include "qdDialogs.h"
+#include <qd/qdDialogs.h>
 #include "setupmodule.h"
 
 extern "C" void qdposterInstallSetupDialogs() { qdInstallSetupDialogs(); }

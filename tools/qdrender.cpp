@@ -21,20 +21,20 @@
 
 #include <unistd.h>
 
-#include "emf_reader.h"
-#include "parallel.h"
-#include "qdJPEGEng.h"
-#include "qdPDFEng.h"
-#include "qdPNGEng.h"
-#include "qdVersion.h"
+#include <qd/emf_reader.h>
+#include <qd/parallel.h>
+#include <qd/qdJPEGEng.h>
+#include <qd/qdPDFEng.h>
+#include <qd/qdPNGEng.h>
+#include <qd/qdVersion.h>
+#include <qd/resourcelimits.h>
+#include <qd/screen.h>
+#include <qd/sysutils.h>
 #include "inputfiles.h"
 #include "outputfolder.h"
 #include "pagenames.h"
 #include "renderjobs.h"
 #include "renderoptions.h"
-#include "resourcelimits.h"
-#include "screen.h"
-#include "sysutils.h"
 #include "toolkitmessages.h"
 
 namespace {

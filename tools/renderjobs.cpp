@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "signalcleanup.h"
+#include <qd/signalcleanup.h>
 
 namespace {
 

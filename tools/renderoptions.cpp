@@ -4,7 +4,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "resourcelimits.h"
+#include <qd/resourcelimits.h>
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <qd/jpeg.h>
+#include <qd/types.h>
 #include "commandline.h"
-#include "jpeg.h"
-#include "types.h"
 
 struct TRenderOptions {
   std::vector<std::string> Files;  // as given: bytes, "-" for the standard input

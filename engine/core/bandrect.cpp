@@ -1,4 +1,4 @@
-#include "bandrect.h"
+#include <qd/bandrect.h>
 
 TqdRect qdCalculateBandRect(TqdPageSettings* APage, TqdReferencePoint AReferencePoint,
                             TqdBandType ABandType, double AScale) {

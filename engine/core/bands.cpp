@@ -3,11 +3,11 @@
 // a band, and the page border drawn along the margins of every page.
 #include <algorithm>
 
-#include "bandrect.h"
-#include "engine.h"
-#include "items.h"
-#include "qdConsts3.h"
-#include "shapeitems.h"
+#include <qd/bandrect.h>
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/qdConsts3.h>
+#include <qd/shapeitems.h>
 
 void TqdCustomDocumentEngine::SetBandType(TqdBandType Value) {
   FBandType = Value;

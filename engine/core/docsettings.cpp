@@ -1,9 +1,9 @@
-#include "docsettings.h"
+#include <qd/docsettings.h>
 
 #include <algorithm>
 
-#include "engine.h"
-#include "qdDocUtils.h"
+#include <qd/engine.h>
+#include <qd/qdDocUtils.h>
 
 TqdDocSettings::TqdDocSettings(TComponent* AOwner)
     : TqdBaseComponent(AOwner),

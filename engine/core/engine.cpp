@@ -1,11 +1,11 @@
 // Construction and destruction of the engine, its unit conversions and its plain properties.
-#include "engine.h"
+#include <qd/engine.h>
 
-#include "docsettings.h"
-#include "qdConsts3.h"
-#include "qdDocUtils.h"
-#include "states.h"
-#include "sysutils.h"
+#include <qd/docsettings.h>
+#include <qd/qdConsts3.h>
+#include <qd/qdDocUtils.h>
+#include <qd/states.h>
+#include <qd/sysutils.h>
 
 TqdCustomDocumentEngine::TqdCustomDocumentEngine(TComponent* AOwner)
     : TqdBaseComponent(AOwner), FInputXRes(CPixelsPerInch), FInputYRes(CPixelsPerInch) {

@@ -1,6 +1,6 @@
-#include "formatting.h"
+#include <qd/formatting.h>
 
-#include "engine.h"
+#include <qd/engine.h>
 
 void TqdTextEffects::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TqdTextEffects*>(Source)) {

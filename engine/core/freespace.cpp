@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
-#include "items.h"
-#include "qdDocUtils.h"
-#include "shapeitems.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/qdDocUtils.h>
+#include <qd/shapeitems.h>
 
 namespace {
 

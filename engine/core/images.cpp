@@ -5,11 +5,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine.h"
-#include "items.h"
-#include "qdConsts3.h"
-#include "qdDocResStrs.h"
-#include "qdDocUtils.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/qdConsts3.h>
+#include <qd/qdDocResStrs.h>
+#include <qd/qdDocUtils.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "items.h"
+#include <qd/items.h>
 
 #include <algorithm>
 #include <cmath>

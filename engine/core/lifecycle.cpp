@@ -3,11 +3,11 @@
 // engine; the per-document structures are created and released here.
 #include <set>
 
-#include "engine.h"
-#include "items.h"
-#include "screen.h"
-#include "shell.h"
-#include "states.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/screen.h>
+#include <qd/shell.h>
+#include <qd/states.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "pagerange.h"
+#include <qd/pagerange.h>
 
 #include <limits>
 #include <optional>
 
-#include "classes.h"
+#include <qd/classes.h>
 
 namespace {
 

@@ -3,12 +3,12 @@
 // its encoder, the page range and the freeing of items.
 #include <algorithm>
 
-#include "engine.h"
-#include "items.h"
-#include "pagerange.h"
-#include "qdDocResStrs.h"
-#include "qdDocUtils.h"
-#include "shapeitems.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/pagerange.h>
+#include <qd/qdDocResStrs.h>
+#include <qd/qdDocUtils.h>
+#include <qd/shapeitems.h>
 
 void TqdCustomDocumentEngine::SetWorkingPage(int32_t PageNo) {
   if (FPreferences->GetProcessAfterEachPage()) return;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine.h"
-#include "items.h"
-#include "qdDocUtils.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/qdDocUtils.h>
 
 namespace {
 

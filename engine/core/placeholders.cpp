@@ -1,8 +1,8 @@
 // Placeholders in text ("<%Name%>"): page number and count, the current date and time, the
 // document information, and any other name through OnCalcVariables. Page information is
 // known only when a page is drawn, so recording replaces everything else and drawing the rest.
-#include "engine.h"
-#include "sysutils.h"
+#include <qd/engine.h>
+#include <qd/sysutils.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 // application plays onto its pages (the processor itself is the metafile unit's).
 #include <exception>
 
-#include "engine.h"
-#include "qdMetafileProcessor.h"
+#include <qd/engine.h>
+#include <qd/qdMetafileProcessor.h>
 
 void TqdCustomDocumentEngine::ProcessMetafile(double AX, double AY, TMetafile* AMetafile) {
   ImportMetafile(AX + FBandRect.Left, AY + FBandRect.Top, AMetafile);

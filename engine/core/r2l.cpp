@@ -3,13 +3,13 @@
 // left-to-right text is appended behind the pieces (and moves the insert index past itself),
 // right-to-left text is inserted at the insert index, in front of what was inserted there
 // before, which reverses the order of right-to-left runs and of what lies between them.
-#include "r2l.h"
+#include <qd/r2l.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "engine.h"
-#include "qdClasses3.h"
+#include <qd/engine.h>
+#include <qd/qdClasses3.h>
 
 bool CheckNumber(WideChar C) { return C >= 0x0030 && C <= 0x0039; }
 

@@ -1,14 +1,14 @@
 // Writing output files over older ones, with the older files kept aside until the document
 // ends.
-#include "replacedfiles.h"
+#include <qd/replacedfiles.h>
 
 #include <algorithm>
 #include <optional>
 #include <random>
 
-#include "classes.h"
-#include "signalcleanup.h"
-#include "sysutils.h"
+#include <qd/classes.h>
+#include <qd/signalcleanup.h>
+#include <qd/sysutils.h>
 
 namespace {
 

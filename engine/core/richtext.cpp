@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine.h"
-#include "qdConsts3.h"
-#include "qdUtils3.h"
-#include "richedit.h"
+#include <qd/engine.h>
+#include <qd/qdConsts3.h>
+#include <qd/qdUtils3.h>
+#include <qd/richedit.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "settings.h"
+#include <qd/settings.h>
 
-#include "docsettings.h"
-#include "engine.h"
-#include "qdClasses3.h"
-#include "qdConsts3.h"
-#include "qdDocResStrs.h"
+#include <qd/docsettings.h>
+#include <qd/engine.h>
+#include <qd/qdClasses3.h>
+#include <qd/qdConsts3.h>
+#include <qd/qdDocResStrs.h>
 
 namespace {
 

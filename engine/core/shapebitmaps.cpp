@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine.h"
-#include "shapeitems.h"
+#include <qd/engine.h>
+#include <qd/shapeitems.h>
 
 namespace {
 

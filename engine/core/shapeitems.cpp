@@ -1,4 +1,4 @@
-#include "shapeitems.h"
+#include <qd/shapeitems.h>
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // poly-shape items into the shape encoders (whose defaults are in shapebitmaps.cpp).
 #include <algorithm>
 
-#include "engine.h"
-#include "shapeitems.h"
+#include <qd/engine.h>
+#include <qd/shapeitems.h>
 
 // ---------------------------------------------------------------------------------------------
 // Recording

@@ -1,8 +1,8 @@
-#include "states.h"
+#include <qd/states.h>
 
-#include "engine.h"
-#include "qdDocResStrs.h"
-#include "qdDocUtils.h"
+#include <qd/engine.h>
+#include <qd/qdDocResStrs.h>
+#include <qd/qdDocUtils.h>
 
 TqdEngineState::TqdEngineState()
     : FFont(std::make_unique<TFont>()),

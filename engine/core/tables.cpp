@@ -8,8 +8,8 @@
 #include <numeric>
 #include <optional>
 
-#include "engine.h"
-#include "items.h"
+#include <qd/engine.h>
+#include <qd/items.h>
 
 namespace {
 

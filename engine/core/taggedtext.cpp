@@ -1,8 +1,8 @@
 // Tagged text: a line with HTML-like style tags recorded as a row of text items, one per
 // segment, each in the style of the engine font that the tags before it give.
-#include "engine.h"
-#include "items.h"
-#include "qdUtils3.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/qdUtils3.h>
 
 namespace {
 

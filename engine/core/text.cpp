@@ -2,10 +2,10 @@
 // measurement of text on the screen, and the text encoders (the core's draw nothing).
 #include <cmath>
 
-#include "engine.h"
-#include "items.h"
-#include "qdDocUtils.h"
-#include "qdConsts3.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/qdDocUtils.h>
+#include <qd/qdConsts3.h>
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine.h"
-#include "items.h"
-#include "qdDocUtils.h"
+#include <qd/engine.h>
+#include <qd/items.h>
+#include <qd/qdDocUtils.h>
 
 void TqdCustomDocumentEngine::TextBox(const TqdRect& TextRect, const std::u16string& Text,
                                       TqdHAlignment HAlignment, TqdVAlignment VAlignment) {

@@ -1,6 +1,6 @@
-#include "units.h"
+#include <qd/units.h>
 
-#include "qdConsts3.h"
+#include <qd/qdConsts3.h>
 
 TqdPoint qdPoint(double X, double Y) { return TqdPoint{X, Y}; }
 

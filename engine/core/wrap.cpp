@@ -1,7 +1,7 @@
 // Word wrapping: the text of text boxes, paragraphs and table cells is broken into lines that
 // fit a width, in a font, once, when it is recorded.
-#include "engine.h"
-#include "qdConsts3.h"
+#include <qd/engine.h>
+#include <qd/qdConsts3.h>
 
 namespace {
 

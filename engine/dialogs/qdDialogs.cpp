@@ -1,9 +1,9 @@
 // Installation of the setup dialogs.
-#include "qdDialogs.h"
+#include <qd/qdDialogs.h>
 
 #include <QApplication>
 
-#include "screen.h"
+#include <qd/screen.h>
 
 void qdInstallSetupDialogs() {
   if (QCoreApplication::instance() == nullptr) {

@@ -1,5 +1,5 @@
 // Controls and helpers shared by the setup dialogs.
-#include "qdDlgControls.h"
+#include <qd/qdDlgControls.h>
 
 #include <QLineEdit>
 #include <QMouseEvent>

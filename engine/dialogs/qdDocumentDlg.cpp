@@ -1,13 +1,13 @@
 // The document setup dialog: captions and combos at creation, the rules of its controls, the
 // loading of the controls when the dialog is shown and their writing back on OK.
-#include "qdDocumentDlg.h"
+#include <qd/qdDocumentDlg.h>
 
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include <qd/qdImgPrvwDlg.h>
 #include "qdDlgResStrs.h"
-#include "qdImgPrvwDlg.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "qdDocumentDlg.h"
+#include <qd/qdDocumentDlg.h>
 #include "qdDlgResStrs.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The graphics setup dialog: content, background, scaling and pixel format of a graphics engine.
-#include "qdGraphicsDlg.h"
+#include <qd/qdGraphicsDlg.h>
 
 #include <cmath>
 

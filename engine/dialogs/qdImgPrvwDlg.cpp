@@ -1,5 +1,5 @@
 // The preview window of the background image.
-#include "qdImgPrvwDlg.h"
+#include <qd/qdImgPrvwDlg.h>
 
 #include "qdDlgResStrs.h"
 

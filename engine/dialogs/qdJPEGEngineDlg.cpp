@@ -1,6 +1,6 @@
 // The setup dialog of the file engines: the controls of the engine's format, loaded from it and
 // written back.
-#include "qdJPEGEngineDlg.h"
+#include <qd/qdJPEGEngineDlg.h>
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "qdClasses3.h"
+#include <qd/qdClasses3.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "qdConsts3.h"
+#include <qd/qdConsts3.h>
 
-#include "screen.h"
+#include <qd/screen.h>
 
 namespace {
 const int32_t GPixelsPerInch = Screen->GetPixelsPerInch();

@@ -1,4 +1,4 @@
-#include "qdDocResStrs.h"
+#include <qd/qdDocResStrs.h>
 
 const std::u16string SInvalidPageNumber = u"Invalid Page Number";
 const std::u16string SInvalidEngineState = u"Not a valid Engine State identifier";

@@ -1,8 +1,8 @@
-#include "qdDocUtils.h"
+#include <qd/qdDocUtils.h>
 
 #include <algorithm>
 
-#include "qdConsts3.h"
+#include <qd/qdConsts3.h>
 
 double CalculateNativeUnitFactor(TqdUnitType UnitType) {
   switch (UnitType) {

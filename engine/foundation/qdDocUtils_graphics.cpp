@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
-#include "gdi.h"
-#include "jpeg.h"
-#include "qdDocUtils.h"
-#include "qdUtils3.h"
+#include <qd/gdi.h>
+#include <qd/jpeg.h>
+#include <qd/qdDocUtils.h>
+#include <qd/qdUtils3.h>
 
 namespace {
 

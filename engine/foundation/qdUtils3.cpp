@@ -1,11 +1,11 @@
-#include "qdUtils3.h"
+#include <qd/qdUtils3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "qdConsts3.h"
-#include "sysutils.h"
+#include <qd/qdConsts3.h>
+#include <qd/sysutils.h>
 
 TqdRect qdRect(double Left, double Top, double Right, double Bottom) {
   return TqdRect{Left, Top, Right, Bottom};

@@ -1,8 +1,9 @@
 // Text measurement and font enumeration through the screen's device context.
 #include <algorithm>
 
-#include "gdi.h"
-#include "qdUtils3.h"
+#include <qd/gdi.h>
+#include <qd/qdUtils3.h>
+#include <qd/screendc.h>
 
 TSize TextSize(const std::u16string& Text, TFont* AFont) {
   TSize Result;

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "dib.h"
-#include "qdConsts3.h"
-#include "qdMetafileProcessor.h"
+#include <qd/dib.h>
+#include <qd/qdConsts3.h>
+#include <qd/qdMetafileProcessor.h>
 
 namespace {
 

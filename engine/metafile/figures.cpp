@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "qdMetafileProcessor.h"
+#include <qd/qdMetafileProcessor.h>
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <limits>
 #include <numbers>
 
-#include "devicecontext.h"
-#include "emf_player.h"
-#include "qdConsts3.h"
-#include "qdMetafileProcessor.h"
+#include <qd/devicecontext.h>
+#include <qd/emf_player.h>
+#include <qd/qdConsts3.h>
+#include <qd/qdMetafileProcessor.h>
 
 namespace {
 

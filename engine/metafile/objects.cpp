@@ -2,7 +2,7 @@
 // objects, and the pens, plain brushes and palettes made from their records.
 #include <vector>
 
-#include "qdMetafileProcessor.h"
+#include <qd/qdMetafileProcessor.h>
 
 namespace {
 

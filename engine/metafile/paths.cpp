@@ -1,7 +1,7 @@
 // Path brackets and path operations into path items, and clip regions into clip items.
 #include <algorithm>
 
-#include "qdMetafileProcessor.h"
+#include <qd/qdMetafileProcessor.h>
 
 void TqdMetafileProcessor::PathRecord(TqdPathOperation AOperation, Cardinal AMode) {
   auto Item = std::make_unique<TqdPathItem>();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "qdMetafileProcessor.h"
+#include <qd/qdMetafileProcessor.h>
 
 namespace {
 

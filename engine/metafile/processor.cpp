@@ -2,7 +2,7 @@
 // items it makes.
 #include <cmath>
 
-#include "qdMetafileProcessor.h"
+#include <qd/qdMetafileProcessor.h>
 
 // ---------------------------------------------------------------------------------------------
 // Objects of the drawing state

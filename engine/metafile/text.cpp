@@ -4,8 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "qdConsts3.h"
-#include "qdMetafileProcessor.h"
+#include <qd/qdConsts3.h>
+#include <qd/qdMetafileProcessor.h>
+#include <qd/screendc.h>
 
 // ---------------------------------------------------------------------------------------------
 // Fonts

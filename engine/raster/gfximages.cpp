@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "qdCstGfxEng.h"
+#include <qd/qdCstGfxEng.h>
 
 namespace {
 

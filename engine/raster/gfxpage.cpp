@@ -2,8 +2,8 @@
 // the colour, then an optional image placed by the display type or tiled.
 #include <algorithm>
 
-#include "qdCstGfxEng.h"
-#include "qdDocResStrs.h"
+#include <qd/qdCstGfxEng.h>
+#include <qd/qdDocResStrs.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "qdCstGfxEng.h"
+#include <qd/qdCstGfxEng.h>
 
 namespace {
 

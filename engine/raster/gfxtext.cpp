@@ -2,7 +2,7 @@
 // text turned about the top-left corner of its cell.
 #include <algorithm>
 
-#include "qdCstGfxEng.h"
+#include <qd/qdCstGfxEng.h>
 
 void TqdCustomGraphicsEngine::EncodeText(TqdTextItem* AObject) {
   TqdCustomDocumentEngine::EncodeText(AObject);

@@ -4,8 +4,8 @@
 // Figure points are in figure units (a sixteenth of a page pixel).
 #include <algorithm>
 
-#include "jpeg.h"
-#include "qdCstGfxEng.h"
+#include <qd/jpeg.h>
+#include <qd/qdCstGfxEng.h>
 
 // ---------------------------------------------------------------------------------------------
 // Figures

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include <qd/types.h>
 
 struct TPdfDocumentInfo {
   std::u16string Title;

@@ -1,6 +1,6 @@
 // The PDF engine: pages played onto a vector device context over QPdfWriter, and the
 // document written when it ends.
-#include "qdPDFEng.h"
+#include <qd/qdPDFEng.h>
 
 #include <QBuffer>
 #include <QPageSize>
@@ -8,12 +8,12 @@
 #include <QPdfWriter>
 #include <algorithm>
 
+#include <qd/qdConsts3.h>
+#include <qd/qdDocResStrs.h>
+#include <qd/qdDocUtils.h>
+#include <qd/screen.h>
+#include <qd/vectordc.h>
 #include "pdfdocinfo.h"
-#include "qdConsts3.h"
-#include "qdDocResStrs.h"
-#include "qdDocUtils.h"
-#include "screen.h"
-#include "vectordc.h"
 
 namespace {
 

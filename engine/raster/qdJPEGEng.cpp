@@ -1,7 +1,7 @@
 // The JPEG engine: its defaults and the compression of each finished page.
-#include "qdJPEGEng.h"
+#include <qd/qdJPEGEng.h>
 
-#include "qdDocResStrs.h"
+#include <qd/qdDocResStrs.h>
 
 TqdJPEGEngine::TqdJPEGEngine(TComponent* AOwner) : TqdRasterFileEngine(AOwner) {
   SetMonochrome(false);

@@ -1,7 +1,7 @@
 // The PNG engine: its defaults and the storing of each finished page.
-#include "qdPNGEng.h"
+#include <qd/qdPNGEng.h>
 
-#include "qdDocResStrs.h"
+#include <qd/qdDocResStrs.h>
 
 TqdPNGEngine::TqdPNGEngine(TComponent* AOwner) : TqdRasterFileEngine(AOwner) {
   SetMonochrome(false);

@@ -1,10 +1,10 @@
 // The raster file engines' conversion and writing of each finished page.
-#include "qdRasterFileEng.h"
+#include <qd/qdRasterFileEng.h>
 
 #include <algorithm>
 
-#include "qdDocResStrs.h"
-#include "qdDocUtils.h"
+#include <qd/qdDocResStrs.h>
+#include <qd/qdDocUtils.h>
 
 TqdRasterFileEngine::TqdRasterFileEngine(TComponent* AOwner) : TqdCustomGraphicsEngine(AOwner) {}
 

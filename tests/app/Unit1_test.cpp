@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include <qd/shell.h>
 #include "Forms.h"
 #include "Unit1.h"
 #include "apptesting.h"
-#include "shell.h"
 
 namespace fs = std::filesystem;
 using namespace qdtest;

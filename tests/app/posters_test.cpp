@@ -7,11 +7,11 @@
 #include <fstream>
 #include <vector>
 
+#include <qd/qdJPEGEng.h>
+#include <qd/shell.h>
 #include "Posters.h"
 #include "apptesting.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
-#include "shell.h"
 
 namespace fs = std::filesystem;
 using namespace qdtest;

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "qdDialogs.h"
+#include <qd/qdDialogs.h>
 
 namespace qdtest {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "qdJPEGEngineDlg.h"
+#include <qd/qdJPEGEngineDlg.h>
 
 namespace qdtest {
 

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <qd/qdDlgControls.h>
 #include "dialogtesting.h"
-#include "qdDlgControls.h"
 #include "qdDlgResStrs.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <fstream>
 
+#include <qd/qdDialogs.h>
 #include "dialogtesting.h"
 #include "pictures.h"
-#include "qdDialogs.h"
 
 using qdtest::TTempDir;
 using qdtest::WhenModal;

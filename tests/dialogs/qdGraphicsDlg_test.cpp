@@ -5,8 +5,8 @@
 
 #include <QTest>
 
+#include <qd/qdDialogs.h>
 #include "dialogtesting.h"
-#include "qdDialogs.h"
 
 using qdtest::CloseMessageWhenShown;
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <qd/qdDialogs.h>
 #include "dialogtesting.h"
 #include "pictures.h"
-#include "qdDialogs.h"
 
 namespace fs = std::filesystem;
 using qdtest::MakeDialogEngine;

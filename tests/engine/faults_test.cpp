@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <qd/qdJPEGEng.h>
 #include "pictures.h"
-#include "qdJPEGEng.h"
 
 namespace fs = std::filesystem;
 using qdtest::FilesIn;

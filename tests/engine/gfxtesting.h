@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "qdCstGfxEng.h"
+#include <qd/qdCstGfxEng.h>
 
 // Gives Engine a Custom page of Width x Height pixels, no setup dialog and no viewer.
 inline void SetUpPixelPage(TqdCustomGraphicsEngine& Engine, double Width, double Height) {

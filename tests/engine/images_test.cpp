@@ -7,10 +7,10 @@
 #include <cmath>
 #include <functional>
 
+#include <qd/jpeg.h>
+#include <qd/qdConsts3.h>
+#include <qd/qdDocUtils.h>
 #include "items_engine.h"
-#include "jpeg.h"
-#include "qdConsts3.h"
-#include "qdDocUtils.h"
 
 namespace {
 

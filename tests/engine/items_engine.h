@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <qd/shapeitems.h>
 #include "recording_engine.h"
-#include "shapeitems.h"
 
 class TItemsEngine : public TRecordingEngine {
  public:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qdCstDocEng.h"
+#include <qd/qdCstDocEng.h>
 
 class TLayoutEngine : public TqdCustomDocumentEngine {
  public:

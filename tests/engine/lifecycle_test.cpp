@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
+#include <qd/shell.h>
 #include "recording_engine.h"
-#include "shell.h"
 
 namespace {
 

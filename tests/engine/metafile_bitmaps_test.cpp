@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <qd/screendc.h>
 #include "metafile_render_testing.h"
 #include "pictures.h"
 

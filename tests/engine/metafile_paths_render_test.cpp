@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include <qd/qdJPEGEng.h>
 #include "metafile_render_testing.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
 
 using namespace qdtest;
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <qd/qdJPEGEng.h>
 #include "gfxtesting.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
 
 using namespace qdtest;
 

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <string>
 
+#include <qd/qdPNGEng.h>
 #include "files.h"
 #include "metafile_render_testing.h"
-#include "qdPNGEng.h"
 
 using namespace qdtest;
 

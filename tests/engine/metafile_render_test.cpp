@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
+#include <qd/qdJPEGEng.h>
+#include <qd/qdMetafileProcessor.h>
 #include "emf_test_files.h"
 #include "gfxtesting.h"
 #include "metafile_testing.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
-#include "qdMetafileProcessor.h"
 
 using namespace qdtest;
 

@@ -2,7 +2,7 @@
 // modes, saved states, the object table, colours, the PlayMetafile calls and bad records.
 #include <gtest/gtest.h>
 
-#include "devicecontext.h"
+#include <qd/devicecontext.h>
 #include "metafile_testing.h"
 
 namespace {

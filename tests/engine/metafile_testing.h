@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "emf_writer.h"
+#include <qd/emf_writer.h>
+#include <qd/qdMetafileProcessor.h>
 #include "items_engine.h"
-#include "qdMetafileProcessor.h"
 
 class TImportEngine : public TItemsEngine {
  public:

@@ -1,7 +1,7 @@
 // The page-range syntax of PagesToRender.
 #include <gtest/gtest.h>
 
-#include "pagerange.h"
+#include <qd/pagerange.h>
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdJPEGEng.h>
 #include "gfxtesting.h"
 #include "metafile_testing.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
 #include "resampling.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 // handler whose value holds placeholders again.
 #include <gtest/gtest.h>
 
+#include <qd/sysutils.h>
 #include "items_engine.h"
-#include "sysutils.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdJPEGEng.h>
 #include "gfxtesting.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
 
 // After the platform's headers, which define TRUE and FALSE as libjpeg would.
 #include <jpeglib.h>

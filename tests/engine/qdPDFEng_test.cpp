@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdPDFEng.h>
+#include <qd/qdPNGEng.h>
 #include "files.h"
 #include "metafile_testing.h"
 #include "gfxtesting.h"
 #include "programs.h"
-#include "qdPDFEng.h"
-#include "qdPNGEng.h"
 
 namespace fs = std::filesystem;
 using qdtest::FilesIn;

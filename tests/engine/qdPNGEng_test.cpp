@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdJPEGEng.h>
+#include <qd/qdPNGEng.h>
 #include "gfxtesting.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
-#include "qdPNGEng.h"
 
 namespace fs = std::filesystem;
 using qdtest::FilesIn;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "r2l.h"
+#include <qd/r2l.h>
 #include "recording_engine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qdCstDocEng.h"
+#include <qd/qdCstDocEng.h>
 
 // An item of a class the page loop does not know; counts live instances.
 class TTrackedItem : public TqdDocumentItem {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <qd/qdJPEGEng.h>
 #include "gfxtesting.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
 
 namespace fs = std::filesystem;
 using qdtest::DecodeFile;

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdJPEGEng.h>
+#include <qd/richedit.h>
+#include <qd/screendc.h>
 #include "gfxtesting.h"
 #include "pictures.h"
-#include "qdJPEGEng.h"
-#include "richedit.h"
 
 using qdtest::DecodeFile;
 using qdtest::FilesIn;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <qd/qdConsts3.h>
 #include "items_engine.h"
-#include "qdConsts3.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "qdClasses3.h"
-#include "qdDocUtils.h"
-#include "qdUtils3.h"
+#include <qd/qdClasses3.h>
+#include <qd/qdDocUtils.h>
+#include <qd/qdUtils3.h>
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdJPEGEng.h>
 #include "pictures.h"
-#include "qdJPEGEng.h"
 
 namespace fs = std::filesystem;
 using qdtest::Near;

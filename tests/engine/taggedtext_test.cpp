@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <qd/qdConsts3.h>
 #include "items_engine.h"
-#include "qdConsts3.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "qdDocUtils.h"
-#include "qdUtils3.h"
+#include <qd/qdDocUtils.h>
+#include <qd/qdUtils3.h>
 
 namespace {
 

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <set>
 
-#include "dib.h"
-#include "graphics.h"
-#include "metafile.h"
-#include "sysutils.h"
+#include <qd/dib.h>
+#include <qd/graphics.h>
+#include <qd/metafile.h>
+#include <qd/screendc.h>
+#include <qd/sysutils.h>
 #include "zerostream.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "graphics.h"
-#include "sysutils.h"
+#include <qd/graphics.h>
+#include <qd/sysutils.h>
 
 namespace {
 

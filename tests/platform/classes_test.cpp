@@ -1,4 +1,4 @@
-#include "classes.h"
+#include <qd/classes.h>
 
 #include <QTemporaryDir>
 #include <fstream>

@@ -1,13 +1,14 @@
-#include "devicecontext.h"
+#include <qd/devicecontext.h>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "emf_records.h"
-#include "gdiobjects.h"
-#include "graphics.h"
-#include "metafile.h"
+#include <qd/emf_records.h>
+#include <qd/gdiobjects.h>
+#include <qd/graphics.h>
+#include <qd/metafile.h>
+#include <qd/screendc.h>
 #include "raster_test_support.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "dib.h"
+#include <qd/dib.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "graphics.h"
+#include <qd/graphics.h>
+#include <qd/sysutils.h>
 #include "scopedlimit.h"
-#include "sysutils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "emf_reader.h"
+#include <qd/emf_reader.h>
 
 #include <gtest/gtest.h>
 
+#include <qd/metafile.h>
 #include "emf_test_files.h"
-#include "metafile.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <cstdlib>
 
-#include "classes.h"
-#include "graphics.h"
-#include "metafile.h"
+#include <qd/classes.h>
+#include <qd/graphics.h>
+#include <qd/metafile.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emf_records.h"
+#include <qd/emf_records.h>
 
 class TEmfTestFile {
  public:

@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include <qd/fonts.h>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <climits>
 #include <cmath>
 
+#include <qd/screen.h>
 #include "programs.h"
-#include "screen.h"
 
 namespace {
 

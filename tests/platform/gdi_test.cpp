@@ -1,10 +1,11 @@
-#include "gdi.h"
+#include <qd/gdi.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "gdiobjects.h"
+#include <qd/gdiobjects.h>
+#include <qd/screendc.h>
 #include "raster_test_support.h"
 
 TEST(GdiObjects, GetObjectReturnsTheLogicalRecords) {

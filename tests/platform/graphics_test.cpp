@@ -1,4 +1,4 @@
-#include "graphics.h"
+#include <qd/graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "screen.h"
-#include "sysutils.h"
+#include <qd/screen.h>
+#include <qd/sysutils.h>
 
 namespace {
 

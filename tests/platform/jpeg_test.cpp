@@ -1,17 +1,17 @@
-#include "jpeg.h"
+#include <qd/jpeg.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <unistd.h>
 
-#include "classes.h"
-#include "graphics.h"
-#include "jpegcodec.h"
+#include <qd/classes.h>
+#include <qd/graphics.h>
+#include <qd/jpegcodec.h>
+#include <qd/sysutils.h>
 #include "jpegtesting.h"
 #include "scopedlimit.h"
 #include "zerostream.h"
-#include "sysutils.h"
 
 using namespace jpegtesting;
 

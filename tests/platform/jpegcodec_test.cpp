@@ -1,13 +1,13 @@
-#include "jpegcodec.h"
+#include <qd/jpegcodec.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <regex>
 
+#include <qd/sysutils.h>
 #include "jpegtesting.h"
 #include "scopedlimit.h"
-#include "sysutils.h"
 
 using namespace jpegtesting;
 

@@ -1,7 +1,7 @@
 // The parallel progressive encoder against libjpeg's own progressive encoder: for the same
 // parameters both must give every block of every component the same quantised coefficients
 // (so the same picture, exactly), in a datastream of the same frame and scan script.
-#include "jpegcodec.h"
+#include <qd/jpegcodec.h>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <thread>
 #include <jpeglib.h>
 
+#include <qd/parallel.h>
+#include <qd/sysutils.h>
 #include "jpegtesting.h"
-#include "parallel.h"
-#include "sysutils.h"
 
 using namespace jpegtesting;
 

@@ -1,4 +1,4 @@
-#include "metafile.h"
+#include <qd/metafile.h>
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <cstring>
 #include <map>
 
-#include "classes.h"
-#include "emf_reader.h"
+#include <qd/classes.h>
+#include <qd/emf_reader.h>
+#include <qd/graphics.h>
+#include <qd/resourcelimits.h>
+#include <qd/screen.h>
 #include "emf_test_files.h"
-#include "graphics.h"
-#include "resourcelimits.h"
 #include "scopedlimit.h"
-#include "screen.h"
 #include "zerostream.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Conversions between the platform's value types and Qt's: rectangles keep their pixels, and
 // those of any size from outside input stay within the integers.
-#include "qtconvert.h"
+#include <qd/qtconvert.h>
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <string>
 
-#include "gdi.h"
-#include "qtconvert.h"
-#include "rasterdc.h"
+#include <qd/gdi.h>
+#include <qd/qtconvert.h>
+#include <qd/rasterdc.h>
 
 struct TTestSurface {
   explicit TTestSurface(int Width = 40, int Height = 40, COLORREF Background = 0xFFFFFF)

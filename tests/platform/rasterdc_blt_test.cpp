@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "dib.h"
+#include <qd/dib.h>
+#include <qd/screendc.h>
 #include "raster_test_support.h"
 
 namespace {

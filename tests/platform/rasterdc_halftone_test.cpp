@@ -3,7 +3,7 @@
 // Pillow's resampling of the same pixels.
 #include <gtest/gtest.h>
 
-#include "graphics.h"
+#include <qd/graphics.h>
 #include "raster_test_support.h"
 #include "resampling.h"
 

@@ -1,4 +1,4 @@
-#include "rasterdc.h"
+#include <qd/rasterdc.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The resource limits: the values they take and the refusal that names them.
-#include "resourcelimits.h"
+#include <qd/resourcelimits.h>
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "graphics.h"
-#include "metafile.h"
+#include <qd/graphics.h>
+#include <qd/metafile.h>
+#include <qd/resourcelimits.h>
+#include <qd/richedit.h>
+#include <qd/rtfreader.h>
 #include "raster_test_support.h"
-#include "resourcelimits.h"
-#include "richedit.h"
-#include "rtfreader.h"
 #include "scopedlimit.h"
 #include "zerostream.h"
 

@@ -5,10 +5,10 @@
 #include <QTextDocument>
 #include <string>
 
-#include "resourcelimits.h"
-#include "rtfreader.h"
+#include <qd/resourcelimits.h>
+#include <qd/rtfreader.h>
+#include <qd/screen.h>
 #include "scopedlimit.h"
-#include "screen.h"
 
 namespace {
 

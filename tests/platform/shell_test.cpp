@@ -1,11 +1,11 @@
-#include "shell.h"
+#include <qd/shell.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "sysutils.h"
+#include <qd/sysutils.h>
 
 namespace {
 

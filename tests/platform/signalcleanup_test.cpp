@@ -1,6 +1,6 @@
 // Files half done when a signal ends the process: temporary files removed, older files put
 // back under their names.
-#include "signalcleanup.h"
+#include <qd/signalcleanup.h>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "classes.h"
+#include <qd/classes.h>
 #include "scopedlimit.h"
 #include "zerostream.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "sysutils.h"
+#include <qd/sysutils.h>
 
 namespace {
 

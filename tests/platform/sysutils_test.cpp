@@ -1,4 +1,4 @@
-#include "sysutils.h"
+#include <qd/sysutils.h>
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gdi.h"
-#include "rasterdc.h"
+#include <qd/gdi.h>
+#include <qd/rasterdc.h>
+#include <qd/screendc.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "types.h"
+#include <qd/types.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // an image without antialiasing (which fills the pixels whose centres a figure covers, as the
 // raster context does), give the same pixels; raster operations that read the page paint what
 // they would paint over white; a vector surface has no pixels to read.
-#include "vectordc.h"
+#include <qd/vectordc.h>
 
 #include <gtest/gtest.h>
 

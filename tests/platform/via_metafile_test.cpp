@@ -6,10 +6,10 @@
 #include <QImage>
 #include <functional>
 
-#include "classes.h"
+#include <qd/classes.h>
+#include <qd/graphics.h>
+#include <qd/metafile.h>
 #include "emf_test_files.h"
-#include "graphics.h"
-#include "metafile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include <qd/types.h>
 
 namespace qdtest {
 

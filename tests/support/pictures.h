@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <qd/jpegcodec.h>
 #include "files.h"
-#include "jpegcodec.h"
 
 namespace qdtest {
 

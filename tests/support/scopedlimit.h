@@ -1,7 +1,7 @@
 // A resource limit set for the length of a test and put back afterwards.
 #pragma once
 
-#include "resourcelimits.h"
+#include <qd/resourcelimits.h>
 
 namespace qdtest {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "classes.h"
+#include <qd/classes.h>
 
 namespace qdtest {
 

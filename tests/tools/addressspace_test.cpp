@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "metafile.h"
+#include <qd/metafile.h>
 #include "pictures.h"
 #include "programs.h"
 

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
+#include <qd/metafile.h>
 #include "emf_test_files.h"
-#include "metafile.h"
 #include "pictures.h"
 #include "programs.h"
 

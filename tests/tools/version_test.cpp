@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
+#include <qd/qdVersion.h>
 #include "programs.h"
-#include "qdVersion.h"
 
 using namespace qdtest;
 
