@@ -330,23 +330,34 @@ TOutcome RenderFile(const TRenderOptions& Options, const std::u16string& File,
   return Outcome;
 }
 
+// The start of each message about File.
+std::string MessagePrefix(const std::string& File) {
+  return "qdrender: " + (File == "-" ? "standard input" : File) + ": ";
+}
+
+// The lines that tell how a file went: its warnings (none with --quiet) and its bad record.
+std::string OutcomeMessages(const TRenderOptions& Options, const std::string& Prefix,
+                            const TOutcome& Outcome) {
+  std::string Lines;
+  if (!Options.Quiet)
+    for (const std::u16string& Warning : Outcome.Warnings)
+      Lines += Prefix + "warning: " + ForTerminal(Warning) + "\n";
+  if (!Outcome.BadRecord.empty())
+    Lines += Prefix + ForTerminal(Outcome.BadRecord) + "; the page shows what the records before it draw\n";
+  return Lines;
+}
+
 // Renders one metafile and says how it went, in lines for the terminal.
 TJobResult ConvertFile(const TRenderOptions& Options, const std::string& File,
                        const std::vector<Byte>& StandardInput, const std::u16string& PageBase,
                        const TAdmission& Admit) {
   TJobResult Result;
-  const std::string Prefix = "qdrender: " + (File == "-" ? "standard input" : File) + ": ";
+  const std::string Prefix = MessagePrefix(File);
   try {
     const TOutcome Outcome =
         RenderFile(Options, FileNameFromBytes(File), StandardInput, PageBase, Admit);
-    if (!Options.Quiet)
-      for (const std::u16string& Warning : Outcome.Warnings)
-        Result.Err += Prefix + "warning: " + ForTerminal(Warning) + "\n";
-    if (!Outcome.BadRecord.empty()) {
-      Result.Failed = true;
-      Result.Err += Prefix + ForTerminal(Outcome.BadRecord) +
-                    "; the page shows what the records before it draw\n";
-    }
+    Result.Err = OutcomeMessages(Options, Prefix, Outcome);
+    Result.Failed = !Outcome.BadRecord.empty();
     if (!Options.Quiet) Result.Out = FileNameToBytes(Outcome.Written) + "\n";
   } catch (const Exception& E) {
     Result.Failed = true;
@@ -373,7 +384,7 @@ int RenderSingle(const TRenderOptions& Options, const std::vector<Byte>& Standar
   size_t Failed = 0;
   bool Started = false;
   for (const std::string& File : Options.Files) {
-    const std::string Prefix = "qdrender: " + (File == "-" ? "standard input" : File) + ": ";
+    const std::string Prefix = MessagePrefix(File);
     try {
       const std::unique_ptr<TPageSource> Source =
           ReadPageSource(Options, FileNameFromBytes(File), StandardInput, [](int64_t) {});
@@ -392,14 +403,8 @@ int RenderSingle(const TRenderOptions& Options, const std::vector<Byte>& Standar
                                                        : IntToStr(Added) + u" bitmaps that do not decode are left out");
         if (Options.Strict) ++Failed;
       }
-      if (!Options.Quiet)
-        for (const std::u16string& Warning : Outcome.Warnings)
-          std::fprintf(stderr, "%swarning: %s\n", Prefix.c_str(), ForTerminal(Warning).c_str());
-      if (!Outcome.BadRecord.empty()) {
-        ++Failed;
-        std::fprintf(stderr, "%s%s; the page shows what the records before it draw\n", Prefix.c_str(),
-                     ForTerminal(Outcome.BadRecord).c_str());
-      }
+      std::fputs(OutcomeMessages(Options, Prefix, Outcome).c_str(), stderr);
+      if (!Outcome.BadRecord.empty()) ++Failed;
     } catch (const Exception& E) {
       ++Failed;
       std::fprintf(stderr, "%s%s\n", Prefix.c_str(), ForTerminal(E.Message()).c_str());
