@@ -400,6 +400,7 @@ int RenderSingle(const TRenderOptions& Options, const std::vector<Byte>& Standar
       // The import's warnings count over the whole document: this file's are those it added.
       if (const int32_t Added = Engine.GetImportWarnings() - WarningsBefore; Added > 0) {
         Outcome.Warnings.push_back(WarningsBefore == 0 ? ImportDamage(Engine)
+                                   : Added == 1        ? u"a bitmap that does not decode is left out"
                                                        : IntToStr(Added) + u" bitmaps that do not decode are left out");
         if (Options.Strict) ++Failed;
       }
