@@ -20,6 +20,13 @@ inline void SetUpPixelPage(TqdCustomGraphicsEngine& Engine, double Width, double
   Engine.GetPage()->SetHeight(Height);
 }
 
+// A document of Pages pages, written as the engine is set up.
+inline void WritePages(TqdCustomGraphicsEngine* Engine, int Pages) {
+  Engine->BeginDoc();
+  for (int I = 1; I < Pages; ++I) Engine->NewPage();
+  Engine->EndDoc();
+}
+
 // Margins of the page, in the engine's measurement unit.
 inline void SetMargins(TqdCustomGraphicsEngine& Engine, double Left, double Top, double Right, double Bottom) {
   Engine.GetPage()->SetLeftMargin(Left);

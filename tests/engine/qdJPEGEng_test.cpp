@@ -32,12 +32,6 @@ std::unique_ptr<TqdJPEGEngine> MakeEngine(double Width, double Height) {
   return Engine;
 }
 
-void WritePages(TqdJPEGEngine* Engine, int Pages) {
-  Engine->BeginDoc();
-  for (int I = 1; I < Pages; ++I) Engine->NewPage();
-  Engine->EndDoc();
-}
-
 }  // namespace
 
 TEST(TqdJPEGEngine, Defaults) {

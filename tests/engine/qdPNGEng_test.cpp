@@ -30,12 +30,6 @@ std::unique_ptr<TqdPNGEngine> MakeEngine(double Width, double Height) {
   return Engine;
 }
 
-void WritePages(TqdCustomGraphicsEngine* Engine, int Pages) {
-  Engine->BeginDoc();
-  for (int I = 1; I < Pages; ++I) Engine->NewPage();
-  Engine->EndDoc();
-}
-
 // A JPEG engine that keeps each page bitmap it was handed to compress.
 class TBitmapKeepingJPEGEngine : public TqdJPEGEngine {
  public:
