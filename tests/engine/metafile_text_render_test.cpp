@@ -321,31 +321,10 @@ TEST(MetafileTextRender, OpaqueBoxesTakeTheBackgroundColourWhateverTheBrush) {
 // from the cell's top plus the ascent less the cap height down to the baseline, two advances
 // of 1479 units of 2048 less the side bearings across.
 TEST(MetafileTextRender, SmallTextRecordsAreDrawn) {
-  const struct {
-    const char* Name;
-    DWORD Options;
-    std::vector<DWORD> Rect;
-    std::vector<DWORD> Text;
-  } Cases[] = {
-      {"bytes, no rectangle", ETO_NO_RECT | ETO_SMALL_CHARS, {}, {0x4848}},
-      {"16-bit units, opaque rectangle", ETO_OPAQUE, {10, 10, 150, 80}, {0x00480048}},
-  };
-  for (const auto& C : Cases) {
+  for (const TSmallTextCase& C : SmallTextCases) {
     SCOPED_TRACE(C.Name);
-    std::vector<DWORD> Font = {1, DWORD(-40), 0, 0, 0, FW_NORMAL, 0, 0};
-    const std::vector<DWORD> Name = TEmfTestFile::FaceNameWords(u"Liberation Sans");
-    Font.insert(Font.end(), Name.begin(), Name.end());
-    std::vector<DWORD> Small = {20, 20, 2, C.Options, GM_COMPATIBLE, TEmfTestFile::Float(1),
-                                TEmfTestFile::Float(1)};
-    Small.insert(Small.end(), C.Rect.begin(), C.Rect.end());
-    Small.insert(Small.end(), C.Text.begin(), C.Text.end());
     TMetafile Metafile;
-    Metafile.SetHandle(std::make_shared<const TEnhMetaFile>(TEmfTestFile(200, 200)
-                                                                .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
-                                                                .Add(EMR_SELECTOBJECT, {1})
-                                                                .Add(EMR_SETBKCOLOR, {0x0000FF})
-                                                                .Add(EMR_SMALLTEXTOUT, Small)
-                                                                .Bytes()));
+    Metafile.SetHandle(std::make_shared<const TEnhMetaFile>(SmallTextFile(200, 200, C)));
     CheckImportedAndPlayed(&Metafile, 200, [&C](const QImage& Page) {
       const TBox Ink = FindPixels(Page, [](int, int, QRgb P) { return qRed(P) < 100 && qGreen(P) < 100; });
       ASSERT_FALSE(Ink.Empty()) << "no text";

@@ -78,3 +78,32 @@ class TEmfTestFile {
   std::vector<DWORD> FWords;
   size_t FRecords = 0;
 };
+
+// EMR_SMALLTEXTOUT records drawing "HH" in a 40-pixel em of Liberation Sans from (20, 20): the
+// characters as bytes without a rectangle, and as 16-bit units with an opaque rectangle.
+struct TSmallTextCase {
+  const char* Name;
+  DWORD Options;
+  std::vector<DWORD> Rect;  // empty, or left, top, right, bottom
+  std::vector<DWORD> Text;
+};
+inline const TSmallTextCase SmallTextCases[] = {
+    {"bytes, no rectangle", ETO_NO_RECT | ETO_SMALL_CHARS, {}, {0x4848}},
+    {"16-bit units, opaque rectangle", ETO_OPAQUE, {10, 10, 150, 80}, {0x00480048}},
+};
+
+// A Width x Height metafile of one case: the font selected, the background colour red, the record.
+inline std::vector<Byte> SmallTextFile(int Width, int Height, const TSmallTextCase& C) {
+  std::vector<DWORD> Font = {1, DWORD(-40), 0, 0, 0, FW_NORMAL, 0, 0};
+  const std::vector<DWORD> Name = TEmfTestFile::FaceNameWords(u"Liberation Sans");
+  Font.insert(Font.end(), Name.begin(), Name.end());
+  std::vector<DWORD> Small = {20, 20, 2, C.Options, GM_COMPATIBLE, TEmfTestFile::Float(1), TEmfTestFile::Float(1)};
+  Small.insert(Small.end(), C.Rect.begin(), C.Rect.end());
+  Small.insert(Small.end(), C.Text.begin(), C.Text.end());
+  return TEmfTestFile(Width, Height)
+      .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
+      .Add(EMR_SELECTOBJECT, {1})
+      .Add(EMR_SETBKCOLOR, {0x0000FF})
+      .Add(EMR_SMALLTEXTOUT, Small)
+      .Bytes();
+}

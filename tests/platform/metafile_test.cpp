@@ -431,32 +431,10 @@ TEST(MetafilePlayback, TextOfNoDrawableSizeIsLeftOut) {
 // from the cell's top plus the ascent less the cap height (1854 and 1409 of 2048 units) down
 // to the baseline, two advances of 1479 units less the side bearings across.
 TEST(MetafilePlayback, SmallTextRecordsAreDrawn) {
-  struct TCase {
-    const char* Name;
-    DWORD Options;
-    std::vector<DWORD> Rect;
-    std::vector<DWORD> Text;
-  };
-  const TCase Cases[] = {
-      {"bytes, no rectangle", ETO_NO_RECT | ETO_SMALL_CHARS, {}, {0x4848}},
-      {"16-bit units, opaque rectangle", ETO_OPAQUE, {10, 10, 150, 80}, {0x00480048}},
-  };
-  for (const TCase& C : Cases) {
+  for (const TSmallTextCase& C : SmallTextCases) {
     SCOPED_TRACE(C.Name);
-    std::vector<DWORD> Font = {1, DWORD(-40), 0, 0, 0, FW_NORMAL, 0, 0};
-    const std::vector<DWORD> Name = TEmfTestFile::FaceNameWords(u"Liberation Sans");
-    Font.insert(Font.end(), Name.begin(), Name.end());
-    std::vector<DWORD> Small = {20, 20, 2, C.Options, GM_COMPATIBLE, TEmfTestFile::Float(1),
-                                TEmfTestFile::Float(1)};
-    Small.insert(Small.end(), C.Rect.begin(), C.Rect.end());
-    Small.insert(Small.end(), C.Text.begin(), C.Text.end());
     TMetafile M;
-    Load(M, TEmfTestFile(200, 100)
-                .Add(EMR_EXTCREATEFONTINDIRECTW, Font)
-                .Add(EMR_SELECTOBJECT, {1})
-                .Add(EMR_SETBKCOLOR, {0x0000FF})
-                .Add(EMR_SMALLTEXTOUT, Small)
-                .Bytes());
+    Load(M, SmallTextFile(200, 100, C));
     TBitmap B(200, 100);
     B.SetPixelFormat(pf24bit);
     B.GetCanvas()->StretchDraw(Rect(0, 0, 200, 100), &M);
