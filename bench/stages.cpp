@@ -200,6 +200,28 @@ BENCHMARK(PhotoAtHalfSize)->ArgName("mode")->Arg(BLACKONWHITE)->Arg(HALFTONE)->U
 // Documents
 // ---------------------------------------------------------------------------------------------
 
+// A progressive, quality 80 JPEG engine for Width x Height pixel pages written into Output,
+// with no dialog and nothing opened.
+void SetUpStreamDocument(TqdJPEGEngine& Engine, TMemoryStream& Output, double Width, double Height) {
+  Engine.GetPreferences()->SetShowSetupDialog(false);
+  Engine.GetPreferences()->SetOpenAfterCreate(false);
+  Engine.GetPreferences()->SetOutputToUserStream(true);
+  Engine.SetUserStream(&Output);
+  Engine.SetMeasurementUnit(muPixels);
+  Engine.SetProgressiveEncoding(true);
+  Engine.SetQuality(80);
+  Engine.GetPage()->SetPaperSize(Custom);
+  Engine.GetPage()->SetWidth(Width);
+  Engine.GetPage()->SetHeight(Height);
+}
+
+// Reports the time per page of a document of Pages pages made in each iteration.
+void CountPerPage(benchmark::State& State, int64_t Pages) {
+  State.counters["per_page"] =
+      benchmark::Counter(static_cast<double>(Pages), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 // A document of State.range(0) pages of 640 x 480, each with a line of text, the photograph
 // and two shapes, written as progressive JPEG pages into a stream. Reports the time per page.
 void Document(benchmark::State& State) {
@@ -208,16 +230,7 @@ void Document(benchmark::State& State) {
   for (auto _ : State) {
     TMemoryStream Output;
     TqdJPEGEngine Engine(nullptr);
-    Engine.GetPreferences()->SetShowSetupDialog(false);
-    Engine.GetPreferences()->SetOpenAfterCreate(false);
-    Engine.GetPreferences()->SetOutputToUserStream(true);
-    Engine.SetUserStream(&Output);
-    Engine.SetMeasurementUnit(muPixels);
-    Engine.SetProgressiveEncoding(true);
-    Engine.SetQuality(80);
-    Engine.GetPage()->SetPaperSize(Custom);
-    Engine.GetPage()->SetWidth(640);
-    Engine.GetPage()->SetHeight(480);
+    SetUpStreamDocument(Engine, Output, 640, 480);
     Engine.GetFont()->SetName(u"Comic Sans MS");
     Engine.GetFont()->SetSize(28);
     Engine.BeginDoc();
@@ -231,9 +244,7 @@ void Document(benchmark::State& State) {
     Engine.EndDoc();
     benchmark::DoNotOptimize(Output.GetSize());
   }
-  State.counters["per_page"] =
-      benchmark::Counter(static_cast<double>(Pages), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  CountPerPage(State, Pages);
 }
 BENCHMARK(Document)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -248,16 +259,7 @@ void ReportPage(benchmark::State& State) {
   for (auto _ : State) {
     TMemoryStream Output;
     TqdJPEGEngine Engine(nullptr);
-    Engine.GetPreferences()->SetShowSetupDialog(false);
-    Engine.GetPreferences()->SetOpenAfterCreate(false);
-    Engine.GetPreferences()->SetOutputToUserStream(true);
-    Engine.SetUserStream(&Output);
-    Engine.SetMeasurementUnit(muPixels);
-    Engine.SetProgressiveEncoding(true);
-    Engine.SetQuality(80);
-    Engine.GetPage()->SetPaperSize(Custom);
-    Engine.GetPage()->SetWidth(794);
-    Engine.GetPage()->SetHeight(1123);
+    SetUpStreamDocument(Engine, Output, 794, 1123);
     Engine.GetPage()->SetLeftMargin(48);
     Engine.GetPage()->SetTopMargin(48);
     Engine.GetPage()->SetRightMargin(48);
@@ -278,9 +280,7 @@ void ReportPage(benchmark::State& State) {
     Engine.EndDoc();
     benchmark::DoNotOptimize(Output.GetSize());
   }
-  State.counters["per_page"] =
-      benchmark::Counter(static_cast<double>(Pages), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  CountPerPage(State, Pages);
 }
 BENCHMARK(ReportPage)->ArgName("photo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
