@@ -377,15 +377,15 @@ struct TFontCache {
     std::shared_ptr<const TResolvedFont> Font;
   };
   static constexpr size_t Capacity = 64;
-  std::mutex Lock;
   std::list<TEntry> Entries;  // most recently used first
 };
 
-// Never destroyed: the fonts in it hold Qt font engines, which must not outlive Qt's font
-// database at exit.
+// Each thread keeps fonts of its own: the Qt font engine in a font caches glyphs without a lock,
+// so that documents drawn on two threads at once must not share one. A thread's fonts go with
+// it; the main thread's before Qt's font database at exit.
 TFontCache& FontCache() {
-  static TFontCache* Cache = new TFontCache;
-  return *Cache;
+  thread_local TFontCache Cache;
+  return Cache;
 }
 
 // A logical font's em height: the largest a font engine is asked for.
@@ -450,18 +450,14 @@ std::vector<QString> InstalledFamilies() {
 std::shared_ptr<const TResolvedFont> TResolvedFont::Resolve(const LOGFONTW& Log, double Scale) {
   if (!std::isfinite(Scale) || Scale <= 0) Scale = 1.0;
   TFontCache& Cache = FontCache();
-  {
-    std::lock_guard<std::mutex> Guard(Cache.Lock);
-    for (auto It = Cache.Entries.begin(); It != Cache.Entries.end(); ++It) {
-      if (It->Scale == Scale && SameLogFont(It->Log, Log)) {
-        Cache.Entries.splice(Cache.Entries.begin(), Cache.Entries, It);
-        return It->Font;
-      }
+  for (auto It = Cache.Entries.begin(); It != Cache.Entries.end(); ++It) {
+    if (It->Scale == Scale && SameLogFont(It->Log, Log)) {
+      Cache.Entries.splice(Cache.Entries.begin(), Cache.Entries, It);
+      return It->Font;
     }
   }
   std::shared_ptr<TResolvedFont> Font(new TResolvedFont);
   Font->Realise(Log, Scale);
-  std::lock_guard<std::mutex> Guard(Cache.Lock);
   Cache.Entries.push_front({Log, Scale, Font});
   if (Cache.Entries.size() > TFontCache::Capacity) Cache.Entries.pop_back();
   return Font;

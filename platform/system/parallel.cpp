@@ -50,6 +50,8 @@ struct TBatch {
   std::atomic<bool> Failed{false};
   std::exception_ptr Error;  // the first failure, guarded by ErrorLock
   std::mutex ErrorLock;
+  size_t Wanted = 0;  // workers still to join, guarded by the pool's lock
+  size_t Joined = 0;  // workers inside, guarded by the pool's lock
 
   // Takes and runs tasks until none is left.
   void Work() {
@@ -69,10 +71,12 @@ struct TBatch {
 };
 
 // Workers are started when a batch first has work for them, never more than its tasks can keep
-// busy, so that a process whose batches are small starts few threads. The caller of a batch waits
-// only for the workers that joined it: a worker that wakes after the caller has taken the last
-// task finds the batch retired and sleeps again, so that a busy machine, which may leave a woken
-// worker waiting for a core, does not hold the caller up.
+// busy, so that a process whose batches are small starts few threads. Callers on several threads
+// (documents made at the same time) each hand their batch in at once, and an idle worker joins
+// the oldest batch that still wants one. The caller of a batch waits only for the workers that
+// joined it: once the caller has taken the last task the batch is retired, and a worker that
+// wakes later does not join it, so that a busy machine, which may leave a woken worker waiting
+// for a core, does not hold the caller up.
 class TWorkerPool {
  public:
   // Never destroyed: at exit the idle workers end with the process, which spares every one of
@@ -86,7 +90,6 @@ class TWorkerPool {
 
   // Runs the batch on the caller and at most Threads - 1 workers.
   void Run(size_t Count, const std::function<void(size_t)>& Task, size_t Threads) {
-    std::lock_guard<std::mutex> OneBatch(RunLock);
     // Workers beyond the number of tasks would only wake to find nothing.
     const size_t Helpers = StartWorkers(std::min(Limit.load(), Threads - 1));
     TBatch Batch;
@@ -94,20 +97,18 @@ class TWorkerPool {
     Batch.Count = Count;
     {
       std::lock_guard<std::mutex> Guard(Lock);
-      Current = &Batch;
-      Wanted = Helpers;
-      ++Generation;
+      Batch.Wanted = Helpers;
+      Open.push_back(&Batch);
     }
-    if (Helpers == Started)
+    if (Helpers >= Started)
       Wake.notify_all();
     else
       for (size_t I = 0; I < Helpers; ++I) Wake.notify_one();
     Batch.Work();
     {
       std::unique_lock<std::mutex> Guard(Lock);
-      Current = nullptr;
-      Wanted = 0;
-      Done.wait(Guard, [this] { return Joined == 0; });
+      Open.erase(std::find(Open.begin(), Open.end(), &Batch));
+      Done.wait(Guard, [&Batch] { return Batch.Joined == 0; });
     }
     if (Batch.Error) std::rethrow_exception(Batch.Error);
   }
@@ -122,39 +123,43 @@ class TWorkerPool {
   // address space or the number of processes is at its limit) leaves the work to those that did
   // and the caller, and no more are tried.
   size_t StartWorkers(size_t Count) {
+    std::lock_guard<std::mutex> Guard(StartLock);
     try {
       for (; Started < Count; ++Started) std::thread([this] { Serve(); }).detach();
     } catch (const std::system_error&) {
-      Limit = Started;
+      Limit = Started.load();
     }
-    return std::min(Count, Started);
+    return std::min(Count, Started.load());
+  }
+
+  // The oldest open batch that wants another worker, or none.
+  TBatch* Wanting() const {
+    for (TBatch* Batch : Open)
+      if (Batch->Wanted > 0) return Batch;
+    return nullptr;
   }
 
   [[noreturn]] void Serve() {
-    uint64_t Seen = 0;
     std::unique_lock<std::mutex> Guard(Lock);
     for (;;) {
-      Wake.wait(Guard, [&] { return Generation != Seen && Wanted > 0; });
-      Seen = Generation;
-      --Wanted;
-      ++Joined;
-      TBatch* Batch = Current;
+      TBatch* Batch = nullptr;
+      Wake.wait(Guard, [&] { return (Batch = Wanting()) != nullptr; });
+      --Batch->Wanted;
+      ++Batch->Joined;
       Guard.unlock();
       Batch->Work();
       Guard.lock();
-      if (--Joined == 0) Done.notify_one();
+      // Every caller waits on Done for its own batch.
+      if (--Batch->Joined == 0) Done.notify_all();
     }
   }
 
-  std::atomic<size_t> Limit{0};  // the most workers that may run
-  std::mutex RunLock;  // one batch at a time, and Started
-  size_t Started = 0;  // workers running
-  std::mutex Lock;     // guards the fields below
+  std::atomic<size_t> Limit{0};    // the most workers that may run
+  std::mutex StartLock;            // one thread starts workers at a time
+  std::atomic<size_t> Started{0};  // workers running
+  std::mutex Lock;                 // guards the batches' Wanted and Joined, and Open
   std::condition_variable Wake, Done;
-  TBatch* Current = nullptr;
-  uint64_t Generation = 0;
-  size_t Wanted = 0;  // workers still to join the current batch
-  size_t Joined = 0;  // workers inside the current batch
+  std::vector<TBatch*> Open;  // batches whose callers still take tasks, oldest first
 };
 
 // Threads that wait together until all Expected have come, or until they are let go.

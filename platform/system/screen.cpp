@@ -5,8 +5,11 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include <qd/parallel.h>
 
@@ -22,6 +25,28 @@ int ReadPixelsPerInch() {
 }
 
 TScreen GScreen;
+
+// Reads fontconfig's configuration and its cache of installed fonts, the larger part of what
+// filling Qt's font list costs, on a thread of its own. It needs no Qt application, so it can
+// begin before one exists. Qt must not read the configuration while this thread does (it
+// would read it a second time), so whoever fills the font list waits for it first.
+class TFontConfigurationReader {
+ public:
+  TFontConfigurationReader() : FThread([] { FcInit(); }) {}
+  ~TFontConfigurationReader() { Wait(); }
+
+  void Wait() {
+    std::lock_guard<std::mutex> Guard(FLock);
+    if (FThread.joinable()) FThread.join();
+  }
+
+ private:
+  std::mutex FLock;
+  std::thread FThread;
+};
+
+// The reader, once started; lives until the process ends.
+TFontConfigurationReader* GConfigurationReader = nullptr;
 
 // Fills Qt's font database (fontconfig reads its configuration and its list of installed
 // fonts) on a thread of its own. Qt serialises the users of its font database, so that text
@@ -63,10 +88,30 @@ void EnsureGuiApplication() {
   (void)Application;
 }
 
+void StartReadingFontConfiguration() {
+  static const bool Started = [] {
+    if (ParallelThreadCount() == 1) return false;
+    // Before the first thread of the process: under an address-space limit threads share heaps.
+    FitThreadsToAddressSpace();
+    try {
+      static TFontConfigurationReader Reader;
+      GConfigurationReader = &Reader;
+    } catch (const std::system_error&) {
+      return false;  // no thread to spare: Qt reads the configuration with the font list
+    }
+    return true;
+  }();
+  (void)Started;
+}
+
 void PrepareFontsInBackground() {
   static const bool Started = [] {
     if (ParallelThreadCount() == 1) return false;
+    StartReadingFontConfiguration();
     EnsureGuiApplication();
+    // Text measured from here on fills the font list if the reader below has not yet: the
+    // configuration must be read by then.
+    if (GConfigurationReader != nullptr) GConfigurationReader->Wait();
     // Makes Qt's font database and its lock now, without filling it, so that they are destroyed
     // after the reader below, which waits for its thread.
     QFontDatabase::applicationFontFamilies(-1);

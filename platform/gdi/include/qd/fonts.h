@@ -33,7 +33,8 @@ QString FaceNameOf(const LOGFONTW& Log);
 struct TFaceTables;
 
 // A logical font realised at a resolution: the font to draw with and its metrics in device
-// pixels. Shared and immutable; Resolve caches recent results.
+// pixels. Immutable, and shared within one thread: Resolve caches recent results for each
+// thread, since the Qt font engine a font holds serves one thread.
 //
 // Glyph space: device pixels along the text (x to the right, y down, the origin on the
 // baseline at the start of the text), before any rotation or stretch of the drawing. Every

@@ -18,6 +18,12 @@ void EnsureGuiApplication();
 // called before a Qt application object is made, which would otherwise abort the process.
 void ChooseOffscreenWithoutDisplay();
 
+// Starts reading fontconfig's configuration and cache of installed fonts (most of what the first
+// text costs) on a thread of its own; needs no Qt application, so a program calls it as early as
+// it knows it will draw text. Nothing when the process is held to one thread (QD_THREADS=1);
+// later calls return at once.
+void StartReadingFontConfiguration();
+
 // Starts reading the font configuration and the list of installed fonts (the larger part of the
 // first text's cost) on a thread of its own, so that work done meanwhile, such as decoding and
 // drawing images, hides it; makes the Qt application first. Nothing when the process is held to
