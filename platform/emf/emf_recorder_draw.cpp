@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "emf_recorder_p.h"
 
@@ -9,20 +10,24 @@
 
 namespace {
 
-// The bitmap-info block and bits of a packed-in-memory DIB given by the caller of a block
-// transfer: the header's size, its colour table, and the rows (or the compressed size).
-TEncodedDib CopyCallerDib(const BITMAPINFO* Info, const void* Bits, UINT Usage, LONG Rows) {
-  TEncodedDib Dib;
+// The bitmap-info block and bits of a DIB, where they lie in memory: a record copies them once,
+// straight into the metafile.
+struct TDibParts {
+  std::span<const Byte> Info;
+  std::span<const Byte> Bits;
+};
+
+TDibParts PartsOf(const TEncodedDib& Dib) { return {Dib.Info, Dib.Bits}; }
+
+// The parts of a packed-in-memory DIB given by the caller of a block transfer: the header's
+// size, its colour table, and the rows (or the compressed size).
+TDibParts CallerDib(const BITMAPINFO* Info, const void* Bits, UINT Usage, LONG Rows) {
   const BITMAPINFOHEADER& H = Info->bmiHeader;
   const size_t InfoSize = std::max<size_t>(H.biSize, 12) + DibColorTableSize(H, Usage);
-  const auto* I = reinterpret_cast<const Byte*>(Info);
-  Dib.Info.assign(I, I + InfoSize);
   const bool Compressed = H.biCompression != BI_RGB && H.biCompression != BI_BITFIELDS;
   const size_t BitsSize =
       Compressed ? H.biSizeImage : DibRowStride(H.biWidth, H.biBitCount) * static_cast<size_t>(std::abs(Rows));
-  const auto* B = static_cast<const Byte*>(Bits);
-  Dib.Bits.assign(B, B + BitsSize);
-  return Dib;
+  return {{reinterpret_cast<const Byte*>(Info), InfoSize}, {static_cast<const Byte*>(Bits), BitsSize}};
 }
 
 // The pixels of Source's selected bitmap under its logical rectangle, as a top-down image
@@ -221,7 +226,7 @@ TEmrBitBlt SourcelessBlt(const RECT& Bounds, int X, int Y, int Width, int Height
 // Appends a record whose variable part is one source bitmap, its info block then its bits:
 // the fixed part F gets their offsets, sizes and Usage first.
 template <TEmrType T>
-void AppendWithSourceDib(TEmfWriter& Writer, typename TEmrFixed<T>::Type& F, const TEncodedDib& Dib, UINT Usage) {
+void AppendWithSourceDib(TEmfWriter& Writer, typename TEmrFixed<T>::Type& F, const TDibParts& Dib, UINT Usage) {
   F.OffBmiSrc = TEmfWriter::PartOffset<T>();
   F.CbBmiSrc = static_cast<DWORD>(Dib.Info.size());
   F.OffBitsSrc = TEmfWriter::PartOffset<T>({Dib.Info.size()});
@@ -244,7 +249,7 @@ BOOL TRecordingDC::StretchBlt(int X, int Y, int Width, int Height, TDeviceContex
   const TEncodedDib Dib = EncodeDib(Pixels, 24);
   TEmrStretchDIBits F = TransferRecord<TEmrStretchDIBits>(Bounds, X, Y, Width, Height, Rop);
   SetSourceRect(F, 0, 0, Pixels.width(), Pixels.height());
-  AppendWithSourceDib<EMR_STRETCHDIBITS>(FImpl->Writer, F, Dib, DIB_RGB_COLORS);
+  AppendWithSourceDib<EMR_STRETCHDIBITS>(FImpl->Writer, F, PartsOf(Dib), DIB_RGB_COLORS);
   return TRUE;
 }
 
@@ -292,7 +297,7 @@ int TRecordingDC::StretchDIBits(int XDest, int YDest, int DestWidth, int DestHei
     FImpl->Writer.Append<EMR_BITBLT>(SourcelessBlt(Bounds, XDest, YDest, DestWidth, DestHeight, Rop));
     return std::abs(DestHeight);
   }
-  const TEncodedDib Dib = CopyCallerDib(Info, Bits, Usage, Info->bmiHeader.biHeight);
+  const TDibParts Dib = CallerDib(Info, Bits, Usage, Info->bmiHeader.biHeight);
   TEmrStretchDIBits F =
       TransferRecord<TEmrStretchDIBits>(Bounds, XDest, YDest, DestWidth, DestHeight, Rop);
   SetSourceRect(F, XSrc, YSrc, SrcWidth, SrcHeight);
@@ -308,7 +313,7 @@ int TRecordingDC::SetDIBitsToDevice(int XDest, int YDest, DWORD Width, DWORD Hei
   const LONG W = static_cast<LONG>(std::min<DWORD>(Width, 0x7FFFFFFF));
   const LONG H = static_cast<LONG>(std::min<DWORD>(Height, 0x7FFFFFFF));
   const RECT Bounds = FImpl->BoxBounds(XDest, YDest, LastOf(XDest, W), LastOf(YDest, H));
-  const TEncodedDib Dib = CopyCallerDib(Info, Bits, Usage, static_cast<LONG>(Lines));
+  const TDibParts Dib = CallerDib(Info, Bits, Usage, static_cast<LONG>(Lines));
   TEmrSetDIBitsToDevice F{};
   F.Bounds = Bounds;
   F.XDest = XDest;
