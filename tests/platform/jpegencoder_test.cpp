@@ -12,6 +12,7 @@
 #include <chrono>
 #include <mutex>
 #include <random>
+#include <future>
 #include <set>
 #include <thread>
 #include <jpeglib.h>
@@ -256,6 +257,24 @@ TEST(ParallelFor, RunsEveryTaskOnceAndPassesOnTheFirstFailure) {
   std::atomic<int> Sum{0};
   ParallelFor(10, [&](size_t I) { Sum += int(I); });
   EXPECT_EQ(Sum.load(), 45);
+}
+
+TEST(ParallelFor, CallersOnTwoThreadsRunTheirBatchesAtOnce) {
+  // Each batch's tasks wait for a task of the other batch to begin: batches run one after the
+  // other would wait out the deadline. Each caller gets its own batch's failure.
+  std::atomic<bool> Began[2] = {false, false};
+  auto Batch = [&](int Own) {
+    ParallelFor(8, [&, Own](size_t I) {
+      Began[Own] = true;
+      const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!Began[1 - Own] && std::chrono::steady_clock::now() < Deadline) std::this_thread::yield();
+      if (!Began[1 - Own]) throw std::runtime_error("the other batch never began");
+      if (Own == 0 && I == 3) throw std::logic_error("task 3 of batch 0");
+    });
+  };
+  std::future<void> Other = std::async(std::launch::async, Batch, 1);
+  EXPECT_THROW(Batch(0), std::logic_error);
+  EXPECT_NO_THROW(Other.get());
 }
 
 TEST(ParallelFor, KeepsToTheThreadsItIsGiven) {
