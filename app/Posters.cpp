@@ -108,9 +108,10 @@ void MakeProtestPosters(const TPosterJob& AJob) {
   StartReadingFontConfiguration();
   auto Photo = std::make_unique<TJPEGImage>();
   Photo->LoadFromFile(AJob.Photo);
-  // Decoded before anything is made, so that damage is known first; the posters draw these
-  // pixels (a copy of the image shares them).
-  Photo->DIBNeeded();
+  // Decoded before anything is made, so that damage is known first: the part the posters show
+  // (the photograph at its own size in their 640 x 480 area), which is all that drawing them
+  // decodes; the posters draw these pixels (a copy of the image shares them).
+  Photo->PartNeeded(Rect(0, 0, 640, 480));
   if (const int32_t Warnings = Photo->GetDecodeWarnings(); Warnings > 0) {
     const std::u16string Warning =
         u"the photograph is damaged: " + Photo->GetDecodeWarning() +

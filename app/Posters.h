@@ -24,8 +24,10 @@ struct TPosterJob {
   bool ShowSetupDialog = false;
   // Told the name of each file once it is written; may be empty.
   std::function<void(const std::u16string& FileName)> OnFileWritten;
-  // Told what is wrong with a photograph that is damaged but can be drawn as far as it reads (a
-  // datastream that ends early or holds corrupt data), before any poster is made; may be empty.
+  // Told what is wrong with a photograph that is damaged where the posters show it but can be
+  // drawn as far as it reads (a datastream that ends early or holds corrupt data), before any
+  // poster is made; damage below the part the posters show does not touch them and is not read.
+  // May be empty.
   std::function<void(const std::u16string& Warning)> OnWarning;
   // Whether such a warning fails the job instead: EInvalidGraphic with the warning's text, and
   // no poster written.

@@ -168,8 +168,17 @@ QRect TJPEGImage::VisiblePart(TCanvas* ACanvas, const TRect& Rect) const {
   const auto* DC = dynamic_cast<const TRasterDC*>(ACanvas->GetHandle());
   if (DC == nullptr || DC->LogicalToDevice().type() > QTransform::TxTranslate) return Whole;
   const TRect Clip = ACanvas->GetClipRect();
-  // One pixel more on each side, so that rounding at the edges can never leave a pixel out.
-  return QRect(Clip.Left - Rect.Left - 1, Clip.Top - Rect.Top - 1, Clip.Width() + 2, Clip.Height() + 2) & Whole;
+  return WithEdges(QRect(Clip.Left - Rect.Left, Clip.Top - Rect.Top, Clip.Width(), Clip.Height()));
+}
+
+QRect TJPEGImage::WithEdges(const QRect& Part) const {
+  return Part.adjusted(-1, -1, 1, 1) & QRect(0, 0, FWidth, FHeight);
+}
+
+void TJPEGImage::PartNeeded(const TRect& Part) {
+  if (FBitmap || Data().empty()) return;
+  const QRect Needed = WithEdges(QRect(Part.Left, Part.Top, Part.Width(), Part.Height()));
+  if (!Needed.isEmpty()) DecodedPart(Needed);
 }
 
 void TJPEGImage::DIBNeeded() {

@@ -230,6 +230,30 @@ TEST(qdposter, ADamagedPhotographWarnsOrFailsWhenStrict) {
   EXPECT_GT(ShareNear(Poster, 480, 420, 635, 475, qRgb(128, 128, 128), 12), 0.98);
 }
 
+// A tall photograph cut short far below the 640 x 480 part the posters show: what they show is
+// whole, so there is nothing to warn of, and --strict makes them too.
+TEST(qdposter, DamageBelowWhatThePostersShowIsNotRead) {
+  TTempDir Dir;
+  // Noise codes to about as many bytes in every row, so that the cut falls near row 1150.
+  QImage Photo(640, 1920, QImage::Format_RGB32);
+  uint32_t Seed = 1;
+  for (int Y = 0; Y < Photo.height(); ++Y)
+    for (int X = 0; X < Photo.width(); ++X) {
+      Seed = Seed * 1664525u + 1013904223u;
+      Photo.setPixel(X, Y, qRgb(int(Seed >> 24), int(Seed >> 16) & 255, int(Seed >> 8) & 255));
+    }
+  WriteJPEG(Photo, Dir.Path() / "whole.jpg");
+  std::vector<Byte> Bytes = ReadBytes(Dir.Path() / "whole.jpg");
+  Bytes.resize(Bytes.size() * 3 / 5);
+  WriteBytes(Dir.Path() / "protest.jpg", Bytes);
+
+  const TRun Strict = RunPoster(Dir.Path(), "--strict");
+  EXPECT_EQ(Strict.Status, 0) << Strict.Err;
+  EXPECT_EQ(Strict.Err, "");
+  EXPECT_EQ(DecodeFile(Dir.Path() / "Protest11.jpg").size(), QSize(640, 1920));
+  EXPECT_EQ(DecodeFile(Dir.Path() / "Protest21.jpg").size(), QSize(640, 1920));
+}
+
 // Devices and endless streams are refused from their first bytes or at the limit on bytes of
 // a file, and a photograph of more pixels than the image limit from its header, each with a
 // message and exit status 1.

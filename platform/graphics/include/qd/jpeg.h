@@ -67,6 +67,11 @@ class TJPEGImage : public TGraphic {
   // data warnings are counted (GetDecodeWarnings) and the unreadable part is left grey. A
   // datastream that ends before any pixels could be decoded is an error.
   void DIBNeeded();
+  // Decodes the part of the image inside Part (in its pixels) if neither this image nor a copy
+  // has yet, as drawing the image at its own size with Part showing would: that drawing then
+  // decodes nothing more. Damage inside the part is counted and raised as by DIBNeeded; rows
+  // below the part are not read. Nothing once the whole image is decoded.
+  void PartNeeded(const TRect& Part);
   // Corrupt-data warnings of the last decode (0 for a sound image) and the text of the first.
   int32_t GetDecodeWarnings() const { return FDecodeWarnings; }
   const std::u16string& GetDecodeWarning() const { return FDecodeWarning; }
@@ -85,6 +90,9 @@ class TJPEGImage : public TGraphic {
   QImage DecodedPart(const QRect& Part);
   // The part of the image that drawing it into Rect on ACanvas can show, in its pixels.
   QRect VisiblePart(TCanvas* ACanvas, const TRect& Rect) const;
+  // Part, in the image's pixels, with the pixel on each side that rounding at the edges of a
+  // drawing may reach, within the image.
+  QRect WithEdges(const QRect& Part) const;
 
   std::shared_ptr<TShared> FData;     // compressed datastream, when there is one
   std::unique_ptr<TBitmap> FBitmap;   // decoded pixels, when decoded or assigned
