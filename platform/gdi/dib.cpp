@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 #include <qd/resourcelimits.h>
 #include <qd/sysutils.h>
 
@@ -212,6 +216,83 @@ Word ReportedBitCount(const TDibFormat& F) {
 // Pixel rows
 // =============================================================================================
 
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the processor has SSSE3's byte shuffle, which packs and unpacks four pixels at once.
+bool HasByteShuffle() {
+  static const bool Has = __builtin_cpu_supports("ssse3");
+  return Has;
+}
+
+// Blue, green, red triples of Count pixels from the B, G, R, A bytes of RGB32 pixels, four at a
+// time; returns how many were done. Each store of 16 bytes spills four past the group's 12,
+// which the next pixels' bytes overwrite, so it stops while two pixels remain.
+__attribute__((target("ssse3"))) int64_t PackBgrShuffled(const QRgb* Src, Byte* Dst, int64_t Count) {
+  const __m128i Order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int64_t X = 0;
+  for (; X + 6 <= Count; X += 4) {
+    const __m128i Pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + X));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + 3 * X), _mm_shuffle_epi8(Pixels, Order));
+  }
+  return X;
+}
+
+// RGB32 pixels (alpha 255) from Count blue, green, red triples, four at a time; returns how
+// many were done. Each load of 16 bytes reads four past the group's 12, so it stops while two
+// pixels remain.
+__attribute__((target("ssse3"))) int64_t UnpackBgrShuffled(const Byte* Src, QRgb* Dst, int64_t Count) {
+  const __m128i Order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i Opaque = _mm_set1_epi32(int(0xFF000000u));
+  int64_t X = 0;
+  for (; X + 6 <= Count; X += 4) {
+    const __m128i Triples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 3 * X));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + X), _mm_or_si128(_mm_shuffle_epi8(Triples, Order), Opaque));
+  }
+  return X;
+}
+#endif
+
+// The blue, green, red triples of a 24-bit row from RGB32 pixels.
+void PackBgrRow(const QRgb* Src, Byte* Dst, int64_t W) {
+  int64_t X = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasByteShuffle()) X = PackBgrShuffled(Src, Dst, W);
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // The pixel's 0x??RRGGBB stored as a little-endian word puts blue, green, red in place; the
+    // fourth byte is the next pixel's, written after it.
+    for (; X + 1 < W; ++X) {
+      const uint32_t Word = Src[X] & 0x00FFFFFFu;
+      std::memcpy(Dst + 3 * X, &Word, sizeof Word);
+    }
+  }
+  for (; X < W; ++X) {
+    Dst[3 * X] = static_cast<Byte>(qBlue(Src[X]));
+    Dst[3 * X + 1] = static_cast<Byte>(qGreen(Src[X]));
+    Dst[3 * X + 2] = static_cast<Byte>(qRed(Src[X]));
+  }
+}
+
+// RGB32 pixels from the blue, green, red triples of a 24-bit row.
+void UnpackBgrRow(const Byte* Src, QRgb* Dst, int64_t W) {
+  int64_t X = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasByteShuffle()) X = UnpackBgrShuffled(Src, Dst, W);
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // Blue, green, red in memory read as one little-endian word are the pixel's 0xRRGGBB; the
+    // last pixel of a row is read byte by byte, as its word could end past the data.
+    for (; X + 1 < W; ++X) {
+      uint32_t Word;
+      std::memcpy(&Word, Src + 3 * X, sizeof Word);
+      Dst[X] = 0xFF000000u | (Word & 0x00FFFFFFu);
+    }
+  }
+  for (; X < W; ++X) {
+    const Byte* P = Src + 3 * X;
+    Dst[X] = qRgb(P[2], P[1], P[0]);
+  }
+}
+
 void DecodeRow(const TDibFormat& F, const Byte* Src, QRgb* Dst) {
   const int64_t W = F.Width;
   switch (F.Header.biBitCount) {
@@ -230,23 +311,9 @@ void DecodeRow(const TDibFormat& F, const Byte* Src, QRgb* Dst) {
         Dst[X] = qRgb(ReadChannel(P, F.Red), ReadChannel(P, F.Green), ReadChannel(P, F.Blue));
       }
       break;
-    case 24: {
-      // Blue, green, red in memory read as one little-endian word are the pixel's 0xRRGGBB;
-      // the last pixel of a row is read byte by byte, as its word could end past the data.
-      int64_t X = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        for (; X + 1 < W; ++X) {
-          uint32_t Word;
-          std::memcpy(&Word, Src + 3 * X, sizeof Word);
-          Dst[X] = 0xFF000000u | (Word & 0x00FFFFFFu);
-        }
-      }
-      for (; X < W; ++X) {
-        const Byte* P = Src + 3 * X;
-        Dst[X] = qRgb(P[2], P[1], P[0]);
-      }
+    case 24:
+      UnpackBgrRow(Src, Dst, W);
       break;
-    }
     case 32:
       for (int64_t X = 0; X < W; ++X) {
         const uint32_t P = ReadU32(Src + 4 * X);
@@ -512,22 +579,14 @@ TEncodedDib EncodeDib(const QImage& Image, Word BitCount, const std::vector<RGBQ
     const QRgb* Src = reinterpret_cast<const QRgb*>(Source.constScanLine(H - 1 - Row));
     Byte* Dst = Dib.Bits.data() + Row * Stride;
     // Direct colours, the common case, in loops of their own: blue, green, red (and a zero).
-    if (BitCount == 24 || BitCount == 32) {
-      const int Step = BitCount / 8;
-      int X = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        // The pixel's 0x??RRGGBB stored as a little-endian word puts blue, green, red in place;
-        // the fourth byte is the next pixel's (written after it) or, with 32 bits, the zero.
-        for (; X + 1 < W; ++X, Dst += Step) {
-          const uint32_t Word = Src[X] & 0x00FFFFFFu;
-          std::memcpy(Dst, &Word, sizeof Word);
-        }
-      }
-      for (; X < W; ++X, Dst += Step) {
-        const QRgb C = Src[X];
-        Dst[0] = static_cast<Byte>(qBlue(C));
-        Dst[1] = static_cast<Byte>(qGreen(C));
-        Dst[2] = static_cast<Byte>(qRed(C));
+    if (BitCount == 24) {
+      PackBgrRow(Src, Dst, W);
+      continue;
+    }
+    if (BitCount == 32) {
+      for (int X = 0; X < W; ++X) {
+        const uint32_t Word = Src[X] & 0x00FFFFFFu;
+        std::memcpy(Dst + 4 * X, &Word, sizeof Word);
       }
       continue;
     }

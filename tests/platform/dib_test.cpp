@@ -195,10 +195,12 @@ TEST(DecodeDib, TopDownRowsAndBottomUpRows) {
 
 // Direct-colour rows are blue, green, red per pixel (and a zero with 32 bits), rows padded to
 // four bytes; a row that ends exactly where the data ends is read to its last pixel, not past.
+// Widths below, at and beyond the groups of four pixels rows are converted in, with every
+// remainder.
 TEST(Dib, DirectColourRowsByteByByte) {
   const QRgb Colors[] = {qRgb(1, 2, 3), qRgb(40, 50, 60), qRgb(255, 0, 128), qRgb(7, 8, 9),
                          qRgb(200, 100, 0)};
-  for (const int Width : {4, 5}) {
+  for (const int Width : {1, 4, 5, 6, 7, 8, 9, 10, 33}) {
     QImage Image(Width, 2, QImage::Format_RGB32);
     for (int Y = 0; Y < 2; ++Y)
       for (int X = 0; X < Width; ++X) Image.setPixel(X, Y, Colors[(X + Y) % 5]);
