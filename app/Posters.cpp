@@ -2,17 +2,13 @@
 // lines of large text turned by 5 degrees over it, one JPEG (or PNG, or PDF) file per poster.
 #include "Posters.h"
 
-#include <exception>
-#include <future>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include <qd/jpeg.h>
 #include <qd/qdJPEGEng.h>
 #include <qd/qdPDFEng.h>
 #include <qd/qdPNGEng.h>
-#include <qd/parallel.h>
 #include <qd/screen.h>
 
 namespace {
@@ -90,17 +86,6 @@ void ReportWritten(const TPosterJob& AJob, TqdCustomGraphicsEngine& AEngine,
   AWritten.clear();
 }
 
-// The second poster drawn on a thread of its own while the caller draws the first; empty when no
-// thread could start.
-std::future<void> DrawInBackground(const TPosterJob& AJob, TqdCustomGraphicsEngine& AEngine,
-                                   TJPEGImage& APhoto, const TPoster& APoster) {
-  try {
-    return std::async(std::launch::async, [&] { DrawPoster(AJob, AEngine, APhoto, APoster); });
-  } catch (const std::system_error&) {
-    return {};
-  }
-}
-
 }  // namespace
 
 void MakeProtestPosters(const TPosterJob& AJob) {
@@ -121,45 +106,14 @@ void MakeProtestPosters(const TPosterJob& AJob) {
     if (AJob.OnWarning) AJob.OnWarning(Warning);
   }
 
-  // The names each engine forms for its page files, reported once its poster is complete.
-  std::vector<std::u16string> Written, SecondWritten;
+  // The names the engine forms for its page files, reported once each poster is complete.
+  std::vector<std::u16string> Written;
   const std::unique_ptr<TqdCustomGraphicsEngine> Engine = MakeSetUpEngine(AJob, *Photo, Written);
-  // Small posters, independent documents, are drawn at once by two engines, each with its own
-  // copy of the photograph (sharing its pixels): the encoding of a small page keeps only a few
-  // cores busy. One engine draws both in turn when a setup dialog's choices carry over to the
-  // second poster, when a viewer is opened (from the caller's thread), in a process held to one
-  // thread, and for large pages, whose encoding already spreads over the cores and whose memory
-  // the second poster then reuses instead of taking as much again.
-  constexpr int64_t LargestPageDrawnAlongside = 1024 * 1024;
-  const bool Alongside = !AJob.ShowSetupDialog && !AJob.OpenAfterCreate && ParallelThreadCount() > 1 &&
-                         int64_t(Photo->GetWidth()) * Photo->GetHeight() <= LargestPageDrawnAlongside;
-  std::unique_ptr<TqdCustomGraphicsEngine> SecondEngine;
-  auto SecondPhoto = std::make_unique<TJPEGImage>();
-  std::future<void> Second;
-  if (Alongside) {
-    SecondPhoto->Assign(Photo.get());
-    SecondEngine = MakeSetUpEngine(AJob, *SecondPhoto, SecondWritten);
-    Second = DrawInBackground(AJob, *SecondEngine, *SecondPhoto, Posters[1]);
-  }
-  try {
-    DrawPoster(AJob, *Engine, *Photo, Posters[0]);
-  } catch (...) {
-    // The first poster's failure is raised; a second poster written meanwhile is still told.
-    if (Second.valid()) {
-      try {
-        Second.get();
-        ReportWritten(AJob, *SecondEngine, SecondWritten);
-      } catch (...) {
-      }
-    }
-    throw;
-  }
-  ReportWritten(AJob, *Engine, Written);
-  if (Second.valid()) {
-    Second.get();
-    ReportWritten(AJob, *SecondEngine, SecondWritten);
-  } else {
-    DrawPoster(AJob, *Engine, *Photo, Posters[1]);
+  // One engine draws both in turn: a setup dialog's choices carry over to the second poster,
+  // which also reuses the memory of the first (fresh memory, handed out zeroed by the kernel,
+  // costs more than drawing the posters at once on two threads would save).
+  for (const TPoster& Poster : Posters) {
+    DrawPoster(AJob, *Engine, *Photo, Poster);
     ReportWritten(AJob, *Engine, Written);
   }
 }

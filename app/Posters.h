@@ -34,11 +34,9 @@ struct TPosterJob {
   bool Strict = false;
 };
 
-// Loads and decodes the photograph and writes both posters, overwriting earlier ones. A
-// photograph that is missing, not a JPEG or beyond the limits on images and files raises the
-// platform's file, image or resource error before any engine is made or any file written; a
-// poster file that cannot be written raises EFileCreateError. Without a setup dialog or a viewer
-// to open, the two posters are drawn at the same time: a failure on one leaves the other in place
-// (and told), and when both fail the first poster's error is raised. Otherwise they are drawn in
-// turn and a failure on the second leaves the first one in place.
+// Loads the photograph, decodes the part the posters show and writes both posters, overwriting
+// earlier ones. A photograph that is missing, not a JPEG or beyond the limits on images and
+// files raises the platform's file, image or resource error before any engine is made or any
+// file written; a poster file that cannot be written raises EFileCreateError, and a failure on
+// the second poster leaves the first one in place.
 void MakeProtestPosters(const TPosterJob& AJob);

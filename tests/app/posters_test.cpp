@@ -164,16 +164,10 @@ TEST(MakeProtestPosters, SmallerPhotographFillsItsPageAndTextIsCut) {
   EXPECT_GT(FindPixels(Poster, [](int X, int, QRgb P) { return X == 319 && IsRed(P); }).Count, 0);
 }
 
-// Both ways of making the posters: in turn by one engine (a viewer is opened after each), and at
-// once by two engines (nothing to open).
-class MakeProtestPostersEitherWay : public testing::TestWithParam<bool> {};
-
-TEST_P(MakeProtestPostersEitherWay, TextLinesInTheirColoursTurnedByFiveDegrees) {
+TEST(MakeProtestPosters, TextLinesInTheirColoursTurnedByFiveDegrees) {
   TPosterFolder Folder(640, 480);
   TOpenRecorder Open;
-  TPosterJob Job;
-  Job.OpenAfterCreate = GetParam();
-  MakeProtestPosters(Job);
+  MakeProtestPosters(TPosterJob());
   struct TRow {
     int Poster;
     bool (*IsInk)(QRgb);
@@ -202,25 +196,6 @@ TEST_P(MakeProtestPostersEitherWay, TextLinesInTheirColoursTurnedByFiveDegrees) 
   }
   // 28 points against 40.
   EXPECT_LT(H28, H40 * 0.8);
-}
-
-INSTANTIATE_TEST_SUITE_P(InTurnOrAtOnce, MakeProtestPostersEitherWay, testing::Bool());
-
-TEST(MakeProtestPosters, PostersMadeAtOnceFailAlone) {
-  for (const char* Blocked : {"Protest11.jpg", "Protest21.jpg"}) {
-    TPosterFolder Folder(640, 480);
-    // The blocked poster's name is taken by a folder, which no file can replace.
-    fs::create_directory(Folder.Path() / Blocked);
-    TPosterJob Job;
-    Job.OpenAfterCreate = false;
-    std::vector<std::u16string> Reported;
-    Job.OnFileWritten = [&](const std::u16string& Name) { Reported.push_back(Name); };
-    EXPECT_THROW(MakeProtestPosters(Job), EFileCreateError) << Blocked;
-    const int Other = std::string(Blocked) == "Protest11.jpg" ? 2 : 1;
-    EXPECT_EQ(Folder.Poster(Other).size(), QSize(640, 480)) << Blocked;
-    ASSERT_EQ(Reported.size(), 1u) << Blocked;
-    EXPECT_EQ(fs::path(Reported[0]).filename(), "Protest" + std::to_string(Other) + "1.jpg") << Blocked;
-  }
 }
 
 TEST(MakeProtestPosters, ProgressiveQualityEightyNamedAndOpenedOncePerPoster) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -193,4 +194,30 @@ TEST(TqdCustomGraphicsEngineText, RotationTurnsAboutTheTopLeftOfTheCell) {
       FindPixels(Turned, [&](int X, int Y, QRgb P) { return X < 40 && Dark(P); });
   EXPECT_NEAR(TurnedFirst.Left, FlatFirst.Left, 1);
   EXPECT_NEAR(TurnedFirst.Top, FlatFirst.Top, 2);
+}
+
+// Documents drawn on two threads at once draw their text as a thread alone does: each thread
+// keeps fonts of its own, whose glyph caches no other thread touches (shared, the turned glyphs
+// of one size, made at once on both threads, crashed the process).
+TEST(TqdCustomGraphicsEngineText, DocumentsOnTwoThreadsAtOnceDrawTheirTextAsAlone) {
+  auto Draw = [](int32_t Size) {
+    TCapturingEngine Engine(400, 300);
+    return Engine.Render([&] {
+      Engine.GetFont()->SetName(u"Comic Sans MS");
+      Engine.GetFont()->SetSize(Size);
+      Engine.SetTextRotation(5);
+      for (int Line = 0; Line < 6; ++Line)
+        Engine.TextOut(20, 40 + 40 * Line, u"Save the WHALES! Collect all 0123456789");
+    });
+  };
+  for (const int32_t Size : {14, 19, 23, 28}) {
+    SCOPED_TRACE(testing::Message() << Size << " points");
+    std::future<QImage> Other = std::async(std::launch::async, Draw, Size);
+    const QImage Here = Draw(Size);
+    const QImage There = Other.get();
+    const QImage Alone = Draw(Size);
+    EXPECT_GT(FindPixels(Alone, [](int, int, QRgb P) { return qGray(P) < 100; }).Count, 500);
+    EXPECT_EQ(Here, Alone);
+    EXPECT_EQ(There, Alone);
+  }
 }
