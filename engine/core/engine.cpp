@@ -4,14 +4,11 @@
 #include <qd/docsettings.h>
 #include <qd/qdConsts3.h>
 #include <qd/qdDocUtils.h>
-#include <qd/screen.h>
 #include <qd/states.h>
 #include <qd/sysutils.h>
 
 TqdCustomDocumentEngine::TqdCustomDocumentEngine(TComponent* AOwner)
     : TqdBaseComponent(AOwner), FInputXRes(CPixelsPerInch), FInputYRes(CPixelsPerInch) {
-  // Documents hold text: fontconfig reads its configuration while the caller prepares the first.
-  StartReadingFontConfiguration();
   FPreferences.reset(GetPreferencesClassName()());
   FFont = std::make_unique<TFont>();
   FDefaultFont = std::make_unique<TFont>();
