@@ -1,5 +1,7 @@
 #include "resamplecache.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -37,6 +39,28 @@ bool SamePixels(const QImage& A, const QImage& B) {
   return true;
 }
 
+// A copy of Image in pages of its own, outside the allocator's heap: kept for the rest of the
+// process, a copy in the heap would divide it, and the allocator would then give back and take
+// again, on every page, the memory above it that each page's work uses. Null when out of memory.
+QImage CopyOutsideTheHeap(const QImage& Image) {
+  struct TMapping {
+    void* Address;
+    size_t Bytes;
+  };
+  const size_t Bytes = static_cast<size_t>(Image.sizeInBytes());
+  if (Bytes == 0) return {};
+  void* Address = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Address == MAP_FAILED) return {};
+  std::memcpy(Address, Image.constBits(), Bytes);
+  const auto Unmap = [](void* Info) {
+    const auto* Mapping = static_cast<TMapping*>(Info);
+    munmap(Mapping->Address, Mapping->Bytes);
+    delete Mapping;
+  };
+  return QImage(static_cast<uchar*>(Address), Image.width(), Image.height(), Image.bytesPerLine(), Image.format(),
+                Unmap, new TMapping{Address, Bytes});
+}
+
 // The entries, the most recently used first; a request may have several, one for each source
 // it has been made from. Pages may be drawn on several threads.
 class TResampleCache {
@@ -62,9 +86,9 @@ class TResampleCache {
   void Store(const TRequest& Request, const QImage& Source, const TResampled& Result, bool Seen) {
     TEntry Entry{Request, {}, {}};
     if (Seen) {
-      Entry.Source = Source.copy();
-      Entry.Result = Result;
-      if (Entry.Source.isNull() || Entry.Bytes() > MostBytes) return;
+      Entry.Source = CopyOutsideTheHeap(Source);
+      Entry.Result = {Result.Area, CopyOutsideTheHeap(Result.Pixels)};
+      if (Entry.Source.isNull() || Entry.Result.Pixels.isNull() || Entry.Bytes() > MostBytes) return;
     }
     const std::lock_guard<std::mutex> Hold(FLock);
     FEntries.remove_if([&](const TEntry& E) { return E.Source.isNull() && E.Request == Request; });
