@@ -205,10 +205,11 @@ million instructions (its page is all photograph: the tests for blank paper find
 cost about 0.6 %), 1920x1280 384.5 to 300.1 million (its page is mostly paper beside the
 640x480 photograph). The last two write the same bytes as before them (pages 1 to 5 compared);
 one further page (callgrind, 40 pages less 10, over 30) fell from 78.7 to 69.7 million
-instructions. Time fell less than the instructions: on one thread, 200 pages less 10 (CPU time,
-the best of five runs alternating with the build before, load average 4) took 12.6 ms a page
-before and 12.1 ms after: the resampling was SIMD work that ran fast for its instructions, and
-the comparison of the kept pixels reads 2.2 MB a page (about 1 % of the time, `perf`).
+instructions. User time fell less, on one thread: 200 pages, median of five runs alternating
+with the build before, 2.18 s before and 2.06 s after (5.5 %); 1000 pages, 11.3 and 11.7 s
+before, 10.2 to 10.5 s after (9 %). The resampling was SIMD work that ran fast for its
+instructions, and the comparison of the kept pixels reads 2.2 MB a page (about 1 % of the time,
+`perf`). System time is another matter (below).
 
 Memory: qdreportjob's heap does not grow with the document (heaptrack, all 15 processors: peak
 heap 10.2 MiB for 10 pages, 10.9 MiB for 1000; the same 356 KiB left at exit, the toolkit's and
@@ -221,14 +222,16 @@ the program's choice (`MALLOC_ARENA_MAX`), not the engine's. On one thread the p
 The resampled pictures kept for reuse add at most 48 MiB (here 1.4 MiB: the photograph's pixels
 and its half-size rendition), in pages of their own outside the heap.
 
-On one thread about one run in four, of this build and of the one before it alike, has glibc give
-the top of its heap back at the end of every page and fault it in again on the next: some 1,650
-minor page faults and 5 ms of system time more a page (170 thousand faults for 100 pages against
-5.5 thousand). The heap's layout decides it, the same for every page of a run, not the same from
-run to run. Keeping freed memory in the heap (`mallopt` of `M_MMAP_THRESHOLD` and
+On one thread many runs, of this build and of the one before it alike, have glibc give the top of
+its heap back at the end of a page and fault it in again on the next, for some pages or for all:
+up to 1,700 minor page faults and 5 ms of system time more a page. For 100 pages a run has 5.5
+thousand faults or 170 thousand; for 1000 pages the runs measured had 96 to 925 thousand (the
+build before: 590 and 903 thousand), 1.4 to 3.4 s of system time against 1.5 s without them. The
+heap's layout decides it, and it is not the same from run to run; it is most of the spread of the
+timings above. Keeping freed memory in the heap (`mallopt` of `M_MMAP_THRESHOLD` and
 `M_TRIM_THRESHOLD`, as `qdposter` does, or `GLIBC_TUNABLES=glibc.malloc.mmap_threshold=...:
-glibc.malloc.trim_threshold=...`) made six runs of six the good kind (3.8 thousand faults); like
-the arena count it is the program's choice.
+glibc.malloc.trim_threshold=...`) gave 3.8 to 3.9 thousand faults in every run, for 100 and 1000
+pages, with the same peak; like the arena count it is the program's choice.
 
 The flush of each page file costs, on this machine's disk, a median of 0.86 ms of wall time a
 page (mean 1.8 ms, at most 12 ms; `strace -T` over 100 pages on one thread) and about 0.3 ms of
