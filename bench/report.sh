@@ -203,8 +203,8 @@ as before them (all 20 pages compared, and both posters of `qdposter` at 640x480
 386.3 to 304.9. The poster job (callgrind, whole process, every thread): 640x480 137.5 to 138.3
 million instructions (its page is all photograph: the tests for blank paper find none, and
 cost about 0.6 %), 1920x1280 384.5 to 300.1 million (its page is mostly paper beside the
-640x480 photograph). The last two write the same bytes as before them (pages 1 to 5 compared);
-one further page (callgrind, 40 pages less 10, over 30) fell from 78.7 to 69.7 million
+640x480 photograph). Resampling once and the straight rules write the same bytes as before them
+(20 pages compared); one further page (callgrind, 40 pages less 10, over 30) fell from 78.7 to 69.7 million
 instructions. User time fell less, on one thread: 200 pages, median of five runs alternating
 with the build before, 2.18 s before and 2.06 s after (5.5 %); 1000 pages, 11.3 and 11.7 s
 before, 10.2 to 10.5 s after (9 %). The resampling was SIMD work that ran fast for its
