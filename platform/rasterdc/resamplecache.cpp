@@ -39,9 +39,9 @@ bool SamePixels(const QImage& A, const QImage& B) {
   return true;
 }
 
-// A copy of Image in pages of its own, outside the allocator's heap: kept for the rest of the
-// process, a copy in the heap would divide it, and the allocator would then give back and take
-// again, on every page, the memory above it that each page's work uses. Null when out of memory.
+// A copy of Image in pages of its own, outside the allocator's heap: kept for long, a copy in the
+// heap can divide it, and the allocator then gives back and takes again, page after page, the
+// memory above it that each page's work uses. Null when out of memory.
 QImage CopyOutsideTheHeap(const QImage& Image) {
   struct TMapping {
     void* Address;
