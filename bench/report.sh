@@ -195,6 +195,8 @@ What each change bought, in instructions of the whole process for 20 pages on on
 | the same run again, with the changes merged since (the start of the next two) | 1636.2 | - |
 | a picture drawn again at the same size from the same pixels is resampled once: the result is kept with a copy of those pixels and handed out only for pixels equal to them byte for byte (the photograph of every page) | 1504.9 | 131.3 |
 | a solid one-pixel horizontal or vertical line covers its run of pixels without a coverage mask (the table's 192 rules a page) | 1471.9 | 33.0 |
+| the kept pictures in pages of their own, outside the heap (below) | 1472.4 | -0.5 |
+| the recorder looks among the stock objects only for an object marked as stock; an object's snapshot takes its room at once | 1461.0 | 11.4 |
 
 The first two were measured together; their split is the fall of the changed functions' own
 inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million). The last three write the same bytes
@@ -203,8 +205,8 @@ as before them (all 20 pages compared, and both posters of `qdposter` at 640x480
 386.3 to 304.9. The poster job (callgrind, whole process, every thread): 640x480 137.5 to 138.3
 million instructions (its page is all photograph: the tests for blank paper find none, and
 cost about 0.6 %), 1920x1280 384.5 to 300.1 million (its page is mostly paper beside the
-640x480 photograph). Resampling once and the straight rules write the same bytes as before them
-(20 pages compared); one further page (callgrind, 40 pages less 10, over 30) fell from 78.7 to 69.7 million
+640x480 photograph). The last four write the same bytes as the build before them (20 pages
+compared, on one thread and on all, and both posters of `qdposter`); one further page (callgrind, 40 pages less 10, over 30) fell from 78.7 to 69.7 million
 instructions. User time fell less, on one thread: 200 pages, median of five runs alternating
 with the build before, 2.18 s before and 2.06 s after (5.5 %); 1000 pages, 11.3 and 11.7 s
 before, 10.2 to 10.5 s after (9 %). The resampling was SIMD work that ran fast for its
