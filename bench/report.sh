@@ -192,6 +192,11 @@ What each change bought, in instructions of the whole process for 20 pages on on
 | blocks with no AC coefficient (blank paper) only lengthen the scan's end-of-band run; a refinement's three masks made in one pass; correction bits held as bits, not a byte each | 1771.5 | 128.5 |
 | sixteen pixels of the colour the last sixteen ended with take its samples without a conversion | 1684.3 | 87.2 |
 | the block maker marks the blocks with no AC coefficient once, for every scan, instead of each scan testing them; the colour test looks at one pixel before sixteen | 1633.7 | 50.6 |
+| the same run again, with the changes merged since (the start of the next two) | 1636.2 | - |
+| a picture drawn again at the same size from the same pixels is resampled once: the result is kept with a copy of those pixels and handed out only for pixels equal to them byte for byte (the photograph of every page) | 1504.9 | 131.3 |
+| a solid one-pixel horizontal or vertical line covers its run of pixels without a coverage mask (the table's 192 rules a page) | 1471.9 | 33.0 |
+| the kept pictures in pages of their own, outside the heap (below) | 1472.4 | -0.5 |
+| the recorder looks among the stock objects only for an object marked as stock; an object's snapshot takes its room at once | 1461.0 | 11.4 |
 
 The first two were measured together; their split is the fall of the changed functions' own
 inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million). The last three write the same bytes
@@ -200,7 +205,13 @@ as before them (all 20 pages compared, and both posters of `qdposter` at 640x480
 386.3 to 304.9. The poster job (callgrind, whole process, every thread): 640x480 137.5 to 138.3
 million instructions (its page is all photograph: the tests for blank paper find none, and
 cost about 0.6 %), 1920x1280 384.5 to 300.1 million (its page is mostly paper beside the
-640x480 photograph).
+640x480 photograph). The last four write the same bytes as the build before them (20 pages
+compared, on one thread and on all, and both posters of `qdposter`); one further page (callgrind, 40 pages less 10, over 30) fell from 78.7 to 69.7 million
+instructions. User time fell less, on one thread: 200 pages, median of five runs alternating
+with the build before, 2.18 s before and 2.06 s after (5.5 %); 1000 pages, 11.3 and 11.7 s
+before, 10.2 to 10.5 s after (9 %). The resampling was SIMD work that ran fast for its
+instructions, and the comparison of the kept pixels reads 2.2 MB a page (about 1 % of the time,
+`perf`). System time is another matter (below).
 
 Memory: qdreportjob's heap does not grow with the document (heaptrack, all 15 processors: peak
 heap 10.2 MiB for 10 pages, 10.9 MiB for 1000; the same 356 KiB left at exit, the toolkit's and
@@ -210,6 +221,19 @@ them take part as the pages go by (peak resident 34.9, 38.8, 45.7 and 47.9 MiB f
 and 3000 pages; with `MALLOC_ARENA_MAX=1`, 31.6, 32.5 and 33.1 MiB for 10, 100 and 1000). That is
 a bound of a few hundred KiB a thread, not a leak, and it is left as it is: the arena count is
 the program's choice (`MALLOC_ARENA_MAX`), not the engine's. On one thread the peak stays flat.
+The resampled pictures kept for reuse add at most 48 MiB (here 1.4 MiB: the photograph's pixels
+and its half-size rendition), in pages of their own outside the heap.
+
+On one thread many runs, of this build and of the one before it alike, have glibc give the top of
+its heap back at the end of a page and fault it in again on the next, for some pages or for all:
+up to 1,700 minor page faults and 5 ms of system time more a page. For 100 pages a run has 5.5
+thousand faults or 170 thousand; for 1000 pages the runs measured had 96 to 925 thousand (the
+build before: 590 and 903 thousand), 1.4 to 3.4 s of system time against 1.5 s without them. The
+heap's layout decides it, and it is not the same from run to run; it is most of the spread of the
+timings above. Keeping freed memory in the heap (`mallopt` of `M_MMAP_THRESHOLD` and
+`M_TRIM_THRESHOLD`, as `qdposter` does, or `GLIBC_TUNABLES=glibc.malloc.mmap_threshold=...:
+glibc.malloc.trim_threshold=...`) gave 3.8 to 3.9 thousand faults in every run, for 100 and 1000
+pages, with the same peak; like the arena count it is the program's choice.
 
 The flush of each page file costs, on this machine's disk, a median of 0.86 ms of wall time a
 page (mean 1.8 ms, at most 12 ms; `strace -T` over 100 pages on one thread) and about 0.3 ms of
@@ -218,8 +242,8 @@ system time; it is what keeps a page whole or absent after a crash, so it stays.
 Before these changes the same run of this benchmark gave, for 1000 pages, qd-1t 38.85 ms wall and
 30.42 ms CPU per page against the peer's 22.79 and 20.49 (1.70 and 1.48 ×), on a load average of 24-28.
 What is left: the progressive encode is two thirds of the instructions, most of it the scans' Huffman
-coding (libjpeg-turbo's own scan structure, each AC band coded in a pass of its own); the photograph is
-scaled anew for every page that shows it; and each page file is written to a hidden name, flushed to the
+coding (libjpeg-turbo's own scan structure, each AC band coded in a pass of its own); the text's glyphs,
+blended by Qt one by one; and each page file is written to a hidden name, flushed to the
 disk (`fdatasync`) and renamed over its name, which on this machine's disk costs several milliseconds of
 wall time per page that the CPU does not see.
 EOF

@@ -42,6 +42,7 @@ std::vector<Byte> RegionData(const QRegion& Region) {
 
 std::vector<Byte> SnapshotOf(HGDIOBJ Object) {
   std::vector<Byte> S;
+  S.reserve(128);  // room for any object's values (a font's record, a styled pen's) at once
   if (TGdiPen* P = AsPen(Object)) {
     AppendBytes(S, P->Extended);
     AppendBytes(S, P->Log.elpPenStyle);

@@ -93,8 +93,10 @@ struct TRecordingDC::TImpl {
   // The file's reference to Object, writing its creation record first when no slot holds it
   // with its current values.
   DWORD RefFor(HGDIOBJ Object) {
-    for (int S = 0; S < StockObjectCount; ++S)
-      if (GetStockObject(S) == Object) return StockFlag | static_cast<DWORD>(S);
+    // Only objects marked as stock can be one of the stock objects.
+    if (Object != nullptr && Object->Stock)
+      for (int S = 0; S < StockObjectCount; ++S)
+        if (GetStockObject(S) == Object) return StockFlag | static_cast<DWORD>(S);
     std::vector<Byte> Snapshot = SnapshotOf(Object);
     const auto It = IndexOf.find(Object);
     if (It != IndexOf.end() && Slots[It->second].Snapshot == Snapshot) return It->second;

@@ -11,7 +11,7 @@
 #include <qd/dib.h>
 #include <qd/qtconvert.h>
 #include "rasterdc_p.h"
-#include "resample.h"
+#include "resamplecache.h"
 
 namespace {
 
@@ -113,9 +113,9 @@ TResampled ResampleForDestination(const QImage& Source, const QRectF& SourceRect
   if (X.First >= X.End || Y.First >= Y.End) return {};
   // Other formats are read as opaque colours, as every other transfer reads them.
   const QImage Direct = IsDirectFormat(Source.format()) ? Source : Source.convertToFormat(QImage::Format_RGB32);
-  return Resample(Direct, AxisOf(SourceRect.left(), SourceRect.width(), ToUnit.m11(), ToUnit.dx(), Direct.width()),
-                  AxisOf(SourceRect.top(), SourceRect.height(), ToUnit.m22(), ToUnit.dy(), Direct.height()),
-                  QRect(QPoint(X.First, Y.First), QPoint(X.End - 1, Y.End - 1)));
+  return ResampleReusing(Direct, AxisOf(SourceRect.left(), SourceRect.width(), ToUnit.m11(), ToUnit.dx(), Direct.width()),
+                         AxisOf(SourceRect.top(), SourceRect.height(), ToUnit.m22(), ToUnit.dy(), Direct.height()),
+                         QRect(QPoint(X.First, Y.First), QPoint(X.End - 1, Y.End - 1)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <qd/qtconvert.h>
 #include "rasterdc_p.h"
@@ -226,6 +227,20 @@ void CoverCosmetic(const QPainterPath& Device, const std::vector<double>& Dashes
   const QList<QPolygonF> Figures = Device.toSubpathPolygons();
   QRect Bounds;
   for (const QPolygonF& F : Figures) Bounds |= PixelsWithin(F.boundingRect(), Limit, 2);
+  if (Dashes.empty() && Off == nullptr && Figures.size() == 1 && Figures[0].size() == 2) {
+    // One solid horizontal or vertical segment (a table's rules, a frame's sides) covers a run
+    // of pixels, from its first up to its last: the whole of On's bounds, with no mask.
+    const int X0 = RoundToPixel(Figures[0][0].x()), Y0 = RoundToPixel(Figures[0][0].y());
+    const int X1 = RoundToPixel(Figures[0][1].x()), Y1 = RoundToPixel(Figures[0][1].y());
+    if (X0 == X1 || Y0 == Y1) {
+      const auto Run = [](int From, int To) { return From < To ? std::pair{From, To - 1} : std::pair{To + 1, From}; };
+      const auto [Left, Right] = X0 == X1 ? std::pair{X0, X0} : Run(X0, X1);
+      const auto [Top, Bottom] = Y0 == Y1 ? std::pair{Y0, Y0} : Run(Y0, Y1);
+      On = TCoverage{};
+      if (X0 != X1 || Y0 != Y1) On.Bounds = QRect(QPoint(Left, Top), QPoint(Right, Bottom)) & Bounds;
+      return;
+    }
+  }
   On = EmptyMask(Bounds);
   if (Off != nullptr) *Off = EmptyMask(Bounds);
   if (Bounds.isEmpty()) return;

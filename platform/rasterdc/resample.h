@@ -16,6 +16,8 @@ struct TResampleAxis {
   double Offset = 0;
   int First = 0;
   int End = 0;
+
+  bool operator==(const TResampleAxis&) const = default;
 };
 
 struct TResampled {

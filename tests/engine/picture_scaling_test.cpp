@@ -1,13 +1,16 @@
 // Pictures drawn at another size than their own: colour photographs and bitmaps are resampled
 // smoothly on every way the engine puts a picture on a page (image items, table cells, JPEG
 // items, the background of a scaled page), checked against Pillow's resampling of the same
-// pixels; one-bit bitmaps and the stretch mode a metafile asks for keep their pixels.
+// pixels, and page after page as a picture changes between them; one-bit bitmaps and the
+// stretch mode a metafile asks for keep their pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <qd/qdJPEGEng.h>
@@ -205,6 +208,78 @@ TEST(PictureScaling, TableCellsJpegItemsAndScaledPagesResampleSmoothly) {
     const auto D = MeanDifference(Page, 0, 0, qdtest::PillowJpegPage(Half, 160, 120, 0, 0, 100));
     EXPECT_LE(D.Largest(), MostDifference) << "background of a scaled page: " << D;
   }
+}
+
+TEST(PictureScaling, EachPageShowsThePictureAsItWasWhenDrawnThere) {
+  // The same bitmap and the same JPEG image object on four pages, the bitmap at two sizes on
+  // each: pages one and two show them unchanged; before page three the bitmap's pixels are
+  // overwritten in place and the JPEG image loads another file of its size; before page four
+  // a quarter of the bitmap is painted blue through its canvas.
+  SKIP_WITHOUT_PILLOW();
+  TTempDir Dir;
+  const QImage First = qdtest::DetailedPhoto(160, 120);
+  const QImage Second = First.mirrored(true, true);
+  QImage Third = Second;
+  for (int Y = 0; Y < 60; ++Y)
+    for (int X = 0; X < 80; ++X) Third.setPixel(X, Y, qRgb(0, 0, 255));
+  qdtest::WriteJPEG(First, Dir.Path() / "first.jpg");
+  qdtest::WriteJPEG(Second, Dir.Path() / "second.jpg");
+
+  TBitmap Bitmap;
+  Bitmap.SetPixelFormat(pf24bit);
+  Bitmap.SetSize(160, 120);
+  Bitmap.Image() = First;
+  TJPEGImage Jpeg;
+  Jpeg.LoadFromFile((Dir.Path() / "first.jpg").u16string());
+
+  // Where each picture goes inside the margins, and its size there.
+  const QRect Half(ItemX, ItemY, 80, 60), Quarter(ItemX + 90, ItemY, 40, 30), JpegHalf(ItemX, ItemY + 70, 80, 60);
+  TPictureEngine Engine;
+  SetUpPage(Engine, QSize(140, 140));
+  Engine.GetImageSettings()->SetStretch(true);
+  const auto DrawAt = [&](const QRect& Place, TGraphic* Graphic) {
+    Engine.DrawImage(qdRect(Place.left(), Place.top(), Place.left() + Place.width(), Place.top() + Place.height()),
+                     Graphic);
+  };
+  const auto DrawPage = [&] {
+    DrawAt(Half, &Bitmap);
+    DrawAt(Quarter, &Bitmap);
+    DrawAt(JpegHalf, &Jpeg);
+  };
+  Engine.Render([&] {
+    DrawPage();
+    Engine.NewPage();
+    DrawPage();
+    Engine.NewPage();
+    QImage& Pixels = Bitmap.Image();
+    for (int Y = 0; Y < 120; ++Y) std::memcpy(Pixels.scanLine(Y), Second.constScanLine(Y), 160 * sizeof(QRgb));
+    Jpeg.LoadFromFile((Dir.Path() / "second.jpg").u16string());
+    DrawPage();
+    Engine.NewPage();
+    Bitmap.GetCanvas()->GetBrush()->SetColor(clBlue);
+    Bitmap.GetCanvas()->FillRect(Rect(0, 0, 80, 60));
+    DrawPage();
+  });
+  ASSERT_EQ(Engine.Pages.size(), 4u);
+
+  const QImage FirstDecoded = qdtest::DecodeFile(Dir.Path() / "first.jpg");
+  const QImage SecondDecoded = qdtest::DecodeFile(Dir.Path() / "second.jpg");
+  const QImage* const BitmapOf[] = {&First, &First, &Second, &Third};
+  const QImage* const JpegOf[] = {&FirstDecoded, &FirstDecoded, &SecondDecoded, &SecondDecoded};
+  for (int Page = 0; Page < 4; ++Page) {
+    const QImage& Shown = Engine.Pages[Page];
+    for (const auto& [Place, Pixels] : {std::pair{Half, BitmapOf[Page]}, std::pair{Quarter, BitmapOf[Page]},
+                                        std::pair{JpegHalf, JpegOf[Page]}}) {
+      const QImage Reference = PillowResize(*Pixels, Place.width(), Place.height(), "BOX");
+      ASSERT_FALSE(Reference.isNull());
+      const auto D = MeanDifference(Shown, LeftMargin + Place.left(), TopMargin + Place.top(), Reference);
+      EXPECT_LE(D.Largest(), MostDifference) << "page " << Page + 1 << ", picture at " << Place.left() << ","
+                                             << Place.top() << ": " << D;
+    }
+  }
+  // The blue quarter of page four is blue through and through at both sizes.
+  EXPECT_EQ(Engine.Pages[3].pixel(LeftMargin + Half.left() + 20, TopMargin + Half.top() + 15), qRgb(0, 0, 255));
+  EXPECT_EQ(Engine.Pages[3].pixel(LeftMargin + Quarter.left() + 10, TopMargin + Quarter.top() + 7), qRgb(0, 0, 255));
 }
 
 TEST(PictureScaling, OneBitBitmapsAndAMetafilesOwnStretchModeKeepTheirPixels) {

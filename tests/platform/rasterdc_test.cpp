@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "raster_test_support.h"
 
 namespace {
@@ -115,6 +117,54 @@ TEST(RasterDC, LineToLeavesOutItsLastPixelAndMovesTheCurrentPosition) {
   POINT P;
   GetCurrentPositionEx(S.Handle(), &P);
   EXPECT_EQ(P, Point(10, 9));
+}
+
+TEST(RasterDC, StraightLinesCoverTheRunFromTheirFirstPixelToBeforeTheirLast) {
+  // A solid one-pixel line along a row or a column, in either direction, clipped, moved or
+  // scaled by the mapping, or drawn with a raster operation: the black pixels it leaves on white.
+  struct TCase {
+    const char* Name;
+    POINT From, To;
+    RECT Black;  // right and bottom outside; empty when nothing is drawn
+    RECT Clip = {0, 0, 40, 40};
+    POINT ViewportOrigin = {0, 0};
+    int Scale = 1;
+    int Rop2 = R2_COPYPEN;
+  };
+  const TCase Cases[] = {
+      {"rightwards", {2, 5}, {10, 5}, {2, 5, 10, 6}},
+      {"leftwards", {10, 5}, {2, 5}, {3, 5, 11, 6}},
+      {"downwards", {7, 3}, {7, 12}, {7, 3, 8, 12}},
+      {"upwards", {10, 9}, {10, 4}, {10, 5, 11, 10}},
+      {"clipped", {2, 5}, {30, 5}, {5, 5, 8, 6}, {5, 0, 8, 40}},
+      {"clipped away", {2, 5}, {30, 5}, {0, 0, 0, 0}, {0, 10, 40, 40}},
+      {"moved by the viewport", {2, 5}, {10, 5}, {5, 6, 13, 7}, {0, 0, 40, 40}, {3, 1}},
+      {"scaled twice", {1, 2}, {5, 2}, {2, 4, 10, 5}, {0, 0, 40, 40}, {0, 0}, 2},
+      {"inverting", {2, 5}, {10, 5}, {2, 5, 10, 6}, {0, 0, 40, 40}, {0, 0}, 1, R2_NOT},
+      {"one point", {4, 5}, {4, 5}, {0, 0, 0, 0}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestSurface S;
+    IntersectClipRect(S.Handle(), C.Clip.Left, C.Clip.Top, C.Clip.Right, C.Clip.Bottom);
+    SetViewportOrgEx(S.Handle(), C.ViewportOrigin.X, C.ViewportOrigin.Y, nullptr);
+    if (C.Scale != 1) {
+      SetMapMode(S.Handle(), MM_ANISOTROPIC);
+      SetWindowExtEx(S.Handle(), 1, 1, nullptr);
+      SetViewportExtEx(S.Handle(), C.Scale, C.Scale, nullptr);
+    }
+    SetROP2(S.Handle(), C.Rop2);
+    MoveToEx(S.Handle(), C.From.X, C.From.Y, nullptr);
+    LineTo(S.Handle(), C.To.X, C.To.Y);
+    const RECT Painted = S.Painted();
+    if (C.Black.Right <= C.Black.Left) {
+      EXPECT_TRUE(Painted.Right <= Painted.Left) << "painted up to " << Painted.Right << "," << Painted.Bottom;
+      continue;
+    }
+    EXPECT_EQ(Painted, C.Black);
+    for (int Y = C.Black.Top; Y < C.Black.Bottom; ++Y)
+      EXPECT_EQ(S.Row(Y, Black, C.Black.Left, C.Black.Right), std::string(C.Black.Right - C.Black.Left, '#'));
+  }
 }
 
 TEST(RasterDC, PolygonFillModesOnASelfOverlappingStar) {
