@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 
+#include <qd/heap.h>
 #include <qd/qdJPEGEng.h>
 #include "reportcontent.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PHOTO.jpg PAGES FOLDER\n", argv[0]);
     return 2;
   }
+  // As the guide advises a program that makes many pages.
+  KeepFreedMemoryForReuse();
   const int Pages = std::atoi(argv[2]);
   const std::filesystem::path Folder = argv[3];
   try {

@@ -1,15 +1,14 @@
 // qdposter: the poster job without a window. Reads a photograph (protest.jpg in the current
 // folder unless told otherwise), writes Protest11.jpg and Protest21.jpg and prints each file it
 // wrote; on failure prints the error and exits with status 1 (2 for a usage error).
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
 #include <vector>
 
+#include <qd/heap.h>
 #include <qd/qdVersion.h>
 #include <qd/resourcelimits.h>
 #include <qd/sysutils.h>
@@ -94,18 +93,10 @@ int Fail(const std::string& Message) {
   return 1;
 }
 
-// Keeps the large blocks of the job (page bitmaps, the encoder's coefficient buffers, the
-// compressed pages) in the heap when freed, so that the second poster reuses the memory of the
-// first instead of mapping fresh pages and faulting them in again.
-void KeepFreedMemoryForReuse() {
-  constexpr int Limit = 512 * 1024 * 1024;
-  mallopt(M_MMAP_THRESHOLD, Limit);
-  mallopt(M_TRIM_THRESHOLD, Limit);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The second poster reuses the memory of the first.
   KeepFreedMemoryForReuse();
   QuietToolkitMessages("qdposter");
   const TPosterCommand Command = ReadPosterCommand(std::vector<std::string>(argv + 1, argv + argc));

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <qd/emf_reader.h>
+#include <qd/heap.h>
 #include <qd/parallel.h>
 #include <qd/qdJPEGEng.h>
 #include <qd/qdPDFEng.h>
@@ -457,6 +458,9 @@ std::string CopyToStandardOutput(const std::string& File) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // File after file, page after page: each reuses the memory of the one before (worker
+  // processes inherit the policy).
+  KeepFreedMemoryForReuse();
   QuietToolkitMessages("qdrender");
   const TRenderCommand Command = ReadRenderCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (const int Status = AnswerCommandLine("qdrender", Command.Error, Command.Action, Usage());
