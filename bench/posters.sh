@@ -396,7 +396,21 @@ render_section=$(sed -n '/^<!-- render: begin/,/^<!-- render: end -->/p' docs/pe
   echo "- Fonts are kept per thread: the Qt font engine of a font caches glyphs without a lock, so"
   echo "  that two documents drawn at once must not share one."
   echo
-  echo "What the changes bought, measured 2026-12-21 with the build before them, the same run,"
+  echo "What the latest changes bought (the photograph decoded only where the posters show it,"
+  echo "fontconfig from the start of the job, no copy of a bitmap in the recorder, 24-bit rows"
+  echo "four pixels at a time, the allocator's thresholds glibc accepts), measured 2026-12-21"
+  echo "11:39 UTC against the build before them, the runs of the three programs interleaved, 30"
+  echo "of each, medians, load average 2.2 (\`ms wall / ms CPU\`; the pages written are the same):"
+  echo
+  echo "| | before | after | Qt peer |"
+  echo "|---|---:|---:|---:|"
+  echo "| 640x480 | 47.2 / 50.6 | 45.7 / 48.5 | 49.4 / 46.1 |"
+  echo "| 1920x1280 | 104.5 / 117.2 | 94.6 / 106.1 | 158.1 / 143.3 |"
+  echo "| 2560x1440 | 99.2 / 140.4 | 85.0 / 120.7 | 192.0 / 186.8 |"
+  echo "| minor page faults, 640x480 / 1920x1280 / 2560x1440 | 3009 / 9218 / 12982 | 2608 / 7325 / 9741 | |"
+  echo "| million instructions, 640x480, every thread | 138.6 | 130.6 | 153.3 |"
+  echo
+  echo "Earlier changes, measured 2026-12-21 with the build before them, the same run,"
   echo "load average 19–26 on 15 processors (\`perf stat\`, 2 × 20 runs at 640x480, 2 × 10 at"
   echo "1920x1280; cycles, since times are unreliable at that load; the pages written are the"
   echo "same bytes):"
