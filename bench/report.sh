@@ -224,16 +224,16 @@ the program's choice (`MALLOC_ARENA_MAX`), not the engine's. On one thread the p
 The resampled pictures kept for reuse add at most 48 MiB (here 1.4 MiB: the photograph's pixels
 and its half-size rendition), in pages of their own outside the heap.
 
-On one thread many runs, of this build and of the one before it alike, have glibc give the top of
-its heap back at the end of a page and fault it in again on the next, for some pages or for all:
-up to 1,700 minor page faults and 5 ms of system time more a page. For 100 pages a run has 5.5
-thousand faults or 170 thousand; for 1000 pages the runs measured had 96 to 925 thousand (the
-build before: 590 and 903 thousand), 1.4 to 3.4 s of system time against 1.5 s without them. The
-heap's layout decides it, and it is not the same from run to run; it is most of the spread of the
-timings above. Keeping freed memory in the heap (`mallopt` of `M_MMAP_THRESHOLD` and
-`M_TRIM_THRESHOLD`, as `qdposter` does, or `GLIBC_TUNABLES=glibc.malloc.mmap_threshold=...:
-glibc.malloc.trim_threshold=...`) gave 3.8 to 3.9 thousand faults in every run, for 100 and 1000
-pages, with the same peak; like the arena count it is the program's choice.
+Left to glibc's own thresholds, many runs on one thread have glibc give the top of its heap
+back at the end of a page and fault it in again on the next, for some pages or for all: up to
+1,700 minor page faults and 5 ms of system time more a page. For 100 pages a run had 5.5
+thousand faults or 170 thousand; for 1000 pages 96 to 925 thousand, 1.4 to 3.6 s of system time
+against about 1 s without them. The heap's layout decides it, and it is not the same from run
+to run. qdreportjob therefore calls `KeepFreedMemoryForReuse()` (`<qd/heap.h>`) first, as the
+guide advises a program that makes many pages and as `qdposter` and `qdrender` do: blocks up to
+32 MiB come from the heap and freed memory stays in it, which gives 3.9 thousand faults in every
+run, for 10 and for 1000 pages, with the same peak. It sets the whole process's allocator, so,
+like the arena count, it is the program's choice and the engine never makes it.
 
 The flush of each page file costs, on this machine's disk, a median of 0.86 ms of wall time a
 page (mean 1.8 ms, at most 12 ms; `strace -T` over 100 pages on one thread) and about 0.3 ms of
