@@ -4,10 +4,12 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 
@@ -26,14 +28,12 @@ int ReadPixelsPerInch() {
 
 TScreen GScreen;
 
-// Reads fontconfig's configuration and its cache of installed fonts, the larger part of what
-// filling Qt's font list costs, on a thread of its own. It needs no Qt application, so it can
-// begin before one exists. Qt must not read the configuration while this thread does (it
-// would read it a second time), so whoever fills the font list waits for it first.
-class TFontConfigurationReader {
+// One piece of work on a thread of its own, waited for at the latest when the object goes (at
+// exit, for the static ones below).
+class TBackgroundWork {
  public:
-  TFontConfigurationReader() : FThread([] { FcInit(); }) {}
-  ~TFontConfigurationReader() { Wait(); }
+  explicit TBackgroundWork(std::function<void()> Work) : FThread(std::move(Work)) {}
+  ~TBackgroundWork() { Wait(); }
 
   void Wait() {
     std::lock_guard<std::mutex> Guard(FLock);
@@ -45,21 +45,11 @@ class TFontConfigurationReader {
   std::thread FThread;
 };
 
-// The reader, once started; lives until the process ends.
-TFontConfigurationReader* GConfigurationReader = nullptr;
-
-// Fills Qt's font database (fontconfig reads its configuration and its list of installed
-// fonts) on a thread of its own. Qt serialises the users of its font database, so that text
-// measured meanwhile waits for the list instead of reading it a second time.
-class TFontListReader {
- public:
-  TFontListReader() : FThread([] { QFontDatabase::families(); }) {}
-  // At exit: the reading ends before Qt's font database goes away.
-  ~TFontListReader() { FThread.join(); }
-
- private:
-  std::thread FThread;
-};
+// fontconfig reading its configuration and its cache of installed fonts, the larger part of
+// what filling Qt's font list costs; it needs no Qt application, so it can begin before one
+// exists. Qt must not read the configuration meanwhile (it would read it a second time), so
+// whoever fills the font list waits for it first. Set once started; lives until the process ends.
+TBackgroundWork* GConfigurationReader = nullptr;
 
 }  // namespace
 
@@ -94,8 +84,8 @@ void StartReadingFontConfiguration() {
     // Before the first thread of the process: under an address-space limit threads share heaps.
     FitThreadsToAddressSpace();
     try {
-      static TFontConfigurationReader Reader;
-      GConfigurationReader = &Reader;
+      static TBackgroundWork Configuration([] { FcInit(); });
+      GConfigurationReader = &Configuration;
     } catch (const std::system_error&) {
       return false;  // no thread to spare: Qt reads the configuration with the font list
     }
@@ -116,7 +106,10 @@ void PrepareFontsInBackground() {
     // after the reader below, which waits for its thread.
     QFontDatabase::applicationFontFamilies(-1);
     try {
-      static TFontListReader Reader;
+      // Fills Qt's font database on a thread of its own. Qt serialises the users of its font
+      // database, so that text measured meanwhile waits for the list instead of reading it a
+      // second time; at exit the reading ends before the database goes away.
+      static TBackgroundWork FontList([] { QFontDatabase::families(); });
     } catch (const std::system_error&) {
       return false;  // no thread to spare: the first text reads the list itself
     }
