@@ -8,6 +8,7 @@
 #include <qd/jpeg.h>
 #include <qd/qdJPEGEng.h>
 #include <qd/qdPDFEng.h>
+#include <qd/heap.h>
 #include <qd/qdPNGEng.h>
 #include <qd/screen.h>
 
@@ -64,9 +65,10 @@ std::unique_ptr<TqdCustomGraphicsEngine> MakeSetUpEngine(const TPosterJob& AJob,
 }
 
 // One poster: the photograph drawn into (0, 0, 640, 480) and the three lines over it. Ending a
-// document resets the rotation; font name, pen and brush stay for the next poster.
+// document resets the rotation; font name, pen and brush stay for the next poster. The memory
+// warmed up for the page is handed over before the page is made.
 void DrawPoster(const TPosterJob& AJob, TqdCustomGraphicsEngine& AEngine, TJPEGImage& APhoto,
-                const TPoster& APoster) {
+                const TPoster& APoster, THeapWarmUp& AWarmUp) {
   // The engine's own extension is dropped from the name it is given: Protest11.jpg (.png).
   AEngine.SetFileName(AJob.OutputFolder + APoster.FileName + u"." + AEngine.GetFileExtension());
   AEngine.SetTextRotation(5);
@@ -75,6 +77,7 @@ void DrawPoster(const TPosterJob& AJob, TqdCustomGraphicsEngine& AEngine, TJPEGI
   AEngine.BeginDoc();
   AEngine.DrawImage(qdRect(0, 0, 640, 480), &APhoto);
   for (const TPosterText& Line : APoster.Lines) AEngine.TextOut(Line.X, Line.Y, Line.Text);
+  AWarmUp.Finish();
   AEngine.EndDoc();
 }
 
@@ -93,6 +96,10 @@ void MakeProtestPosters(const TPosterJob& AJob) {
   StartReadingFontConfiguration();
   auto Photo = std::make_unique<TJPEGImage>();
   Photo->LoadFromFile(AJob.Photo);
+  // Meanwhile the memory of the first page is faulted in: its bitmap and the encoder's
+  // coefficients, about 8 bytes a pixel (a PDF page has no bitmap), which taken fresh would cost
+  // more than the drawing.
+  THeapWarmUp WarmUp(AJob.PDF ? 0 : size_t(Photo->GetWidth()) * size_t(Photo->GetHeight()) * 8);
   // Decoded before anything is made, so that damage is known first: the part the posters show
   // (the photograph at its own size in their 640 x 480 area), which is all that drawing them
   // decodes; the posters draw these pixels (a copy of the image shares them).
@@ -113,7 +120,7 @@ void MakeProtestPosters(const TPosterJob& AJob) {
   // which also reuses the memory of the first (fresh memory, handed out zeroed by the kernel,
   // costs more than drawing the posters at once on two threads would save).
   for (const TPoster& Poster : Posters) {
-    DrawPoster(AJob, *Engine, *Photo, Poster);
+    DrawPoster(AJob, *Engine, *Photo, Poster, WarmUp);
     ReportWritten(AJob, *Engine, Written);
   }
 }
