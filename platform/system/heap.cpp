@@ -30,9 +30,11 @@ void KeepFreedMemoryForReuse() {
 }
 
 THeapWarmUp::THeapWarmUp(size_t Bytes) {
-  // Below the mapping threshold: larger blocks are mapped apart and unmapped when freed.
-  constexpr size_t MaxBytes = 31 * 1024 * 1024;
-  if (!GFreedMemoryKept || Bytes == 0 || WantedThreadCount() < 3 || AddressSpaceLimited()) return;
+  // Below a few MiB the blocks taken meanwhile and afterwards interleave with the warm one and
+  // the thread saves nothing; the most is below the mapping threshold, since larger blocks are
+  // mapped apart and unmapped when freed.
+  constexpr size_t MinBytes = 8 * 1024 * 1024, MaxBytes = 31 * 1024 * 1024;
+  if (!GFreedMemoryKept || Bytes < MinBytes || WantedThreadCount() < 3 || AddressSpaceLimited()) return;
   Bytes = std::min(Bytes, MaxBytes);
   FBlock = static_cast<char*>(std::malloc(Bytes));
   if (FBlock == nullptr) return;

@@ -71,7 +71,7 @@ TEST(HeapWarmUp, StopsWhereverItHasGotTo) {
     Stopped.Finish();
   }
   { THeapWarmUp LeftToItself(31 * 1024 * 1024); }
-  { THeapWarmUp Nothing(0); }
+  { THeapWarmUp TooSmall(1024); }
   THeapWarmUp TooLarge(~size_t{0});  // held to what the heap keeps
   char* Block = nullptr;
   FaultsToFill(1024, Block);

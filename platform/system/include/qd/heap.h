@@ -17,7 +17,8 @@ void KeepFreedMemoryForReuse();
 // a photograph, waits for the fonts), and hands it to the heap at Finish, so that the large
 // blocks the caller takes next (a page's bitmap, the encoder's coefficients) find their pages
 // there instead of the kernel zeroing them on the caller's thread. The thread stops where it has
-// got to when Finish is called: pages it has not reached cost nothing. It does nothing unless
+// got to when Finish is called: pages it has not reached cost nothing. It does nothing for less
+// than 8 MiB (small blocks taken meanwhile mingle with it and it saves nothing), unless
 // KeepFreedMemoryForReuse was called (the heap would give the block straight back), with fewer
 // than three threads wanted (it would take a core from the work it is to speed up), or under a
 // limit on the address space (where every block and thread stack counts).
