@@ -601,8 +601,9 @@ struct TScanJob {
     Cost = Blocks * (Scan.Se - Scan.Ss + 1);
   }
 
-  // Cuts an AC scan into about Count pieces, each starting at a block that starts afresh. DC
-  // scans carry predictions from block to block and are cheap: they stay whole.
+  // Cuts an AC scan into about Count pieces, each starting at a block that starts afresh (never
+  // one whose AC coefficients are all zero, which is passed without reading it). DC scans carry
+  // predictions from block to block and are cheap: they stay whole.
   void Cut(int64_t Count) {
     const int64_t Units = Layout.Units();
     int64_t Start = 0;
@@ -610,7 +611,7 @@ struct TScanJob {
       for (int64_t I = 1; I < Count; ++I) {
         const int64_t Next = Units * (I + 1) / Count;
         int64_t Unit = std::max(Units * I / Count, Start + 1);
-        while (Unit < Next && !StartsAfresh(Layout.Scan, Layout.BlockOf(Unit))) ++Unit;
+        while (Unit < Next && (Layout.AcZeroOf(Unit) || !StartsAfresh(Layout.Scan, Layout.BlockOf(Unit)))) ++Unit;
         if (Unit >= Next) continue;
         Pieces.push_back(TPiece{Start, Unit, {}, {}});
         Start = Unit;
