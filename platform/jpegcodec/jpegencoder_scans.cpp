@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <span>
 
@@ -110,6 +112,27 @@ TCodes CodesOf(const THuffmanTable& Table) {
 // The two passes over a scan: counting its symbols, then writing them
 // ---------------------------------------------------------------------------------------------
 
+// Words appended without a check each: room is made beforehand for as many as may come, and
+// what it gains is not cleared.
+class TWords {
+ public:
+  void MakeRoom(size_t More) {
+    if (Capacity - Count >= More) return;
+    Capacity = std::max(2 * Capacity, Count + More);
+    auto Larger = std::make_unique_for_overwrite<uint32_t[]>(Capacity);
+    std::copy_n(Data.get(), Count, Larger.get());
+    Data = std::move(Larger);
+  }
+  void Append(uint32_t Word) { Data[Count++] = Word; }
+  size_t Size() const { return Count; }
+  uint32_t& Last() { return Data[Count - 1]; }
+  std::span<const uint32_t> All() const { return {Data.get(), Count}; }
+
+ private:
+  std::unique_ptr<uint32_t[]> Data;
+  size_t Count = 0, Capacity = 0;
+};
+
 // What coding a piece of a scan produced: how often each table's symbols occur, and the
 // symbols and bits themselves in order, as tokens of 32 bits. A symbol token holds the symbol,
 // its table and up to 16 bits that follow its code; a raw token (top bit set) holds up to 24
@@ -118,27 +141,33 @@ TCodes CodesOf(const THuffmanTable& Table) {
 struct TRecorder {
   static constexpr uint32_t RawFlag = uint32_t(1) << 31;
   static constexpr int MaxRawBits = 24;
+  // More tokens than coding one block (with the end-of-band run it writes first and last) makes.
+  static constexpr size_t TokensABlock = 512;
 
   std::array<TFrequencies, 4> Freq{};
-  std::vector<uint32_t> Tokens;
+  TWords Tokens;
+
+  // Makes room for the tokens of one block.
+  void MakeRoom() { Tokens.MakeRoom(TokensABlock); }
 
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     ++Freq[size_t(Table)][size_t(Value)];
-    Tokens.push_back(uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 10 |
-                     (Extra & ((uint32_t(1) << Count) - 1)) << 15);
+    Tokens.Append(uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 10 |
+                  (Extra & ((uint32_t(1) << Count) - 1)) << 15);
   }
   // Count is at most MaxRawBits.
   void Bits(uint32_t Value, int Count) {
     Value &= (uint32_t(1) << Count) - 1;
-    if (!Tokens.empty() && (Tokens.back() & RawFlag) != 0) {
-      const int Held = int(Tokens.back() & 31);
+    if (Tokens.Size() > 0 && (Tokens.Last() & RawFlag) != 0) {
+      uint32_t& Last = Tokens.Last();
+      const int Held = int(Last & 31);
       if (Held + Count <= MaxRawBits) {
-        const uint32_t Bits = ((Tokens.back() >> 5) & ((uint32_t(1) << MaxRawBits) - 1)) << Count | Value;
-        Tokens.back() = RawFlag | Bits << 5 | uint32_t(Held + Count);
+        const uint32_t Bits = ((Last >> 5) & ((uint32_t(1) << MaxRawBits) - 1)) << Count | Value;
+        Last = RawFlag | Bits << 5 | uint32_t(Held + Count);
         return;
       }
     }
-    Tokens.push_back(RawFlag | Value << 5 | uint32_t(Count));
+    Tokens.Append(RawFlag | Value << 5 | uint32_t(Count));
   }
 };
 
@@ -147,6 +176,7 @@ struct TRecorder {
 struct TCounter {
   std::array<TFrequencies, 4>& Freq;
 
+  void MakeRoom() {}
   void SymbolAndBits(int Table, int Value, uint32_t, int) { ++Freq[size_t(Table)][size_t(Value)]; }
   void Bits(uint32_t, int) {}
 };
@@ -154,9 +184,11 @@ struct TCounter {
 // Bits as they are coded, most significant first, whole 32-bit words and a partial one; the
 // zero bytes after each 0xFF are stuffed when the pieces of a scan are joined.
 struct TBitStream {
-  std::vector<uint32_t> Words;
-  uint64_t Held = 0;  // the last Count bits
+  TWords Words;       // room is made for them before the Puts
+  uint64_t Held = 0;  // the last Count bits at the bottom, bits already written above them
   int Count = 0;
+
+  uint64_t Partial() const { return Held & ((uint64_t(1) << Count) - 1); }
 
   // Value holds Size (at most 32) significant bits.
   void Put(uint64_t Value, int Size) {
@@ -164,8 +196,7 @@ struct TBitStream {
     Count += Size;
     if (Count >= 32) {
       Count -= 32;
-      Words.push_back(static_cast<uint32_t>(Held >> Count));
-      Held &= (uint64_t(1) << Count) - 1;
+      Words.Append(static_cast<uint32_t>(Held >> Count));
     }
   }
 };
@@ -175,6 +206,7 @@ struct TCodeWriter {
   const std::array<const TCodes*, 4>& Tables;
   TBitStream& Out;
 
+  void MakeRoom() { Out.Words.MakeRoom(TRecorder::TokensABlock); }
   // Count is at most 16.
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     const TCodes& T = *Tables[size_t(Table)];
@@ -195,10 +227,11 @@ void PutBits(TSink& Sink, uint64_t Value, int Count) {
   }
 }
 
-// Turns a piece's tokens into codes and bits with the scan's tables.
-void WriteTokens(const std::vector<uint32_t>& Tokens, const std::array<const TCodes*, 4>& Tables,
+// Turns a piece's tokens into codes and bits with the scan's tables. A token makes at most a
+// word of bits.
+void WriteTokens(std::span<const uint32_t> Tokens, const std::array<const TCodes*, 4>& Tables,
                  TBitStream& Out) {
-  Out.Words.reserve(Tokens.size() / 4 + 1);
+  Out.Words.MakeRoom(Tokens.size());
   for (uint32_t Token : Tokens) {
     if ((Token & TRecorder::RawFlag) != 0) {
       Out.Put((Token >> 5) & ((uint32_t(1) << TRecorder::MaxRawBits) - 1), int(Token & 31));
@@ -214,32 +247,51 @@ void WriteTokens(const std::vector<uint32_t>& Tokens, const std::array<const TCo
 // Appends bit streams to a datastream: bytes out as they fill, a zero byte after every 0xFF.
 class TStuffer {
  public:
-  explicit TStuffer(std::vector<Byte>& AOut) : Out(AOut) {}
+  explicit TStuffer(std::vector<Byte>& AOut) : Out(AOut), Used(AOut.size()) {}
 
   void Append(const TBitStream& Bits) {
-    for (uint32_t Word : Bits.Words) Put(Word, 32);
-    if (Bits.Count > 0) Put(Bits.Held, Bits.Count);
+    // Room for every byte stuffed, and for those held.
+    Out.resize(Used + 8 * (Bits.Words.Size() + 2));
+    for (uint32_t Word : Bits.Words.All()) Put(Word, 32);
+    if (Bits.Count > 0) Put(Bits.Partial(), Bits.Count);
   }
   // Pads the last byte with one bits; the scan's data then ends on a byte.
   void Finish() {
-    if (Count > 0) Put((uint32_t(1) << (8 - Count)) - 1, 8 - Count);
+    Out.resize(Used + 8);
+    const int Pad = -Count & 7;
+    Held = Held << Pad | ((uint64_t(1) << Pad) - 1);
+    for (Count += Pad; Count >= 8;) {
+      Count -= 8;
+      PutByte(static_cast<Byte>(Held >> Count));
+    }
+    Out.resize(Used);
   }
 
  private:
+  // Value holds Size (at most 32) significant bits; the bytes of each whole word go out.
   void Put(uint64_t Value, int Size) {
     Held = (Held << Size) | Value;
     Count += Size;
-    while (Count >= 8) {
-      Count -= 8;
-      const Byte B = static_cast<Byte>(Held >> Count);
-      Out.push_back(B);
-      if (B == 0xFF) Out.push_back(0);
+    if (Count < 32) return;
+    Count -= 32;
+    const uint32_t Word = static_cast<uint32_t>(Held >> Count);
+    // A byte is 0xFF when its low seven bits carry into its top one, which is set.
+    if ((((Word & 0x7F7F7F7F) + 0x01010101) & Word & 0x80808080) == 0) {
+      const uint32_t Big = std::endian::native == std::endian::little ? __builtin_bswap32(Word) : Word;
+      std::memcpy(Out.data() + Used, &Big, 4);
+      Used += 4;
+    } else {
+      for (int Shift = 24; Shift >= 0; Shift -= 8) PutByte(static_cast<Byte>(Word >> Shift));
     }
-    Held &= (uint64_t(1) << Count) - 1;
+  }
+  void PutByte(Byte B) {
+    Out[Used++] = B;
+    if (B == 0xFF) Out[Used++] = 0;
   }
 
   std::vector<Byte>& Out;
-  uint64_t Held = 0;
+  size_t Used;        // the bytes of Out written
+  uint64_t Held = 0;  // the last Count bits at the bottom, bits already written above them
   int Count = 0;
 };
 
@@ -378,7 +430,10 @@ template <typename TSink>
 class TScanCoder {
  public:
   TScanCoder(const TScanLayout& ALayout, TSink& ASink)
-      : Layout(ALayout), Scan(ALayout.Scan), Sink(ASink), Band(BandOf(ALayout.Scan)) {}
+      : Layout(ALayout), Scan(ALayout.Scan), Sink(ASink), Band(BandOf(ALayout.Scan)),
+        AcTable(ALayout.Component(0).AcTable) {
+    for (size_t S = 0; S < Scan.Components.size(); ++S) DcTables[S] = Layout.Component(S).DcTable;
+  }
 
   // Codes units First .. Last - 1 and writes the end-of-band run pending after them.
   void Run(int64_t First, int64_t Last) {
@@ -394,17 +449,22 @@ class TScanCoder {
         }
       }
     } else {
-      for (int64_t Unit = First; Unit < Last; ++Unit) CodeBlock(0, Layout.BlockOf(Unit), Layout.AcZeroOf(Unit));
+      const TCoefficientPlane& P = Layout.Plane(0);
+      const int32_t Wide = Layout.UnitsWide();
+      int32_t Column = int32_t(First % Wide), Row = int32_t(First / Wide);
+      for (int64_t Unit = First; Unit < Last; ++Unit) {
+        CodeBlock(0, P.Block(Column, Row), P.AcZeroAt(Column, Row));
+        if (++Column == Wide) Column = 0, ++Row;
+      }
     }
+    Sink.MakeRoom();
     WriteEndOfBands();
   }
 
  private:
-  int DcTable(size_t S) const { return Layout.Component(S).DcTable; }
-  int AcTable() const { return Layout.Component(0).AcTable; }
-
   // AcZero: the block's AC coefficients are all zero.
   void CodeBlock(size_t S, const int16_t* Block, bool AcZero) {
+    Sink.MakeRoom();
     if (Scan.Ss == 0) {
       if (Scan.Ah == 0)
         CodeDcFirst(S, Block[0]);
@@ -430,74 +490,89 @@ class TScanCoder {
       --Bits;
     }
     const int Length = BitLength(uint32_t(Difference));
-    Sink.SymbolAndBits(DcTable(S), Length, uint32_t(Bits), Length);
+    Sink.SymbolAndBits(DcTables[S], Length, uint32_t(Bits), Length);
   }
 
   void CodeAcFirst(const int16_t* Block) {
+    const uint64_t Coded = MagnitudesAtLeast(Block, 1 << Scan.Al) & Band;
+    if (Coded != 0) WriteEndOfBands();
     int Prev = Scan.Ss - 1;  // the last coefficient coded
-    for (uint64_t Left = MagnitudesAtLeast(Block, 1 << Scan.Al) & Band; Left != 0; Left &= Left - 1) {
+    for (uint64_t Left = Coded; Left != 0; Left &= Left - 1) {
       const int K = std::countr_zero(Left);
       int Run = K - Prev - 1;
       Prev = K;
       const int32_t Coefficient = Block[K];
       const int32_t Magnitude = (Coefficient < 0 ? -Coefficient : Coefficient) >> Scan.Al;
       const int32_t Bits = Coefficient < 0 ? ~Magnitude : Magnitude;
-      WriteEndOfBands();
-      for (; Run > 15; Run -= 16) Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
+      for (; Run > 15; Run -= 16) Sink.SymbolAndBits(AcTable, 0xF0, 0, 0);
       const int Length = BitLength(uint32_t(Magnitude));
-      Sink.SymbolAndBits(AcTable(), (Run << 4) + Length, uint32_t(Bits), Length);
+      Sink.SymbolAndBits(AcTable, (Run << 4) + Length, uint32_t(Bits), Length);
     }
     if (Prev < Scan.Se && ++EndOfBands == 0x7FFF) WriteEndOfBands();
   }
 
+  // Each coefficient nonzero before this scan adds its next bit, a correction bit, to the bits
+  // that follow the next symbol (or to those held for the end-of-band run, after the last
+  // newly nonzero one). A run of 16 zeros is written as a ZRL symbol once a nonzero
+  // coefficient ends it, as long as a newly nonzero one is still to come.
   void CodeAcRefinement(const int16_t* Block) {
     const TRefinementMasks Masks = RefinementMasksOf(Block, Scan.Al);
-    const uint64_t Nonzero = Masks.Nonzero & Band, Older = Masks.Older & Band;
-    const uint64_t Newly = Nonzero & ~Older;
-    const int Last = Newly == 0 ? 0 : 63 - std::countl_zero(Newly);  // the last newly nonzero one
-    int Run = 0, Prev = Scan.Ss - 1;
-    // The block's correction bits not yet written or held, the latest lowest.
-    uint64_t Pending = 0;
-    int PendingCount = 0;
-    for (uint64_t Left = Nonzero; Left != 0; Left &= Left - 1) {
+    const uint64_t Newly = Masks.Nonzero & ~Masks.Older & Band;
+    uint64_t Older = Masks.Older & Band;  // those not yet passed
+    // Appends the correction bits of the older coefficients in Among to Bits.
+    auto Corrections = [&](uint64_t Among, uint64_t& Bits, int& Count) {
+      for (; Among != 0; Among &= Among - 1, ++Count) Bits = Bits << 1 | (Masks.NextBit >> std::countr_zero(Among) & 1);
+    };
+    if (Newly != 0) WriteEndOfBands();
+    int Prev = Scan.Ss - 1;  // the last newly nonzero coefficient
+    for (uint64_t Left = Newly; Left != 0; Left &= Left - 1) {
       const int K = std::countr_zero(Left);
-      Run += K - Prev - 1;
+      const uint64_t Before = Older & ((uint64_t(1) << K) - 1);
+      Older &= ~Before;
+      uint64_t Bits = 0;  // the correction bits since the last symbol
+      int Count = 0, Run = 0;
+      if (K - Prev - 1 < 16) {
+        Corrections(Before, Bits, Count);
+        Run = K - Prev - 1 - Count;
+      } else {
+        // Zeros enough for a ZRL: each older coefficient in turn, as it may end one.
+        int At = Prev;
+        for (uint64_t Ahead = Before;; Ahead &= Ahead - 1) {
+          const int Next = Ahead != 0 ? std::countr_zero(Ahead) : K;
+          Run += Next - At - 1;
+          At = Next;
+          for (; Run > 15; Run -= 16, Bits = 0, Count = 0) SymbolAndCorrections(0xF0, Bits, Count);
+          if (Ahead == 0) break;
+          Bits = Bits << 1 | (Masks.NextBit >> Next & 1);
+          ++Count;
+        }
+      }
+      SymbolAndCorrections((Run << 4) + 1, uint64_t(Block[K] < 0 ? 0 : 1) << Count | Bits, Count + 1);
       Prev = K;
-      while (Run > 15 && K <= Last) {
-        WriteEndOfBands();
-        Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
-        Run -= 16;
-        PutBits(Sink, Pending, PendingCount);
-        Pending = 0;
-        PendingCount = 0;
-      }
-      if ((Older >> K & 1) != 0) {
-        // Nonzero already: only its next bit.
-        Pending = Pending << 1 | (Masks.NextBit >> K & 1);
-        ++PendingCount;
-        continue;
-      }
-      WriteEndOfBands();
-      Sink.SymbolAndBits(AcTable(), (Run << 4) + 1, Block[K] < 0 ? 0 : 1, 1);
-      PutBits(Sink, Pending, PendingCount);
-      Pending = 0;
-      PendingCount = 0;
-      Run = 0;
     }
-    Run += Scan.Se - Prev;
-    if (Run > 0 || PendingCount > 0) {
+    if (Prev < Scan.Se) {
       // The block ends the run: its correction bits follow those held for the run.
+      uint64_t Bits = 0;
+      int Count = 0;
+      Corrections(Older, Bits, Count);
       ++EndOfBands;
-      Held.Append(Pending, PendingCount);
+      Held.Append(Bits, Count);
       if (EndOfBands == 0x7FFF || Held.Count() > MaxCorrectionBits - 64 + 1) WriteEndOfBands();
     }
+  }
+
+  // A symbol of the AC table and the Count (at most 63) low bits of Bits after it.
+  void SymbolAndCorrections(int Symbol, uint64_t Bits, int Count) {
+    const int First = std::min(Count, 16);
+    Sink.SymbolAndBits(AcTable, Symbol, uint32_t(Bits >> (Count - First)), First);
+    PutBits(Sink, Bits, Count - First);
   }
 
   // Writes the pending run of blocks that end early, and the correction bits held back for it.
   void WriteEndOfBands() {
     if (EndOfBands == 0) return;
     const int Length = BitLength(uint32_t(EndOfBands)) - 1;
-    Sink.SymbolAndBits(AcTable(), Length << 4, uint32_t(EndOfBands), Length);
+    Sink.SymbolAndBits(AcTable, Length << 4, uint32_t(EndOfBands), Length);
     EndOfBands = 0;
     Held.PutTo(Sink);
   }
@@ -506,6 +581,8 @@ class TScanCoder {
   const TJPEGScanPlan& Scan;
   TSink& Sink;
   const uint64_t Band;  // the scan's coefficients Ss .. Se
+  const int AcTable;    // the table of a single-component scan's AC symbols
+  std::array<int, 4> DcTables{};
   std::array<int32_t, 4> LastDc{};
   int32_t EndOfBands = 0;
   TCorrectionBits Held;  // the correction bits of the pending run
@@ -665,7 +742,7 @@ struct TScanJob {
       TCodeWriter Writer{Tables, Piece.Bits};
       TScanCoder(Layout, Writer).Run(Piece.First, Piece.Last);
     } else {
-      WriteTokens(Piece.Coded.Tokens, Tables, Piece.Bits);
+      WriteTokens(Piece.Coded.Tokens.All(), Tables, Piece.Bits);
       Piece.Coded.Tokens = {};
     }
   }
