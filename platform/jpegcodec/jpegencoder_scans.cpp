@@ -42,18 +42,28 @@ THuffmanTable OptimalTable(TFrequencies Freq) {
   std::array<int, 257> Others;
   Others.fill(-1);
   Freq[256] = 1;
+  // The symbols that occur, in order, and of them those not yet merged into another.
+  std::array<int, 257> Occurring;
+  int Occurs = 0;
+  for (int I = 0; I <= 256; ++I)
+    if (Freq[I] != 0) Occurring[size_t(Occurs++)] = I;
+  std::array<int, 257> Left = Occurring;
+  int Count = Occurs;
   for (;;) {
     // The least frequent symbol (the highest one of equal frequency), then the next.
-    int C1 = -1, C2 = -1;
+    int P1 = -1, P2 = -1;
     int64_t V = INT64_MAX;
-    for (int I = 0; I <= 256; ++I)
-      if (Freq[I] != 0 && Freq[I] <= V) V = Freq[I], C1 = I;
+    for (int P = 0; P < Count; ++P)
+      if (Freq[size_t(Left[size_t(P)])] <= V) V = Freq[size_t(Left[size_t(P)])], P1 = P;
     V = INT64_MAX;
-    for (int I = 0; I <= 256; ++I)
-      if (Freq[I] != 0 && Freq[I] <= V && I != C1) V = Freq[I], C2 = I;
-    if (C2 < 0) break;
-    Freq[C1] += Freq[C2];
-    Freq[C2] = 0;
+    for (int P = 0; P < Count; ++P)
+      if (Freq[size_t(Left[size_t(P)])] <= V && P != P1) V = Freq[size_t(Left[size_t(P)])], P2 = P;
+    if (P2 < 0) break;
+    int C1 = Left[size_t(P1)], C2 = Left[size_t(P2)];  // followed along their codes below
+    std::copy(Left.begin() + P2 + 1, Left.begin() + Count, Left.begin() + P2);
+    --Count;
+    Freq[size_t(C1)] += Freq[size_t(C2)];
+    Freq[size_t(C2)] = 0;
     ++CodeSize[C1];
     while (Others[C1] >= 0) ++CodeSize[C1 = Others[C1]];
     Others[C1] = C2;
@@ -83,8 +93,8 @@ THuffmanTable OptimalTable(TFrequencies Freq) {
   THuffmanTable Table;
   for (int L = 1; L <= 16; ++L) Table.Bits[L] = static_cast<uint8_t>(Bits[L]);
   for (int L = 1; L <= MaxLength; ++L)
-    for (int S = 0; S <= 255; ++S)
-      if (CodeSize[S] == L) Table.Values.push_back(static_cast<uint8_t>(S));
+    for (int S : std::span(Occurring).first(size_t(Occurs)))
+      if (S <= 255 && CodeSize[size_t(S)] == L) Table.Values.push_back(static_cast<uint8_t>(S));
   return Table;
 }
 
@@ -464,15 +474,20 @@ class TScanCoder {
  private:
   // AcZero: the block's AC coefficients are all zero.
   void CodeBlock(size_t S, const int16_t* Block, bool AcZero) {
+    if (AcZero && Scan.Ss != 0) {
+      // Nothing in the band, first scan or refinement: the block only lengthens the run.
+      if (++EndOfBands == 0x7FFF) {
+        Sink.MakeRoom();
+        WriteEndOfBands();
+      }
+      return;
+    }
     Sink.MakeRoom();
     if (Scan.Ss == 0) {
       if (Scan.Ah == 0)
         CodeDcFirst(S, Block[0]);
       else
         Sink.Bits(uint32_t(Block[0] >> Scan.Al), 1);
-    } else if (AcZero) {
-      // Nothing in the band, first scan or refinement: the block only lengthens the run.
-      if (++EndOfBands == 0x7FFF) WriteEndOfBands();
     } else if (Scan.Ah == 0) {
       CodeAcFirst(Block);
     } else {
