@@ -98,25 +98,28 @@ THuffmanTable OptimalTable(TFrequencies Freq) {
   return Table;
 }
 
-// The codes of a table's symbols, canonical order.
-struct TCodes {
-  std::array<uint16_t, 256> Code{};
-  std::array<uint8_t, 256> Size{};
-};
+// The codes of a scan's tables, by table and symbol (Table * 256 + Symbol): each code above
+// its length in 5 bits. The fifth table, RawTable, holds codes of no bits, for the bits that
+// follow no symbol.
+constexpr int RawTable = 4;
+using TCodes = std::array<uint32_t, (RawTable + 1) * 256>;
 
-TCodes CodesOf(const THuffmanTable& Table) {
-  TCodes Codes;
+// Sets the codes of Table, canonical order, to those of Huffman.
+void SetCodes(TCodes& Codes, int Table, const THuffmanTable& Huffman) {
   uint32_t Code = 0;
   size_t P = 0;
   for (int L = 1; L <= 16; ++L) {
-    for (int I = 0; I < Table.Bits[L]; ++I, ++P) {
-      Codes.Code[Table.Values[P]] = static_cast<uint16_t>(Code++);
-      Codes.Size[Table.Values[P]] = static_cast<uint8_t>(L);
-    }
+    for (int I = 0; I < Huffman.Bits[L]; ++I, ++P) Codes[size_t(Table) * 256 + Huffman.Values[P]] = Code++ << 5 | uint32_t(L);
     Code <<= 1;
   }
-  return Codes;
 }
+
+// The code of Entry (a symbol's in TCodes) and the Count (at most 16) low bits of Extra after it,
+// and their number of bits.
+inline uint64_t CodeAndBits(uint32_t Entry, uint32_t Extra, int Count) {
+  return uint64_t(Entry >> 5) << Count | Extra;
+}
+inline int LengthOf(uint32_t Entry, int Count) { return int(Entry & 31) + Count; }
 
 // ---------------------------------------------------------------------------------------------
 // The two passes over a scan: counting its symbols, then writing them
@@ -144,13 +147,13 @@ class TWords {
 };
 
 // What coding a piece of a scan produced: how often each table's symbols occur, and the
-// symbols and bits themselves in order, as tokens of 32 bits. A symbol token holds the symbol,
-// its table and up to 16 bits that follow its code; a raw token (top bit set) holds up to 24
-// bits that follow no code (refinement and correction bits). Once the tables are fitted to the
-// counts of the whole scan, the tokens become codes without looking at a block again.
+// symbols and bits themselves in order, as tokens of 32 bits: the symbol (8 bits), its table
+// (3 bits), the number of bits that follow its code (5 bits) and those bits (up to 16). Bits
+// that follow no code (refinement and correction bits) are tokens of RawTable's symbol 0.
+// Once the tables are fitted to the counts of the whole scan, the tokens become codes without
+// looking at a block again.
 struct TRecorder {
-  static constexpr uint32_t RawFlag = uint32_t(1) << 31;
-  static constexpr int MaxRawBits = 24;
+  static constexpr int MaxRawBits = 16;
   // More tokens than coding one block (with the end-of-band run it writes first and last) makes.
   static constexpr size_t TokensABlock = 512;
 
@@ -160,24 +163,26 @@ struct TRecorder {
   // Makes room for the tokens of one block.
   void MakeRoom() { Tokens.MakeRoom(TokensABlock); }
 
+  static uint32_t Token(int Table, int Value, uint32_t Extra, int Count) {
+    return uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 11 | (Extra & ((uint32_t(1) << Count) - 1)) << 16;
+  }
+
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     ++Freq[size_t(Table)][size_t(Value)];
-    Tokens.Append(uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 10 |
-                  (Extra & ((uint32_t(1) << Count) - 1)) << 15);
+    Tokens.Append(Token(Table, Value, Extra, Count));
   }
   // Count is at most MaxRawBits.
   void Bits(uint32_t Value, int Count) {
-    Value &= (uint32_t(1) << Count) - 1;
-    if (Tokens.Size() > 0 && (Tokens.Last() & RawFlag) != 0) {
+    constexpr uint32_t Raw = uint32_t(RawTable) << 8;
+    if (Tokens.Size() > 0 && (Tokens.Last() & 0x7FF) == Raw) {
       uint32_t& Last = Tokens.Last();
-      const int Held = int(Last & 31);
+      const int Held = int(Last >> 11 & 31);
       if (Held + Count <= MaxRawBits) {
-        const uint32_t Bits = ((Last >> 5) & ((uint32_t(1) << MaxRawBits) - 1)) << Count | Value;
-        Last = RawFlag | Bits << 5 | uint32_t(Held + Count);
+        Last = Token(RawTable, 0, Last >> 16 << Count | (Value & ((uint32_t(1) << Count) - 1)), Held + Count);
         return;
       }
     }
-    Tokens.Append(RawFlag | Value << 5 | uint32_t(Count));
+    Tokens.Append(Token(RawTable, 0, Value, Count));
   }
 };
 
@@ -213,15 +218,14 @@ struct TBitStream {
 
 // Writes the codes of a piece straight away with the scan's tables: the second pass.
 struct TCodeWriter {
-  const std::array<const TCodes*, 4>& Tables;
+  const TCodes& Codes;
   TBitStream& Out;
 
   void MakeRoom() { Out.Words.MakeRoom(TRecorder::TokensABlock); }
   // Count is at most 16.
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
-    const TCodes& T = *Tables[size_t(Table)];
-    Out.Put(uint64_t(T.Code[size_t(Value)]) << Count | (Extra & ((uint32_t(1) << Count) - 1)),
-            T.Size[size_t(Value)] + Count);
+    const uint32_t Entry = Codes[size_t(Table) * 256 + size_t(Value)];
+    Out.Put(CodeAndBits(Entry, Extra & ((uint32_t(1) << Count) - 1), Count), LengthOf(Entry, Count));
   }
   void Bits(uint32_t Value, int Count) { Out.Put(Value & ((uint32_t(1) << Count) - 1), Count); }
 };
@@ -239,18 +243,12 @@ void PutBits(TSink& Sink, uint64_t Value, int Count) {
 
 // Turns a piece's tokens into codes and bits with the scan's tables. A token makes at most a
 // word of bits.
-void WriteTokens(std::span<const uint32_t> Tokens, const std::array<const TCodes*, 4>& Tables,
-                 TBitStream& Out) {
+void WriteTokens(std::span<const uint32_t> Tokens, const TCodes& Codes, TBitStream& Out) {
   Out.Words.MakeRoom(Tokens.size());
   for (uint32_t Token : Tokens) {
-    if ((Token & TRecorder::RawFlag) != 0) {
-      Out.Put((Token >> 5) & ((uint32_t(1) << TRecorder::MaxRawBits) - 1), int(Token & 31));
-      continue;
-    }
-    const TCodes& T = *Tables[(Token >> 8) & 3];
-    const uint32_t Value = Token & 0xFF;
-    const int Count = int((Token >> 10) & 31);
-    Out.Put(uint64_t(T.Code[Value]) << Count | Token >> 15, T.Size[Value] + Count);
+    const uint32_t Entry = Codes[Token & 0x7FF];
+    const int Count = int(Token >> 11 & 31);
+    Out.Put(CodeAndBits(Entry, Token >> 16, Count), LengthOf(Entry, Count));
   }
 }
 
@@ -681,8 +679,7 @@ struct TScanJob {
   int64_t Cost = 0;          // roughly the coefficients it reads
   bool TwoPasses = false;    // counts, then codes again, instead of holding tokens
   std::vector<TPiece> Pieces;
-  std::array<TCodes, 4> Codes;
-  std::array<const TCodes*, 4> Tables{};
+  TCodes Codes{};
   std::vector<Byte> Out;  // its tables, its header and its data
 
   TScanJob(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes, const TJPEGScanPlan& Scan)
@@ -716,17 +713,18 @@ struct TScanJob {
     const TJPEGScanPlan& Scan = Layout.Scan;
     const bool Dc = Scan.Ss == 0;
     if (NeedsTables) {
+      std::array<bool, 4> Made{};
       for (uint8_t Index : Scan.Components) {
         const TJPEGComponentPlan& C = Layout.Plan.Components[Index];
         const int Table = Dc ? C.DcTable : C.AcTable;
-        if (Tables[size_t(Table)] != nullptr) continue;
+        if (Made[size_t(Table)]) continue;
+        Made[size_t(Table)] = true;
         TFrequencies Freq{};
         for (const TPiece& Piece : Pieces)
           for (size_t S = 0; S < Freq.size(); ++S) Freq[S] += Piece.Coded.Freq[size_t(Table)][S];
         const THuffmanTable Huffman = OptimalTable(Freq);
         PutHuffmanTable(Out, Table, !Dc, Huffman);
-        Codes[size_t(Table)] = CodesOf(Huffman);
-        Tables[size_t(Table)] = &Codes[size_t(Table)];
+        SetCodes(Codes, Table, Huffman);
       }
     }
     PutMarker(Out, 0xDA, 6 + 2 * Scan.Components.size());
@@ -754,10 +752,10 @@ struct TScanJob {
 
   void Write(TPiece& Piece) const {
     if (TwoPasses) {
-      TCodeWriter Writer{Tables, Piece.Bits};
+      TCodeWriter Writer{Codes, Piece.Bits};
       TScanCoder(Layout, Writer).Run(Piece.First, Piece.Last);
     } else {
-      WriteTokens(Piece.Coded.Tokens.All(), Tables, Piece.Bits);
+      WriteTokens(Piece.Coded.Tokens.All(), Codes, Piece.Bits);
       Piece.Coded.Tokens = {};
     }
   }
