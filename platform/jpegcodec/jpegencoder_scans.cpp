@@ -445,51 +445,88 @@ class TScanCoder {
 
   // Codes units First .. Last - 1 and writes the end-of-band run pending after them.
   void Run(int64_t First, int64_t Last) {
-    if (Layout.Interleaved()) {
-      const int32_t McusWide = Layout.UnitsWide();
-      for (int64_t Unit = First; Unit < Last; ++Unit) {
-        const int32_t Mx = int32_t(Unit % McusWide), My = int32_t(Unit / McusWide);
-        for (size_t S = 0; S < Scan.Components.size(); ++S) {
-          const TJPEGComponentPlan& C = Layout.Component(S);
-          const TCoefficientPlane& P = Layout.Plane(S);
-          for (int32_t V = 0; V < C.V; ++V)
-            for (int32_t H = 0; H < C.H; ++H) CodeBlock(S, P.Block(Mx * C.H + H, My * C.V + V), false);
-        }
-      }
-    } else {
-      const TCoefficientPlane& P = Layout.Plane(0);
-      const int32_t Wide = Layout.UnitsWide();
-      int32_t Column = int32_t(First % Wide), Row = int32_t(First / Wide);
-      for (int64_t Unit = First; Unit < Last; ++Unit) {
-        CodeBlock(0, P.Block(Column, Row), P.AcZeroAt(Column, Row));
-        if (++Column == Wide) Column = 0, ++Row;
-      }
-    }
+    if (Scan.Ss == 0)
+      RunDc(First, Last);
+    else
+      RunAc(First, Last);
     Sink.MakeRoom();
     WriteEndOfBands();
   }
 
  private:
-  // AcZero: the block's AC coefficients are all zero.
-  void CodeBlock(size_t S, const int16_t* Block, bool AcZero) {
-    if (AcZero && Scan.Ss != 0) {
-      // Nothing in the band, first scan or refinement: the block only lengthens the run.
-      if (++EndOfBands == 0x7FFF) {
+  // A DC scan's units are MCUs of one block of each of its components or, interleaved, of
+  // H x V blocks of each.
+  void RunDc(int64_t First, int64_t Last) {
+    struct TMcuBlock {
+      size_t S;       // the scan's component
+      size_t Offset;  // from the MCU's first block of that component
+    };
+    const bool Interleaved = Layout.Interleaved();
+    std::vector<TMcuBlock> Blocks;
+    for (size_t S = 0; S < Scan.Components.size(); ++S) {
+      const TJPEGComponentPlan& C = Layout.Component(S);
+      for (int32_t V = 0; V < (Interleaved ? C.V : 1); ++V)
+        for (int32_t H = 0; H < (Interleaved ? C.H : 1); ++H)
+          Blocks.push_back({S, (size_t(V) * size_t(Layout.Plane(S).GridWide) + size_t(H)) * 64});
+    }
+    const int32_t UnitsWide = Layout.UnitsWide();
+    int32_t Mx = int32_t(First % UnitsWide), My = int32_t(First / UnitsWide);
+    std::array<const int16_t*, 4> Firsts{};  // the MCU's first block of each component
+    for (int64_t Unit = First; Unit < Last; ++Unit) {
+      for (size_t S = 0; S < Scan.Components.size(); ++S) {
+        const TJPEGComponentPlan& C = Layout.Component(S);
+        Firsts[S] = Interleaved ? Layout.Plane(S).Block(Mx * C.H, My * C.V) : Layout.Plane(S).Block(Mx, My);
+      }
+      for (const TMcuBlock& B : Blocks) {
+        const int16_t Dc = Firsts[B.S][B.Offset];
+        Sink.MakeRoom();
+        if (Scan.Ah == 0)
+          CodeDcFirst(B.S, Dc);
+        else
+          Sink.Bits(uint32_t(Dc >> Scan.Al), 1);
+      }
+      if (++Mx == UnitsWide) Mx = 0, ++My;
+    }
+  }
+
+  // An AC scan's units are the blocks of its one component, row by row. A row's blocks with
+  // nothing in the band (their AC coefficients all zero) only lengthen the run, a stretch of
+  // them at a time.
+  void RunAc(int64_t First, int64_t Last) {
+    const TCoefficientPlane& P = Layout.Plane(0);
+    const int32_t Wide = P.BlocksWide;
+    for (int64_t Unit = First; Unit < Last;) {
+      const int32_t Row = int32_t(Unit / Wide), Column = int32_t(Unit % Wide);
+      const int32_t End = int32_t(std::min<int64_t>(Last - int64_t(Row) * Wide, Wide));
+      const bool* AcZero = P.AcZero.get() + size_t(Row) * size_t(P.GridWide);
+      for (int32_t X = Column; X < End;) {
+        if (!AcZero[X]) {
+          Sink.MakeRoom();
+          if (Scan.Ah == 0)
+            CodeAcFirst(P.Block(X, Row));
+          else
+            CodeAcRefinement(P.Block(X, Row));
+          ++X;
+          continue;
+        }
+        const int32_t Start = X;
+        while (X < End && AcZero[X]) ++X;
+        LengthenRun(X - Start);
+      }
+      Unit += End - Column;
+    }
+  }
+
+  // Adds Count blocks to the end-of-band run, writing it each time it is full.
+  void LengthenRun(int32_t Count) {
+    while (Count > 0) {
+      const int32_t Added = std::min(Count, 0x7FFF - EndOfBands);
+      EndOfBands += Added;
+      Count -= Added;
+      if (EndOfBands == 0x7FFF) {
         Sink.MakeRoom();
         WriteEndOfBands();
       }
-      return;
-    }
-    Sink.MakeRoom();
-    if (Scan.Ss == 0) {
-      if (Scan.Ah == 0)
-        CodeDcFirst(S, Block[0]);
-      else
-        Sink.Bits(uint32_t(Block[0] >> Scan.Al), 1);
-    } else if (Scan.Ah == 0) {
-      CodeAcFirst(Block);
-    } else {
-      CodeAcRefinement(Block);
     }
   }
 
