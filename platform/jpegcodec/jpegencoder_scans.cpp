@@ -125,25 +125,49 @@ inline int LengthOf(uint32_t Entry, int Count) { return int(Entry & 31) + Count;
 // The two passes over a scan: counting its symbols, then writing them
 // ---------------------------------------------------------------------------------------------
 
-// Words appended without a check each: room is made beforehand for as many as may come, and
-// what it gains is not cleared.
+// Words appended without a check each: room is made beforehand for as many as may come. They
+// are held in chunks, each twice the size of the one before, so that making room neither
+// moves nor clears a word.
 class TWords {
  public:
   void MakeRoom(size_t More) {
-    if (Capacity - Count >= More) return;
-    Capacity = std::max(2 * Capacity, Count + More);
-    auto Larger = std::make_unique_for_overwrite<uint32_t[]>(Capacity);
-    std::copy_n(Data.get(), Count, Larger.get());
-    Data = std::move(Larger);
+    if (size_t(End - Next) >= More) return;
+    const size_t Size = std::max({More, 2 * Capacity, size_t(4096)});
+    if (!Chunks.empty()) Chunks.back().Count = size_t(Next - Chunks.back().Data.get());
+    Chunks.push_back({std::make_unique_for_overwrite<uint32_t[]>(Size), 0});
+    Capacity = Size;
+    Next = Chunks.back().Data.get();
+    End = Next + Size;
   }
-  void Append(uint32_t Word) { Data[Count++] = Word; }
-  size_t Size() const { return Count; }
-  uint32_t& Last() { return Data[Count - 1]; }
-  std::span<const uint32_t> All() const { return {Data.get(), Count}; }
+  void Append(uint32_t Word) { *Next++ = Word; }
+  // Whether the chunk being filled holds a word, and its last word.
+  bool HasLast() const { return !Chunks.empty() && Next != Chunks.back().Data.get(); }
+  uint32_t& Last() { return Next[-1]; }
+
+  size_t Size() const {
+    size_t Count = 0;
+    for (const std::span<const uint32_t> Part : Parts()) Count += Part.size();
+    return Count;
+  }
+  // The words in order, a chunk at a time.
+  std::vector<std::span<const uint32_t>> Parts() const {
+    std::vector<std::span<const uint32_t>> Out;
+    for (size_t I = 0; I < Chunks.size(); ++I) {
+      const uint32_t* First = Chunks[I].Data.get();
+      Out.emplace_back(First, I + 1 < Chunks.size() ? Chunks[I].Count : size_t(Next - First));
+    }
+    return Out;
+  }
 
  private:
-  std::unique_ptr<uint32_t[]> Data;
-  size_t Count = 0, Capacity = 0;
+  struct TChunk {
+    std::unique_ptr<uint32_t[]> Data;
+    size_t Count;  // the words it holds, once it is not the last one
+  };
+  std::vector<TChunk> Chunks;
+  size_t Capacity = 0;  // the last chunk's
+  uint32_t* Next = nullptr;
+  uint32_t* End = nullptr;
 };
 
 // What coding a piece of a scan produced: how often each table's symbols occur, and the
@@ -174,7 +198,7 @@ struct TRecorder {
   // Count is at most MaxRawBits.
   void Bits(uint32_t Value, int Count) {
     constexpr uint32_t Raw = uint32_t(RawTable) << 8;
-    if (Tokens.Size() > 0 && (Tokens.Last() & 0x7FF) == Raw) {
+    if (Tokens.HasLast() && (Tokens.Last() & 0x7FF) == Raw) {
       uint32_t& Last = Tokens.Last();
       const int Held = int(Last >> 11 & 31);
       if (Held + Count <= MaxRawBits) {
@@ -243,13 +267,14 @@ void PutBits(TSink& Sink, uint64_t Value, int Count) {
 
 // Turns a piece's tokens into codes and bits with the scan's tables. A token makes at most a
 // word of bits.
-void WriteTokens(std::span<const uint32_t> Tokens, const TCodes& Codes, TBitStream& Out) {
-  Out.Words.MakeRoom(Tokens.size());
-  for (uint32_t Token : Tokens) {
-    const uint32_t Entry = Codes[Token & 0x7FF];
-    const int Count = int(Token >> 11 & 31);
-    Out.Put(CodeAndBits(Entry, Token >> 16, Count), LengthOf(Entry, Count));
-  }
+void WriteTokens(const TWords& Tokens, const TCodes& Codes, TBitStream& Out) {
+  Out.Words.MakeRoom(Tokens.Size());
+  for (const std::span<const uint32_t> Part : Tokens.Parts())
+    for (uint32_t Token : Part) {
+      const uint32_t Entry = Codes[Token & 0x7FF];
+      const int Count = int(Token >> 11 & 31);
+      Out.Put(CodeAndBits(Entry, Token >> 16, Count), LengthOf(Entry, Count));
+    }
 }
 
 // Appends bit streams to a datastream: bytes out as they fill, a zero byte after every 0xFF.
@@ -260,7 +285,8 @@ class TStuffer {
   void Append(const TBitStream& Bits) {
     // Room for every byte stuffed, and for those held.
     Out.resize(Used + 8 * (Bits.Words.Size() + 2));
-    for (uint32_t Word : Bits.Words.All()) Put(Word, 32);
+    for (const std::span<const uint32_t> Part : Bits.Words.Parts())
+      for (uint32_t Word : Part) Put(Word, 32);
     if (Bits.Count > 0) Put(Bits.Partial(), Bits.Count);
   }
   // Pads the last byte with one bits; the scan's data then ends on a byte.
@@ -792,7 +818,7 @@ struct TScanJob {
       TCodeWriter Writer{Codes, Piece.Bits};
       TScanCoder(Layout, Writer).Run(Piece.First, Piece.Last);
     } else {
-      WriteTokens(Piece.Coded.Tokens.All(), Codes, Piece.Bits);
+      WriteTokens(Piece.Coded.Tokens, Codes, Piece.Bits);
       Piece.Coded.Tokens = {};
     }
   }
