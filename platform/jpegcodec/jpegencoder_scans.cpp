@@ -109,7 +109,8 @@ void SetCodes(TCodes& Codes, int Table, const THuffmanTable& Huffman) {
   uint32_t Code = 0;
   size_t P = 0;
   for (int L = 1; L <= 16; ++L) {
-    for (int I = 0; I < Huffman.Bits[L]; ++I, ++P) Codes[size_t(Table) * 256 + Huffman.Values[P]] = Code++ << 5 | uint32_t(L);
+    for (int I = 0; I < Huffman.Bits[L]; ++I, ++P)
+      Codes[size_t(Table) * 256 + Huffman.Values[P]] = Code++ << 5 | uint32_t(L);
     Code <<= 1;
   }
 }
@@ -188,7 +189,8 @@ struct TRecorder {
   void MakeRoom() { Tokens.MakeRoom(TokensABlock); }
 
   static uint32_t Token(int Table, int Value, uint32_t Extra, int Count) {
-    return uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 11 | (Extra & ((uint32_t(1) << Count) - 1)) << 16;
+    return uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 11 |
+           (Extra & ((uint32_t(1) << Count) - 1)) << 16;
   }
 
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
