@@ -132,13 +132,7 @@ inline int LengthOf(uint32_t Entry, int Count) { return int(Entry & 31) + Count;
 class TWords {
  public:
   void MakeRoom(size_t More) {
-    if (size_t(End - Next) >= More) return;
-    const size_t Size = std::max({More, 2 * Capacity, size_t(4096)});
-    if (!Chunks.empty()) Chunks.back().Count = size_t(Next - Chunks.back().Data.get());
-    Chunks.push_back({std::make_unique_for_overwrite<uint32_t[]>(Size), 0});
-    Capacity = Size;
-    Next = Chunks.back().Data.get();
-    End = Next + Size;
+    if (size_t(End - Next) < More) Grow(More);
   }
   void Append(uint32_t Word) { *Next++ = Word; }
   // Whether the chunk being filled holds a word, and its last word.
@@ -165,6 +159,16 @@ class TWords {
     std::unique_ptr<uint32_t[]> Data;
     size_t Count;  // the words it holds, once it is not the last one
   };
+  // Starts a chunk of room for More words at least.
+  void Grow(size_t More) {
+    const size_t Size = std::max({More, 2 * Capacity, size_t(4096)});
+    if (!Chunks.empty()) Chunks.back().Count = size_t(Next - Chunks.back().Data.get());
+    Chunks.push_back({std::make_unique_for_overwrite<uint32_t[]>(Size), 0});
+    Capacity = Size;
+    Next = Chunks.back().Data.get();
+    End = Next + Size;
+  }
+
   std::vector<TChunk> Chunks;
   size_t Capacity = 0;  // the last chunk's
   uint32_t* Next = nullptr;
@@ -179,13 +183,14 @@ class TWords {
 // looking at a block again.
 struct TRecorder {
   static constexpr int MaxRawBits = 16;
-  // More tokens than coding one block (with the end-of-band run it writes first and last) makes.
+  // More tokens than coding one block of an AC scan (with the end-of-band run it writes first
+  // and last) or one MCU of a DC scan makes.
   static constexpr size_t TokensABlock = 512;
 
   std::array<TFrequencies, 4> Freq{};
   TWords Tokens;
 
-  // Makes room for the tokens of one block.
+  // Makes room for the tokens of one block (one MCU of a DC scan).
   void MakeRoom() { Tokens.MakeRoom(TokensABlock); }
 
   static uint32_t Token(int Table, int Value, uint32_t Extra, int Count) {
@@ -505,9 +510,9 @@ class TScanCoder {
         const TJPEGComponentPlan& C = Layout.Component(S);
         Firsts[S] = Interleaved ? Layout.Plane(S).Block(Mx * C.H, My * C.V) : Layout.Plane(S).Block(Mx, My);
       }
+      Sink.MakeRoom();
       for (const TMcuBlock& B : Blocks) {
         const int16_t Dc = Firsts[B.S][B.Offset];
-        Sink.MakeRoom();
         if (Scan.Ah == 0)
           CodeDcFirst(B.S, Dc);
         else
