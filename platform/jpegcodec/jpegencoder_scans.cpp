@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <span>
 
@@ -40,18 +42,28 @@ THuffmanTable OptimalTable(TFrequencies Freq) {
   std::array<int, 257> Others;
   Others.fill(-1);
   Freq[256] = 1;
+  // The symbols that occur, in order, and of them those not yet merged into another.
+  std::array<int, 257> Occurring;
+  int Occurs = 0;
+  for (int I = 0; I <= 256; ++I)
+    if (Freq[I] != 0) Occurring[size_t(Occurs++)] = I;
+  std::array<int, 257> Left = Occurring;
+  int Count = Occurs;
   for (;;) {
     // The least frequent symbol (the highest one of equal frequency), then the next.
-    int C1 = -1, C2 = -1;
+    int P1 = -1, P2 = -1;
     int64_t V = INT64_MAX;
-    for (int I = 0; I <= 256; ++I)
-      if (Freq[I] != 0 && Freq[I] <= V) V = Freq[I], C1 = I;
+    for (int P = 0; P < Count; ++P)
+      if (Freq[size_t(Left[size_t(P)])] <= V) V = Freq[size_t(Left[size_t(P)])], P1 = P;
     V = INT64_MAX;
-    for (int I = 0; I <= 256; ++I)
-      if (Freq[I] != 0 && Freq[I] <= V && I != C1) V = Freq[I], C2 = I;
-    if (C2 < 0) break;
-    Freq[C1] += Freq[C2];
-    Freq[C2] = 0;
+    for (int P = 0; P < Count; ++P)
+      if (Freq[size_t(Left[size_t(P)])] <= V && P != P1) V = Freq[size_t(Left[size_t(P)])], P2 = P;
+    if (P2 < 0) break;
+    int C1 = Left[size_t(P1)], C2 = Left[size_t(P2)];  // followed along their codes below
+    std::copy(Left.begin() + P2 + 1, Left.begin() + Count, Left.begin() + P2);
+    --Count;
+    Freq[size_t(C1)] += Freq[size_t(C2)];
+    Freq[size_t(C2)] = 0;
     ++CodeSize[C1];
     while (Others[C1] >= 0) ++CodeSize[C1 = Others[C1]];
     Others[C1] = C2;
@@ -81,64 +93,127 @@ THuffmanTable OptimalTable(TFrequencies Freq) {
   THuffmanTable Table;
   for (int L = 1; L <= 16; ++L) Table.Bits[L] = static_cast<uint8_t>(Bits[L]);
   for (int L = 1; L <= MaxLength; ++L)
-    for (int S = 0; S <= 255; ++S)
-      if (CodeSize[S] == L) Table.Values.push_back(static_cast<uint8_t>(S));
+    for (int S : std::span(Occurring).first(size_t(Occurs)))
+      if (S <= 255 && CodeSize[size_t(S)] == L) Table.Values.push_back(static_cast<uint8_t>(S));
   return Table;
 }
 
-// The codes of a table's symbols, canonical order.
-struct TCodes {
-  std::array<uint16_t, 256> Code{};
-  std::array<uint8_t, 256> Size{};
-};
+// The codes of a scan's tables, by table and symbol (Table * 256 + Symbol): each code above
+// its length in 5 bits. The fifth table, RawTable, holds codes of no bits, for the bits that
+// follow no symbol.
+constexpr int RawTable = 4;
+using TCodes = std::array<uint32_t, (RawTable + 1) * 256>;
 
-TCodes CodesOf(const THuffmanTable& Table) {
-  TCodes Codes;
+// Sets the codes of Table, canonical order, to those of Huffman.
+void SetCodes(TCodes& Codes, int Table, const THuffmanTable& Huffman) {
   uint32_t Code = 0;
   size_t P = 0;
   for (int L = 1; L <= 16; ++L) {
-    for (int I = 0; I < Table.Bits[L]; ++I, ++P) {
-      Codes.Code[Table.Values[P]] = static_cast<uint16_t>(Code++);
-      Codes.Size[Table.Values[P]] = static_cast<uint8_t>(L);
-    }
+    for (int I = 0; I < Huffman.Bits[L]; ++I, ++P)
+      Codes[size_t(Table) * 256 + Huffman.Values[P]] = Code++ << 5 | uint32_t(L);
     Code <<= 1;
   }
-  return Codes;
 }
+
+// The code of Entry (a symbol's in TCodes) and the Count (at most 16) low bits of Extra after it,
+// and their number of bits.
+inline uint64_t CodeAndBits(uint32_t Entry, uint32_t Extra, int Count) {
+  return uint64_t(Entry >> 5) << Count | Extra;
+}
+inline int LengthOf(uint32_t Entry, int Count) { return int(Entry & 31) + Count; }
 
 // ---------------------------------------------------------------------------------------------
 // The two passes over a scan: counting its symbols, then writing them
 // ---------------------------------------------------------------------------------------------
 
+// Words appended without a check each: room is made beforehand for as many as may come. They
+// are held in chunks, each twice the size of the one before, so that making room neither
+// moves nor clears a word.
+class TWords {
+ public:
+  void MakeRoom(size_t More) {
+    if (size_t(End - Next) < More) Grow(More);
+  }
+  void Append(uint32_t Word) { *Next++ = Word; }
+  // Whether the chunk being filled holds a word, and its last word.
+  bool HasLast() const { return !Chunks.empty() && Next != Chunks.back().Data.get(); }
+  uint32_t& Last() { return Next[-1]; }
+
+  size_t Size() const {
+    size_t Count = 0;
+    for (const std::span<const uint32_t> Part : Parts()) Count += Part.size();
+    return Count;
+  }
+  // The words in order, a chunk at a time.
+  std::vector<std::span<const uint32_t>> Parts() const {
+    std::vector<std::span<const uint32_t>> Out;
+    for (size_t I = 0; I < Chunks.size(); ++I) {
+      const uint32_t* First = Chunks[I].Data.get();
+      Out.emplace_back(First, I + 1 < Chunks.size() ? Chunks[I].Count : size_t(Next - First));
+    }
+    return Out;
+  }
+
+ private:
+  struct TChunk {
+    std::unique_ptr<uint32_t[]> Data;
+    size_t Count;  // the words it holds, once it is not the last one
+  };
+  // Starts a chunk of room for More words at least.
+  void Grow(size_t More) {
+    const size_t Size = std::max({More, 2 * Capacity, size_t(4096)});
+    if (!Chunks.empty()) Chunks.back().Count = size_t(Next - Chunks.back().Data.get());
+    Chunks.push_back({std::make_unique_for_overwrite<uint32_t[]>(Size), 0});
+    Capacity = Size;
+    Next = Chunks.back().Data.get();
+    End = Next + Size;
+  }
+
+  std::vector<TChunk> Chunks;
+  size_t Capacity = 0;  // the last chunk's
+  uint32_t* Next = nullptr;
+  uint32_t* End = nullptr;
+};
+
 // What coding a piece of a scan produced: how often each table's symbols occur, and the
-// symbols and bits themselves in order, as tokens of 32 bits. A symbol token holds the symbol,
-// its table and up to 16 bits that follow its code; a raw token (top bit set) holds up to 24
-// bits that follow no code (refinement and correction bits). Once the tables are fitted to the
-// counts of the whole scan, the tokens become codes without looking at a block again.
+// symbols and bits themselves in order, as tokens of 32 bits: the symbol (8 bits), its table
+// (3 bits), the number of bits that follow its code (5 bits) and those bits (up to 16). Bits
+// that follow no code (refinement and correction bits) are tokens of RawTable's symbol 0.
+// Once the tables are fitted to the counts of the whole scan, the tokens become codes without
+// looking at a block again.
 struct TRecorder {
-  static constexpr uint32_t RawFlag = uint32_t(1) << 31;
-  static constexpr int MaxRawBits = 24;
+  static constexpr int MaxRawBits = 16;
+  // More tokens than coding one block of an AC scan (with the end-of-band run it writes first
+  // and last) or one MCU of a DC scan makes.
+  static constexpr size_t TokensABlock = 512;
 
   std::array<TFrequencies, 4> Freq{};
-  std::vector<uint32_t> Tokens;
+  TWords Tokens;
+
+  // Makes room for the tokens of one block (one MCU of a DC scan).
+  void MakeRoom() { Tokens.MakeRoom(TokensABlock); }
+
+  static uint32_t Token(int Table, int Value, uint32_t Extra, int Count) {
+    return uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 11 |
+           (Extra & ((uint32_t(1) << Count) - 1)) << 16;
+  }
 
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
     ++Freq[size_t(Table)][size_t(Value)];
-    Tokens.push_back(uint32_t(Value) | uint32_t(Table) << 8 | uint32_t(Count) << 10 |
-                     (Extra & ((uint32_t(1) << Count) - 1)) << 15);
+    Tokens.Append(Token(Table, Value, Extra, Count));
   }
   // Count is at most MaxRawBits.
   void Bits(uint32_t Value, int Count) {
-    Value &= (uint32_t(1) << Count) - 1;
-    if (!Tokens.empty() && (Tokens.back() & RawFlag) != 0) {
-      const int Held = int(Tokens.back() & 31);
+    constexpr uint32_t Raw = uint32_t(RawTable) << 8;
+    if (Tokens.HasLast() && (Tokens.Last() & 0x7FF) == Raw) {
+      uint32_t& Last = Tokens.Last();
+      const int Held = int(Last >> 11 & 31);
       if (Held + Count <= MaxRawBits) {
-        const uint32_t Bits = ((Tokens.back() >> 5) & ((uint32_t(1) << MaxRawBits) - 1)) << Count | Value;
-        Tokens.back() = RawFlag | Bits << 5 | uint32_t(Held + Count);
+        Last = Token(RawTable, 0, Last >> 16 << Count | (Value & ((uint32_t(1) << Count) - 1)), Held + Count);
         return;
       }
     }
-    Tokens.push_back(RawFlag | Value << 5 | uint32_t(Count));
+    Tokens.Append(Token(RawTable, 0, Value, Count));
   }
 };
 
@@ -147,6 +222,7 @@ struct TRecorder {
 struct TCounter {
   std::array<TFrequencies, 4>& Freq;
 
+  void MakeRoom() {}
   void SymbolAndBits(int Table, int Value, uint32_t, int) { ++Freq[size_t(Table)][size_t(Value)]; }
   void Bits(uint32_t, int) {}
 };
@@ -154,9 +230,11 @@ struct TCounter {
 // Bits as they are coded, most significant first, whole 32-bit words and a partial one; the
 // zero bytes after each 0xFF are stuffed when the pieces of a scan are joined.
 struct TBitStream {
-  std::vector<uint32_t> Words;
-  uint64_t Held = 0;  // the last Count bits
+  TWords Words;       // room is made for them before the Puts
+  uint64_t Held = 0;  // the last Count bits at the bottom, bits already written above them
   int Count = 0;
+
+  uint64_t Partial() const { return Held & ((uint64_t(1) << Count) - 1); }
 
   // Value holds Size (at most 32) significant bits.
   void Put(uint64_t Value, int Size) {
@@ -164,22 +242,21 @@ struct TBitStream {
     Count += Size;
     if (Count >= 32) {
       Count -= 32;
-      Words.push_back(static_cast<uint32_t>(Held >> Count));
-      Held &= (uint64_t(1) << Count) - 1;
+      Words.Append(static_cast<uint32_t>(Held >> Count));
     }
   }
 };
 
 // Writes the codes of a piece straight away with the scan's tables: the second pass.
 struct TCodeWriter {
-  const std::array<const TCodes*, 4>& Tables;
+  const TCodes& Codes;
   TBitStream& Out;
 
+  void MakeRoom() { Out.Words.MakeRoom(TRecorder::TokensABlock); }
   // Count is at most 16.
   void SymbolAndBits(int Table, int Value, uint32_t Extra, int Count) {
-    const TCodes& T = *Tables[size_t(Table)];
-    Out.Put(uint64_t(T.Code[size_t(Value)]) << Count | (Extra & ((uint32_t(1) << Count) - 1)),
-            T.Size[size_t(Value)] + Count);
+    const uint32_t Entry = Codes[size_t(Table) * 256 + size_t(Value)];
+    Out.Put(CodeAndBits(Entry, Extra & ((uint32_t(1) << Count) - 1), Count), LengthOf(Entry, Count));
   }
   void Bits(uint32_t Value, int Count) { Out.Put(Value & ((uint32_t(1) << Count) - 1), Count); }
 };
@@ -195,51 +272,67 @@ void PutBits(TSink& Sink, uint64_t Value, int Count) {
   }
 }
 
-// Turns a piece's tokens into codes and bits with the scan's tables.
-void WriteTokens(const std::vector<uint32_t>& Tokens, const std::array<const TCodes*, 4>& Tables,
-                 TBitStream& Out) {
-  Out.Words.reserve(Tokens.size() / 4 + 1);
-  for (uint32_t Token : Tokens) {
-    if ((Token & TRecorder::RawFlag) != 0) {
-      Out.Put((Token >> 5) & ((uint32_t(1) << TRecorder::MaxRawBits) - 1), int(Token & 31));
-      continue;
+// Turns a piece's tokens into codes and bits with the scan's tables. A token makes at most a
+// word of bits.
+void WriteTokens(const TWords& Tokens, const TCodes& Codes, TBitStream& Out) {
+  Out.Words.MakeRoom(Tokens.Size());
+  for (const std::span<const uint32_t> Part : Tokens.Parts())
+    for (uint32_t Token : Part) {
+      const uint32_t Entry = Codes[Token & 0x7FF];
+      const int Count = int(Token >> 11 & 31);
+      Out.Put(CodeAndBits(Entry, Token >> 16, Count), LengthOf(Entry, Count));
     }
-    const TCodes& T = *Tables[(Token >> 8) & 3];
-    const uint32_t Value = Token & 0xFF;
-    const int Count = int((Token >> 10) & 31);
-    Out.Put(uint64_t(T.Code[Value]) << Count | Token >> 15, T.Size[Value] + Count);
-  }
 }
 
 // Appends bit streams to a datastream: bytes out as they fill, a zero byte after every 0xFF.
 class TStuffer {
  public:
-  explicit TStuffer(std::vector<Byte>& AOut) : Out(AOut) {}
+  explicit TStuffer(std::vector<Byte>& AOut) : Out(AOut), Used(AOut.size()) {}
 
   void Append(const TBitStream& Bits) {
-    for (uint32_t Word : Bits.Words) Put(Word, 32);
-    if (Bits.Count > 0) Put(Bits.Held, Bits.Count);
+    // Room for every byte stuffed, and for those held.
+    Out.resize(Used + 8 * (Bits.Words.Size() + 2));
+    for (const std::span<const uint32_t> Part : Bits.Words.Parts())
+      for (uint32_t Word : Part) Put(Word, 32);
+    if (Bits.Count > 0) Put(Bits.Partial(), Bits.Count);
   }
   // Pads the last byte with one bits; the scan's data then ends on a byte.
   void Finish() {
-    if (Count > 0) Put((uint32_t(1) << (8 - Count)) - 1, 8 - Count);
+    Out.resize(Used + 8);
+    const int Pad = -Count & 7;
+    Held = Held << Pad | ((uint64_t(1) << Pad) - 1);
+    for (Count += Pad; Count >= 8;) {
+      Count -= 8;
+      PutByte(static_cast<Byte>(Held >> Count));
+    }
+    Out.resize(Used);
   }
 
  private:
+  // Value holds Size (at most 32) significant bits; the bytes of each whole word go out.
   void Put(uint64_t Value, int Size) {
     Held = (Held << Size) | Value;
     Count += Size;
-    while (Count >= 8) {
-      Count -= 8;
-      const Byte B = static_cast<Byte>(Held >> Count);
-      Out.push_back(B);
-      if (B == 0xFF) Out.push_back(0);
+    if (Count < 32) return;
+    Count -= 32;
+    const uint32_t Word = static_cast<uint32_t>(Held >> Count);
+    // A byte is 0xFF when its low seven bits carry into its top one, which is set.
+    if ((((Word & 0x7F7F7F7F) + 0x01010101) & Word & 0x80808080) == 0) {
+      const uint32_t Big = std::endian::native == std::endian::little ? __builtin_bswap32(Word) : Word;
+      std::memcpy(Out.data() + Used, &Big, 4);
+      Used += 4;
+    } else {
+      for (int Shift = 24; Shift >= 0; Shift -= 8) PutByte(static_cast<Byte>(Word >> Shift));
     }
-    Held &= (uint64_t(1) << Count) - 1;
+  }
+  void PutByte(Byte B) {
+    Out[Used++] = B;
+    if (B == 0xFF) Out[Used++] = 0;
   }
 
   std::vector<Byte>& Out;
-  uint64_t Held = 0;
+  size_t Used;        // the bytes of Out written
+  uint64_t Held = 0;  // the last Count bits at the bottom, bits already written above them
   int Count = 0;
 };
 
@@ -378,45 +471,95 @@ template <typename TSink>
 class TScanCoder {
  public:
   TScanCoder(const TScanLayout& ALayout, TSink& ASink)
-      : Layout(ALayout), Scan(ALayout.Scan), Sink(ASink), Band(BandOf(ALayout.Scan)) {}
+      : Layout(ALayout), Scan(ALayout.Scan), Sink(ASink), Band(BandOf(ALayout.Scan)),
+        AcTable(ALayout.Component(0).AcTable) {
+    for (size_t S = 0; S < Scan.Components.size(); ++S) DcTables[S] = Layout.Component(S).DcTable;
+  }
 
   // Codes units First .. Last - 1 and writes the end-of-band run pending after them.
   void Run(int64_t First, int64_t Last) {
-    if (Layout.Interleaved()) {
-      const int32_t McusWide = Layout.UnitsWide();
-      for (int64_t Unit = First; Unit < Last; ++Unit) {
-        const int32_t Mx = int32_t(Unit % McusWide), My = int32_t(Unit / McusWide);
-        for (size_t S = 0; S < Scan.Components.size(); ++S) {
-          const TJPEGComponentPlan& C = Layout.Component(S);
-          const TCoefficientPlane& P = Layout.Plane(S);
-          for (int32_t V = 0; V < C.V; ++V)
-            for (int32_t H = 0; H < C.H; ++H) CodeBlock(S, P.Block(Mx * C.H + H, My * C.V + V), false);
-        }
-      }
-    } else {
-      for (int64_t Unit = First; Unit < Last; ++Unit) CodeBlock(0, Layout.BlockOf(Unit), Layout.AcZeroOf(Unit));
-    }
+    if (Scan.Ss == 0)
+      RunDc(First, Last);
+    else
+      RunAc(First, Last);
+    Sink.MakeRoom();
     WriteEndOfBands();
   }
 
  private:
-  int DcTable(size_t S) const { return Layout.Component(S).DcTable; }
-  int AcTable() const { return Layout.Component(0).AcTable; }
+  // A DC scan's units are MCUs of one block of each of its components or, interleaved, of
+  // H x V blocks of each.
+  void RunDc(int64_t First, int64_t Last) {
+    struct TMcuBlock {
+      size_t S;       // the scan's component
+      size_t Offset;  // from the MCU's first block of that component
+    };
+    const bool Interleaved = Layout.Interleaved();
+    std::vector<TMcuBlock> Blocks;
+    for (size_t S = 0; S < Scan.Components.size(); ++S) {
+      const TJPEGComponentPlan& C = Layout.Component(S);
+      for (int32_t V = 0; V < (Interleaved ? C.V : 1); ++V)
+        for (int32_t H = 0; H < (Interleaved ? C.H : 1); ++H)
+          Blocks.push_back({S, (size_t(V) * size_t(Layout.Plane(S).GridWide) + size_t(H)) * 64});
+    }
+    const int32_t UnitsWide = Layout.UnitsWide();
+    int32_t Mx = int32_t(First % UnitsWide), My = int32_t(First / UnitsWide);
+    std::array<const int16_t*, 4> Firsts{};  // the MCU's first block of each component
+    for (int64_t Unit = First; Unit < Last; ++Unit) {
+      for (size_t S = 0; S < Scan.Components.size(); ++S) {
+        const TJPEGComponentPlan& C = Layout.Component(S);
+        Firsts[S] = Interleaved ? Layout.Plane(S).Block(Mx * C.H, My * C.V) : Layout.Plane(S).Block(Mx, My);
+      }
+      Sink.MakeRoom();
+      for (const TMcuBlock& B : Blocks) {
+        const int16_t Dc = Firsts[B.S][B.Offset];
+        if (Scan.Ah == 0)
+          CodeDcFirst(B.S, Dc);
+        else
+          Sink.Bits(uint32_t(Dc >> Scan.Al), 1);
+      }
+      if (++Mx == UnitsWide) Mx = 0, ++My;
+    }
+  }
 
-  // AcZero: the block's AC coefficients are all zero.
-  void CodeBlock(size_t S, const int16_t* Block, bool AcZero) {
-    if (Scan.Ss == 0) {
-      if (Scan.Ah == 0)
-        CodeDcFirst(S, Block[0]);
-      else
-        Sink.Bits(uint32_t(Block[0] >> Scan.Al), 1);
-    } else if (AcZero) {
-      // Nothing in the band, first scan or refinement: the block only lengthens the run.
-      if (++EndOfBands == 0x7FFF) WriteEndOfBands();
-    } else if (Scan.Ah == 0) {
-      CodeAcFirst(Block);
-    } else {
-      CodeAcRefinement(Block);
+  // An AC scan's units are the blocks of its one component, row by row. A row's blocks with
+  // nothing in the band (their AC coefficients all zero) only lengthen the run, a stretch of
+  // them at a time.
+  void RunAc(int64_t First, int64_t Last) {
+    const TCoefficientPlane& P = Layout.Plane(0);
+    const int32_t Wide = P.BlocksWide;
+    for (int64_t Unit = First; Unit < Last;) {
+      const int32_t Row = int32_t(Unit / Wide), Column = int32_t(Unit % Wide);
+      const int32_t End = int32_t(std::min<int64_t>(Last - int64_t(Row) * Wide, Wide));
+      const bool* AcZero = P.AcZero.get() + size_t(Row) * size_t(P.GridWide);
+      for (int32_t X = Column; X < End;) {
+        if (!AcZero[X]) {
+          Sink.MakeRoom();
+          if (Scan.Ah == 0)
+            CodeAcFirst(P.Block(X, Row));
+          else
+            CodeAcRefinement(P.Block(X, Row));
+          ++X;
+          continue;
+        }
+        const int32_t Start = X;
+        while (X < End && AcZero[X]) ++X;
+        LengthenRun(X - Start);
+      }
+      Unit += End - Column;
+    }
+  }
+
+  // Adds Count blocks to the end-of-band run, writing it each time it is full.
+  void LengthenRun(int32_t Count) {
+    while (Count > 0) {
+      const int32_t Added = std::min(Count, 0x7FFF - EndOfBands);
+      EndOfBands += Added;
+      Count -= Added;
+      if (EndOfBands == 0x7FFF) {
+        Sink.MakeRoom();
+        WriteEndOfBands();
+      }
     }
   }
 
@@ -430,74 +573,89 @@ class TScanCoder {
       --Bits;
     }
     const int Length = BitLength(uint32_t(Difference));
-    Sink.SymbolAndBits(DcTable(S), Length, uint32_t(Bits), Length);
+    Sink.SymbolAndBits(DcTables[S], Length, uint32_t(Bits), Length);
   }
 
   void CodeAcFirst(const int16_t* Block) {
+    const uint64_t Coded = MagnitudesAtLeast(Block, 1 << Scan.Al) & Band;
+    if (Coded != 0) WriteEndOfBands();
     int Prev = Scan.Ss - 1;  // the last coefficient coded
-    for (uint64_t Left = MagnitudesAtLeast(Block, 1 << Scan.Al) & Band; Left != 0; Left &= Left - 1) {
+    for (uint64_t Left = Coded; Left != 0; Left &= Left - 1) {
       const int K = std::countr_zero(Left);
       int Run = K - Prev - 1;
       Prev = K;
       const int32_t Coefficient = Block[K];
       const int32_t Magnitude = (Coefficient < 0 ? -Coefficient : Coefficient) >> Scan.Al;
       const int32_t Bits = Coefficient < 0 ? ~Magnitude : Magnitude;
-      WriteEndOfBands();
-      for (; Run > 15; Run -= 16) Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
+      for (; Run > 15; Run -= 16) Sink.SymbolAndBits(AcTable, 0xF0, 0, 0);
       const int Length = BitLength(uint32_t(Magnitude));
-      Sink.SymbolAndBits(AcTable(), (Run << 4) + Length, uint32_t(Bits), Length);
+      Sink.SymbolAndBits(AcTable, (Run << 4) + Length, uint32_t(Bits), Length);
     }
     if (Prev < Scan.Se && ++EndOfBands == 0x7FFF) WriteEndOfBands();
   }
 
+  // Each coefficient nonzero before this scan adds its next bit, a correction bit, to the bits
+  // that follow the next symbol (or to those held for the end-of-band run, after the last
+  // newly nonzero one). A run of 16 zeros is written as a ZRL symbol once a nonzero
+  // coefficient ends it, as long as a newly nonzero one is still to come.
   void CodeAcRefinement(const int16_t* Block) {
     const TRefinementMasks Masks = RefinementMasksOf(Block, Scan.Al);
-    const uint64_t Nonzero = Masks.Nonzero & Band, Older = Masks.Older & Band;
-    const uint64_t Newly = Nonzero & ~Older;
-    const int Last = Newly == 0 ? 0 : 63 - std::countl_zero(Newly);  // the last newly nonzero one
-    int Run = 0, Prev = Scan.Ss - 1;
-    // The block's correction bits not yet written or held, the latest lowest.
-    uint64_t Pending = 0;
-    int PendingCount = 0;
-    for (uint64_t Left = Nonzero; Left != 0; Left &= Left - 1) {
+    const uint64_t Newly = Masks.Nonzero & ~Masks.Older & Band;
+    uint64_t Older = Masks.Older & Band;  // those not yet passed
+    // Appends the correction bits of the older coefficients in Among to Bits.
+    auto Corrections = [&](uint64_t Among, uint64_t& Bits, int& Count) {
+      for (; Among != 0; Among &= Among - 1, ++Count) Bits = Bits << 1 | (Masks.NextBit >> std::countr_zero(Among) & 1);
+    };
+    if (Newly != 0) WriteEndOfBands();
+    int Prev = Scan.Ss - 1;  // the last newly nonzero coefficient
+    for (uint64_t Left = Newly; Left != 0; Left &= Left - 1) {
       const int K = std::countr_zero(Left);
-      Run += K - Prev - 1;
+      const uint64_t Before = Older & ((uint64_t(1) << K) - 1);
+      Older &= ~Before;
+      uint64_t Bits = 0;  // the correction bits since the last symbol
+      int Count = 0, Run = 0;
+      if (K - Prev - 1 < 16) {
+        Corrections(Before, Bits, Count);
+        Run = K - Prev - 1 - Count;
+      } else {
+        // Zeros enough for a ZRL: each older coefficient in turn, as it may end one.
+        int At = Prev;
+        for (uint64_t Ahead = Before;; Ahead &= Ahead - 1) {
+          const int Next = Ahead != 0 ? std::countr_zero(Ahead) : K;
+          Run += Next - At - 1;
+          At = Next;
+          for (; Run > 15; Run -= 16, Bits = 0, Count = 0) SymbolAndCorrections(0xF0, Bits, Count);
+          if (Ahead == 0) break;
+          Bits = Bits << 1 | (Masks.NextBit >> Next & 1);
+          ++Count;
+        }
+      }
+      SymbolAndCorrections((Run << 4) + 1, uint64_t(Block[K] < 0 ? 0 : 1) << Count | Bits, Count + 1);
       Prev = K;
-      while (Run > 15 && K <= Last) {
-        WriteEndOfBands();
-        Sink.SymbolAndBits(AcTable(), 0xF0, 0, 0);
-        Run -= 16;
-        PutBits(Sink, Pending, PendingCount);
-        Pending = 0;
-        PendingCount = 0;
-      }
-      if ((Older >> K & 1) != 0) {
-        // Nonzero already: only its next bit.
-        Pending = Pending << 1 | (Masks.NextBit >> K & 1);
-        ++PendingCount;
-        continue;
-      }
-      WriteEndOfBands();
-      Sink.SymbolAndBits(AcTable(), (Run << 4) + 1, Block[K] < 0 ? 0 : 1, 1);
-      PutBits(Sink, Pending, PendingCount);
-      Pending = 0;
-      PendingCount = 0;
-      Run = 0;
     }
-    Run += Scan.Se - Prev;
-    if (Run > 0 || PendingCount > 0) {
+    if (Prev < Scan.Se) {
       // The block ends the run: its correction bits follow those held for the run.
+      uint64_t Bits = 0;
+      int Count = 0;
+      Corrections(Older, Bits, Count);
       ++EndOfBands;
-      Held.Append(Pending, PendingCount);
+      Held.Append(Bits, Count);
       if (EndOfBands == 0x7FFF || Held.Count() > MaxCorrectionBits - 64 + 1) WriteEndOfBands();
     }
+  }
+
+  // A symbol of the AC table and the Count (at most 63) low bits of Bits after it.
+  void SymbolAndCorrections(int Symbol, uint64_t Bits, int Count) {
+    const int First = std::min(Count, 16);
+    Sink.SymbolAndBits(AcTable, Symbol, uint32_t(Bits >> (Count - First)), First);
+    PutBits(Sink, Bits, Count - First);
   }
 
   // Writes the pending run of blocks that end early, and the correction bits held back for it.
   void WriteEndOfBands() {
     if (EndOfBands == 0) return;
     const int Length = BitLength(uint32_t(EndOfBands)) - 1;
-    Sink.SymbolAndBits(AcTable(), Length << 4, uint32_t(EndOfBands), Length);
+    Sink.SymbolAndBits(AcTable, Length << 4, uint32_t(EndOfBands), Length);
     EndOfBands = 0;
     Held.PutTo(Sink);
   }
@@ -506,6 +664,8 @@ class TScanCoder {
   const TJPEGScanPlan& Scan;
   TSink& Sink;
   const uint64_t Band;  // the scan's coefficients Ss .. Se
+  const int AcTable;    // the table of a single-component scan's AC symbols
+  std::array<int, 4> DcTables{};
   std::array<int32_t, 4> LastDc{};
   int32_t EndOfBands = 0;
   TCorrectionBits Held;  // the correction bits of the pending run
@@ -589,8 +749,7 @@ struct TScanJob {
   int64_t Cost = 0;          // roughly the coefficients it reads
   bool TwoPasses = false;    // counts, then codes again, instead of holding tokens
   std::vector<TPiece> Pieces;
-  std::array<TCodes, 4> Codes;
-  std::array<const TCodes*, 4> Tables{};
+  TCodes Codes{};
   std::vector<Byte> Out;  // its tables, its header and its data
 
   TScanJob(const TJPEGEncodePlan& Plan, const std::vector<TCoefficientPlane>& Planes, const TJPEGScanPlan& Scan)
@@ -601,8 +760,9 @@ struct TScanJob {
     Cost = Blocks * (Scan.Se - Scan.Ss + 1);
   }
 
-  // Cuts an AC scan into about Count pieces, each starting at a block that starts afresh. DC
-  // scans carry predictions from block to block and are cheap: they stay whole.
+  // Cuts an AC scan into about Count pieces, each starting at a block that starts afresh (never
+  // one whose AC coefficients are all zero, which is passed without reading it). DC scans carry
+  // predictions from block to block and are cheap: they stay whole.
   void Cut(int64_t Count) {
     const int64_t Units = Layout.Units();
     int64_t Start = 0;
@@ -610,7 +770,7 @@ struct TScanJob {
       for (int64_t I = 1; I < Count; ++I) {
         const int64_t Next = Units * (I + 1) / Count;
         int64_t Unit = std::max(Units * I / Count, Start + 1);
-        while (Unit < Next && !StartsAfresh(Layout.Scan, Layout.BlockOf(Unit))) ++Unit;
+        while (Unit < Next && (Layout.AcZeroOf(Unit) || !StartsAfresh(Layout.Scan, Layout.BlockOf(Unit)))) ++Unit;
         if (Unit >= Next) continue;
         Pieces.push_back(TPiece{Start, Unit, {}, {}});
         Start = Unit;
@@ -623,17 +783,18 @@ struct TScanJob {
     const TJPEGScanPlan& Scan = Layout.Scan;
     const bool Dc = Scan.Ss == 0;
     if (NeedsTables) {
+      std::array<bool, 4> Made{};
       for (uint8_t Index : Scan.Components) {
         const TJPEGComponentPlan& C = Layout.Plan.Components[Index];
         const int Table = Dc ? C.DcTable : C.AcTable;
-        if (Tables[size_t(Table)] != nullptr) continue;
+        if (Made[size_t(Table)]) continue;
+        Made[size_t(Table)] = true;
         TFrequencies Freq{};
         for (const TPiece& Piece : Pieces)
           for (size_t S = 0; S < Freq.size(); ++S) Freq[S] += Piece.Coded.Freq[size_t(Table)][S];
         const THuffmanTable Huffman = OptimalTable(Freq);
         PutHuffmanTable(Out, Table, !Dc, Huffman);
-        Codes[size_t(Table)] = CodesOf(Huffman);
-        Tables[size_t(Table)] = &Codes[size_t(Table)];
+        SetCodes(Codes, Table, Huffman);
       }
     }
     PutMarker(Out, 0xDA, 6 + 2 * Scan.Components.size());
@@ -661,10 +822,10 @@ struct TScanJob {
 
   void Write(TPiece& Piece) const {
     if (TwoPasses) {
-      TCodeWriter Writer{Tables, Piece.Bits};
+      TCodeWriter Writer{Codes, Piece.Bits};
       TScanCoder(Layout, Writer).Run(Piece.First, Piece.Last);
     } else {
-      WriteTokens(Piece.Coded.Tokens, Tables, Piece.Bits);
+      WriteTokens(Piece.Coded.Tokens, Codes, Piece.Bits);
       Piece.Coded.Tokens = {};
     }
   }

@@ -1,6 +1,7 @@
 // The parallel progressive encoder against libjpeg's own progressive encoder: for the same
 // parameters both must give every block of every component the same quantised coefficients
-// (so the same picture, exactly), in a datastream of the same frame and scan script.
+// (so the same picture, exactly), in a datastream of the same frame and scan script, byte for
+// byte the same.
 #include <qd/jpegcodec.h>
 
 #include <gtest/gtest.h>
@@ -112,13 +113,17 @@ QImage Noisy(int Width, int Height, unsigned Seed) {
   return Image;
 }
 
+// The same coefficients in the same frame and scans, and the same bytes: the same Huffman
+// tables, symbols and bits.
 void ExpectSameAsLibjpeg(const QImage& Image, int Quality, bool Grayscale,
                          TJPEGChromaSubsampling Chroma = jcs420) {
-  const TDecoded Ours =
-      ReadCoefficients(EncodeJPEG(Image, TJPEGEncodeOptions{Quality, true, Grayscale, Chroma}));
-  const TDecoded Theirs = ReadCoefficients(
+  const std::vector<uint8_t> OurData = EncodeJPEG(Image, TJPEGEncodeOptions{Quality, true, Grayscale, Chroma});
+  const std::vector<uint8_t> TheirData =
       LibjpegProgressive(Image.convertToFormat(QImage::Format_RGB32), Quality, Grayscale,
-                         Chroma == jcs444 ? 1 : 2, Chroma == jcs420 ? 2 : 1));
+                         Chroma == jcs444 ? 1 : 2, Chroma == jcs420 ? 2 : 1);
+  const TDecoded Ours = ReadCoefficients(OurData);
+  const TDecoded Theirs = ReadCoefficients(TheirData);
+  EXPECT_TRUE(OurData == TheirData) << "datastreams differ";
   EXPECT_TRUE(Ours.Progressive);
   EXPECT_EQ(Ours.Scans, Theirs.Scans);
   EXPECT_EQ(Ours.Components, Theirs.Components);
