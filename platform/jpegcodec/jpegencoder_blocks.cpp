@@ -13,16 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-const uint8_t NaturalOfZigzag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
-const uint8_t ZigzagOfNatural[64] = {
-    0,  1,  5,  6,  14, 15, 27, 28, 2,  4,  7,  13, 16, 26, 29, 42, 3,  8,  12, 17, 25, 30,
-    41, 43, 9,  11, 18, 24, 31, 40, 44, 53, 10, 19, 23, 32, 39, 45, 52, 54, 20, 22, 33, 38,
-    46, 51, 55, 60, 21, 34, 37, 47, 50, 56, 59, 61, 35, 36, 48, 49, 57, 58, 62, 63};
-
 int32_t MaxH(const TJPEGEncodePlan& Plan) {
   int32_t Max = 1;
   for (const TJPEGComponentPlan& C : Plan.Components) Max = std::max<int32_t>(Max, C.H);
@@ -104,35 +94,45 @@ void ConvertPixels(const uchar* __restrict Line, int32_t Width, uint8_t* __restr
   int32_t X = 0;
 #if defined(__SSE2__)
   if constexpr (Planes == 3 && !Packed24) {
-    // Sixteen pixels of the colour the last group ended with (blank paper, a filled area) take
-    // that pixel's samples without being converted again.
-    // The first pixel is looked at alone, so that a photograph pays little for the test.
-    __m128i RunColour = _mm_setzero_si128();
+    // Groups of sixteen pixels of the colour the last group ended with (blank paper, a filled
+    // area) take that pixel's samples without being converted again. The first pixel is looked
+    // at alone, so that a photograph pays little for the test.
+    const auto SameSixteen = [](const uchar* Pixels, __m128i Colour) {
+      __m128i Same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels)), Colour);
+      for (int I = 16; I < 64; I += 16)
+        Same = _mm_and_si128(Same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels + I)), Colour));
+      return _mm_movemask_epi8(Same) == 0xFFFF;
+    };
     uint32_t RunPixel = 0;
-    uint8_t RunLuma = 0, RunBlue = 0, RunRed = 0;
     bool Run = false;
     for (; X + 16 <= Width; X += 16) {
       const uchar* Pixels = Line + 4 * X;
       uint32_t First;
       std::memcpy(&First, Pixels, 4);
       if (Run && First == RunPixel) {
-        __m128i Same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels)), RunColour);
-        for (int I = 16; I < 64; I += 16)
-          Same = _mm_and_si128(Same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels + I)), RunColour));
-        if (_mm_movemask_epi8(Same) == 0xFFFF) {
-          std::memset(Luma + X, RunLuma, 16);
-          std::memset(Blue + X, RunBlue, 16);
-          std::memset(Red + X, RunRed, 16);
-          continue;
+        const __m128i Colour = _mm_set1_epi32(static_cast<int32_t>(RunPixel));
+        if (SameSixteen(Pixels, Colour)) {
+          const __m128i RunLuma = _mm_set1_epi8(static_cast<char>(Luma[X - 1]));
+          const __m128i RunBlue = _mm_set1_epi8(static_cast<char>(Blue[X - 1]));
+          const __m128i RunRed = _mm_set1_epi8(static_cast<char>(Red[X - 1]));
+          do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Luma + X), RunLuma);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Blue + X), RunBlue);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Red + X), RunRed);
+            X += 16;
+          } while (X + 16 <= Width && SameSixteen(Line + 4 * X, Colour));
+          if (X + 16 > Width) break;
         }
       }
-      ConvertSixteenPixels(Pixels, Luma + X, Blue + X, Red + X);
-      std::memcpy(&RunPixel, Pixels + 60, 4);
-      RunColour = _mm_set1_epi32(static_cast<int32_t>(RunPixel));
-      RunLuma = Luma[X + 15];
-      RunBlue = Blue[X + 15];
-      RunRed = Red[X + 15];
+      ConvertSixteenPixels(Line + 4 * X, Luma + X, Blue + X, Red + X);
+      std::memcpy(&RunPixel, Line + 4 * X + 60, 4);
       Run = true;
+    }
+    // The last few pixels as the last sixteen, again converting some already done.
+    if (X < Width && Width >= 16) {
+      X = Width - 16;
+      ConvertSixteenPixels(Line + 4 * X, Luma + X, Blue + X, Red + X);
+      X = Width;
     }
   }
 #endif
@@ -224,10 +224,21 @@ struct TMaker {
       return Full.data() + (C * size_t(Lines) + size_t(Line)) * size_t(FullWidth);
     };
     const int32_t Height = Image.height();
+    // An image row the same as the one above (blank paper, the gaps between lines of text, the
+    // rows of a table, the rows repeated below the image) copies that row's samples.
+    const size_t RowBytes = size_t(Image.width()) * size_t(Image.depth() / 8);
     for (int32_t Line = 0; Line < Lines; ++Line) {
+      const int32_t Y = std::min(Row * Lines + Line, Height - 1);
+      if (Line > 0) {
+        const int32_t Above = std::min(Row * Lines + Line - 1, Height - 1);
+        if (Y == Above || std::memcmp(Image.constScanLine(Y), Image.constScanLine(Above), RowBytes) == 0) {
+          for (size_t C = 0; C < Count; ++C) std::memcpy(FullRow(C, Line), FullRow(C, Line - 1), size_t(FullWidth));
+          continue;
+        }
+      }
       uint8_t* Rows[3];
       for (size_t C = 0; C < Count; ++C) Rows[C] = FullRow(C, Line);
-      ConvertRow(Image, std::min(Row * Lines + Line, Height - 1), Rows, Count, FullWidth);
+      ConvertRow(Image, Y, Rows, Count, FullWidth);
     }
     for (size_t C = 0; C < Count; ++C) {
       const TJPEGComponentPlan& Component = Plan.Components[C];

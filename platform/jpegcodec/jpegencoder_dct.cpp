@@ -2,14 +2,15 @@
 // transform (13-bit constants, two extra bits of precision between the passes, results scaled
 // up by 8) and division by reciprocals, exactly as libjpeg-turbo computes them. On x86-64 the
 // eight transforms of a pass run side by side in SSE2 lanes of 16 bits, the products widened
-// to 32 bits by multiply-adds; elsewhere in plain integers. Both give the same numbers.
+// to 32 bits by multiply-adds, and where the processor has SSSE3 the results are put in zigzag
+// order by byte shuffles; elsewhere in plain integers. All give the same numbers.
 #include <algorithm>
 #include <cstring>
 
 #include "jpegencoder_p.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -96,8 +97,8 @@ inline void Transform8x8(__m128i (&D)[8]) {
   D[3] = Descale<Shift>(Add(MultiplyAdd(Tmp5, Tmp6, F2562, F3072M), Z3R));
 }
 
-void TransformAndQuantiseNatural(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, int16_t* Natural) {
-  __m128i D[8];
+// The quantised coefficients of the 8x8 samples at Samples, row U (natural order) in D[U].
+inline void TransformAndQuantiseRows(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, __m128i (&D)[8]) {
   const __m128i Zero = _mm_setzero_si128(), Centre = _mm_set1_epi16(128);
   for (int Y = 0; Y < 8; ++Y)
     D[Y] = _mm_sub_epi16(
@@ -113,8 +114,78 @@ void TransformAndQuantiseNatural(const uint8_t* Samples, size_t Stride, const TQ
     Magnitude = _mm_add_epi16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Correction + 8 * U)));
     Magnitude = _mm_mulhi_epu16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Reciprocal + 8 * U)));
     Magnitude = _mm_mulhi_epu16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Scale + 8 * U)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Natural + 8 * U), _mm_sub_epi16(_mm_xor_si128(Magnitude, Sign), Sign));
+    D[U] = _mm_sub_epi16(_mm_xor_si128(Magnitude, Sign), Sign);
   }
+}
+
+// Whether the AC coefficients of the rows D are all zero.
+inline bool AcIsZero(const __m128i (&D)[8]) {
+  __m128i Any = _mm_and_si128(D[0], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+  for (int U = 1; U < 8; ++U) Any = _mm_or_si128(Any, D[U]);
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(Any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Whether the processor has SSSE3's byte shuffle, which gathers eight zigzag coefficients from
+// the rows they lie in with one shuffle a row, and AVX2, whose three-operand instructions
+// spare the transform most of its register copies.
+bool HasByteShuffle() {
+  static const bool Has = __builtin_cpu_supports("ssse3");
+  return Has;
+}
+
+bool HasAvx2() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
+
+// For each group G of eight zigzag positions and each row U, the byte shuffle that moves the
+// coefficients of row U that belong to group G into their lanes (the others to zero), and
+// whether row U has any.
+struct TZigzagShuffles {
+  alignas(16) int8_t Order[8][8][16];
+  bool Uses[8][8];
+};
+
+constexpr TZigzagShuffles ZigzagShuffles = [] {
+  TZigzagShuffles S{};
+  for (int G = 0; G < 8; ++G)
+    for (int U = 0; U < 8; ++U)
+      for (int Lane = 0; Lane < 8; ++Lane) {
+        const int Natural = NaturalOfZigzag[8 * G + Lane];
+        const bool Here = Natural / 8 == U;
+        S.Order[G][U][2 * Lane] = static_cast<int8_t>(Here ? 2 * (Natural % 8) : -1);
+        S.Order[G][U][2 * Lane + 1] = static_cast<int8_t>(Here ? 2 * (Natural % 8) + 1 : -1);
+        S.Uses[G][U] = S.Uses[G][U] || Here;
+      }
+  return S;
+}();
+
+// The transform and quantisation with the coefficients put in zigzag order by byte shuffles;
+// compiled once for SSSE3 and once for AVX2.
+__attribute__((target("ssse3"))) inline bool TransformAndQuantiseZigzag(const uint8_t* Samples, size_t Stride,
+                                                                         const TQuantiser& Q, int16_t* Out) {
+  __m128i D[8];
+  TransformAndQuantiseRows(Samples, Stride, Q, D);
+#pragma GCC unroll 8
+  for (int G = 0; G < 8; ++G) {
+    __m128i Group = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (int U = 0; U < 8; ++U)
+      if (ZigzagShuffles.Uses[G][U])
+        Group = _mm_or_si128(Group, _mm_shuffle_epi8(D[U], _mm_load_si128(reinterpret_cast<const __m128i*>(ZigzagShuffles.Order[G][U]))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 8 * G), Group);
+  }
+  return AcIsZero(D);
+}
+
+__attribute__((target("ssse3"), flatten)) bool TransformAndQuantiseSsse3(const uint8_t* Samples, size_t Stride,
+                                                                         const TQuantiser& Q, int16_t* Out) {
+  return TransformAndQuantiseZigzag(Samples, Stride, Q, Out);
+}
+
+__attribute__((target("avx2"), flatten)) bool TransformAndQuantiseAvx2(const uint8_t* Samples, size_t Stride,
+                                                                       const TQuantiser& Q, int16_t* Out) {
+  return TransformAndQuantiseZigzag(Samples, Stride, Q, Out);
 }
 
 #else
@@ -163,6 +234,13 @@ void TransformAndQuantiseNatural(const uint8_t* Samples, size_t Stride, const TQ
   }
 }
 
+// Whether the block's AC coefficients (all but index 0) are zero.
+bool AcIsZero(const int16_t* Natural) {
+  for (int K = 1; K < 64; ++K)
+    if (Natural[K] != 0) return false;
+  return true;
+}
+
 #endif
 
 }  // namespace
@@ -206,20 +284,6 @@ bool IsUniform(const uint8_t* Samples, size_t Stride) {
   return true;
 }
 
-// Whether the block's AC coefficients (all but index 0, in either order) are zero.
-bool AcIsZero(const int16_t* Block) {
-#if defined(__SSE2__)
-  const __m128i NotDc = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-  __m128i Any = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(Block)), NotDc);
-  for (int I = 8; I < 64; I += 8) Any = _mm_or_si128(Any, _mm_load_si128(reinterpret_cast<const __m128i*>(Block + I)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(Any, _mm_setzero_si128())) == 0xFFFF;
-#else
-  for (int K = 1; K < 64; ++K)
-    if (Block[K] != 0) return false;
-  return true;
-#endif
-}
-
 }  // namespace
 
 bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out) {
@@ -235,7 +299,17 @@ bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantise
     return true;
   }
   alignas(16) int16_t Natural[64];
+#if defined(__SSE2__)
+  if (HasAvx2()) return TransformAndQuantiseAvx2(Samples, Stride, Quantiser, Out);
+  if (HasByteShuffle()) return TransformAndQuantiseSsse3(Samples, Stride, Quantiser, Out);
+  __m128i D[8];
+  TransformAndQuantiseRows(Samples, Stride, Quantiser, D);
+  for (int U = 0; U < 8; ++U) _mm_store_si128(reinterpret_cast<__m128i*>(Natural + 8 * U), D[U]);
+  const bool AcZero = AcIsZero(D);
+#else
   TransformAndQuantiseNatural(Samples, Stride, Quantiser, Natural);
+  const bool AcZero = AcIsZero(Natural);
+#endif
   for (int Z = 0; Z < 64; ++Z) Out[Z] = Natural[NaturalOfZigzag[Z]];
-  return AcIsZero(Natural);
+  return AcZero;
 }
