@@ -10,7 +10,7 @@
 #include "jpegencoder_p.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 int32_t MaxH(const TJPEGEncodePlan& Plan) {
@@ -84,6 +84,62 @@ void ConvertSixteenPixels(const uchar* Line, uint8_t* Luma, uint8_t* Blue, uint8
   Store(Blue, Cb);
   Store(Red, Cr);
 }
+
+// Sixteen 32-bit samples in two registers of AVX2 stored as bytes. Packing works within each
+// half of a register: the quarters come out as samples 0-3, 8-11, 4-7, 12-15 and are put back
+// in order before the last pack.
+__attribute__((target("avx2"))) inline void StoreSixteenSamples(uint8_t* Out, const __m256i (&V)[2]) {
+  const __m256i Words = _mm256_permute4x64_epi64(_mm256_packs_epi32(V[0], V[1]), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Out),
+                   _mm_packus_epi16(_mm256_castsi256_si128(Words), _mm256_extracti128_si256(Words, 1)));
+}
+
+// The same sixteen pixels and the same sums as ConvertSixteenPixels, eight pixels to a register
+// of AVX2.
+__attribute__((target("avx2"))) void ConvertSixteenPixelsAvx2(const uchar* Line, uint8_t* Luma, uint8_t* Blue,
+                                                              uint8_t* Red) {
+  const __m256i LowBytes = _mm256_set1_epi32(0x00FF00FF), LowByte = _mm256_set1_epi32(0xFF);
+  const __m256i LumaOfBR = _mm256_set1_epi32(19595 << 16 | 7471);
+  const __m256i LumaOfGG = _mm256_set1_epi16(19235);
+  const __m256i BlueOfBR = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-11059)) << 16 | 16384));
+  const __m256i BlueOfBG = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-21709)) << 16 | 16384));
+  const __m256i RedOfBR = _mm256_set1_epi32(int32_t(16384u << 16 | uint16_t(-5329)));
+  const __m256i RedOfRG = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-27439)) << 16 | 16384));
+  const __m256i LumaRounding = _mm256_set1_epi32(Half), ChromaRounding = _mm256_set1_epi32(ChromaOffset);
+  __m256i Y[2], Cb[2], Cr[2];
+#pragma GCC unroll 2
+  for (int I = 0; I < 2; ++I) {
+    const __m256i Pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Line + 32 * I));
+    const __m256i BR = _mm256_and_si256(Pixels, LowBytes);
+    const __m256i G = _mm256_and_si256(_mm256_srli_epi32(Pixels, 8), LowByte);
+    const __m256i GG = _mm256_or_si256(G, _mm256_slli_epi32(G, 16));
+    const __m256i BG = _mm256_or_si256(_mm256_and_si256(Pixels, LowByte), _mm256_slli_epi32(G, 16));
+    const __m256i RG = _mm256_or_si256(_mm256_srli_epi32(BR, 16), _mm256_slli_epi32(G, 16));
+    Y[I] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(BR, LumaOfBR),
+                                                               _mm256_madd_epi16(GG, LumaOfGG)),
+                                              LumaRounding),
+                             16);
+    Cb[I] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(BR, BlueOfBR),
+                                                                _mm256_madd_epi16(BG, BlueOfBG)),
+                                               ChromaRounding),
+                              16);
+    Cr[I] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(BR, RedOfBR),
+                                                                _mm256_madd_epi16(RG, RedOfRG)),
+                                               ChromaRounding),
+                              16);
+  }
+  StoreSixteenSamples(Luma, Y);
+  StoreSixteenSamples(Blue, Cb);
+  StoreSixteenSamples(Red, Cr);
+}
+
+// The converter of sixteen pixels this processor runs fastest.
+using TSixteenPixels = void (*)(const uchar*, uint8_t*, uint8_t*, uint8_t*);
+TSixteenPixels SixteenPixelConverter() {
+  static const TSixteenPixels Converter =
+      __builtin_cpu_supports("avx2") ? ConvertSixteenPixelsAvx2 : ConvertSixteenPixels;
+  return Converter;
+}
 #endif
 
 // One image row of Width pixels converted into component rows. Templated on the number of
@@ -103,6 +159,7 @@ void ConvertPixels(const uchar* __restrict Line, int32_t Width, uint8_t* __restr
         Same = _mm_and_si128(Same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels + I)), Colour));
       return _mm_movemask_epi8(Same) == 0xFFFF;
     };
+    const TSixteenPixels Convert = SixteenPixelConverter();
     uint32_t RunPixel = 0;
     bool Run = false;
     for (; X + 16 <= Width; X += 16) {
@@ -124,14 +181,14 @@ void ConvertPixels(const uchar* __restrict Line, int32_t Width, uint8_t* __restr
           if (X + 16 > Width) break;
         }
       }
-      ConvertSixteenPixels(Line + 4 * X, Luma + X, Blue + X, Red + X);
+      Convert(Line + 4 * X, Luma + X, Blue + X, Red + X);
       std::memcpy(&RunPixel, Line + 4 * X + 60, 4);
       Run = true;
     }
     // The last few pixels as the last sixteen, again converting some already done.
     if (X < Width && Width >= 16) {
       X = Width - 16;
-      ConvertSixteenPixels(Line + 4 * X, Luma + X, Blue + X, Red + X);
+      Convert(Line + 4 * X, Luma + X, Blue + X, Red + X);
       X = Width;
     }
   }
@@ -265,9 +322,8 @@ struct TMaker {
       for (int32_t BlockRow = 0; BlockRow < BlockRows; ++BlockRow) {
         const int32_t GridRow = Row * Component.V + BlockRow;
         const uint8_t* Line = Source + size_t(BlockRow) * 8 * Stride;
-        for (int32_t X = 0; X < Plane.BlocksWide; ++X)
-          Plane.AcZeroAt(X, GridRow) =
-              TransformAndQuantise(Line + size_t(X) * 8, Stride, Quantisers[C], Plane.Block(X, GridRow));
+        TransformAndQuantiseRow(Line, Stride, Plane.BlocksWide, Quantisers[C], Plane.Block(0, GridRow),
+                                &Plane.AcZeroAt(0, GridRow));
         // Dummy blocks complete the last MCU: no AC, the DC of the last real block.
         for (int32_t X = Plane.BlocksWide; X < Plane.GridWide; ++X) {
           Plane.AcZeroAt(X, GridRow) = true;

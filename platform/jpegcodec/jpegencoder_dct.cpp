@@ -274,34 +274,34 @@ TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table) {
 
 namespace {
 
-// Whether the 8x8 samples are all the same, as the blocks of a page's blank paper are.
+// Whether the 8x8 samples are all the same, as the blocks of a page's blank paper are. The
+// first row is looked at alone, so that a busy block pays little for the test.
 bool IsUniform(const uint8_t* Samples, size_t Stride) {
   uint64_t First;
   std::memcpy(&First, Samples, 8);
   if (First != 0x0101010101010101u * Samples[0]) return false;
+#if defined(__SSE2__)
+  const auto RowPair = [&](int Y) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Samples + size_t(Y) * Stride)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Samples + size_t(Y + 1) * Stride)));
+  };
+  const __m128i Row = _mm_set1_epi64x(static_cast<int64_t>(First));
+  __m128i Same = _mm_cmpeq_epi8(RowPair(0), Row);
+  for (int Y = 2; Y < 8; Y += 2) Same = _mm_and_si128(Same, _mm_cmpeq_epi8(RowPair(Y), Row));
+  return _mm_movemask_epi8(Same) == 0xFFFF;
+#else
   for (int Y = 1; Y < 8; ++Y)
     if (std::memcmp(Samples + size_t(Y) * Stride, Samples, 8) != 0) return false;
   return true;
+#endif
 }
 
-}  // namespace
-
-bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out) {
-  if (IsUniform(Samples, Stride)) {
-    // The transform of a flat block is exact: 64 (V - 128) in DC, nothing in any AC, whose
-    // quantised zero stays zero (the correction is less than half the reciprocal's unit). DC
-    // is quantised as the transform's output is: rounded magnitude times the reciprocal.
-    const int32_t Value = 64 * (int32_t(Samples[0]) - 128);
-    const uint32_t Magnitude = uint32_t(Value < 0 ? -Value : Value) + Quantiser.Correction[0];
-    const int32_t Quotient = static_cast<int32_t>((Magnitude * Quantiser.Reciprocal[0]) >> Quantiser.Shift[0]);
-    Out[0] = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
-    std::fill(Out + 1, Out + 64, int16_t(0));
-    return true;
-  }
+// The transform and quantisation put in zigzag order one coefficient at a time, where the
+// processor has no byte shuffle; kept out of line, so that the common paths need no frame.
+__attribute__((noinline)) bool TransformAndQuantiseReordered(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser,
+                                   int16_t* Out) {
   alignas(16) int16_t Natural[64];
 #if defined(__SSE2__)
-  if (HasAvx2()) return TransformAndQuantiseAvx2(Samples, Stride, Quantiser, Out);
-  if (HasByteShuffle()) return TransformAndQuantiseSsse3(Samples, Stride, Quantiser, Out);
   __m128i D[8];
   TransformAndQuantiseRows(Samples, Stride, Quantiser, D);
   for (int U = 0; U < 8; ++U) _mm_store_si128(reinterpret_cast<__m128i*>(Natural + 8 * U), D[U]);
@@ -312,4 +312,37 @@ bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantise
 #endif
   for (int Z = 0; Z < 64; ++Z) Out[Z] = Natural[NaturalOfZigzag[Z]];
   return AcZero;
+}
+
+}  // namespace
+
+void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Count, const TQuantiser& Quantiser,
+                             int16_t* Out, bool* AcZero) {
+  using TTransform = bool (*)(const uint8_t*, size_t, const TQuantiser&, int16_t*);
+#if defined(__SSE2__)
+  const TTransform Transform = HasAvx2()          ? TransformAndQuantiseAvx2
+                               : HasByteShuffle() ? TransformAndQuantiseSsse3
+                                                  : TransformAndQuantiseReordered;
+#else
+  const TTransform Transform = TransformAndQuantiseReordered;
+#endif
+  for (int32_t X = 0; X < Count; ++X, Samples += 8, Out += 64) {
+    if (!IsUniform(Samples, Stride)) {
+      AcZero[X] = Transform(Samples, Stride, Quantiser, Out);
+      continue;
+    }
+    // The transform of a flat block is exact: 64 (V - 128) in DC, nothing in any AC, whose
+    // quantised zero stays zero (the correction is less than half the reciprocal's unit). DC
+    // is quantised as the transform's output is: rounded magnitude times the reciprocal.
+    const int32_t Value = 64 * (int32_t(Samples[0]) - 128);
+    const uint32_t Magnitude = uint32_t(Value < 0 ? -Value : Value) + Quantiser.Correction[0];
+    const int32_t Quotient = static_cast<int32_t>((Magnitude * Quantiser.Reciprocal[0]) >> Quantiser.Shift[0]);
+#if defined(__SSE2__)
+    for (int I = 0; I < 64; I += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + I), _mm_setzero_si128());
+#else
+    std::fill(Out, Out + 64, int16_t(0));
+#endif
+    Out[0] = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
+    AcZero[X] = true;
+  }
 }

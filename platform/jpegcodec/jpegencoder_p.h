@@ -57,9 +57,11 @@ struct TQuantiser {
 
 TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table);
 
-// Transforms the 8x8 samples at Samples (Stride bytes a row) with the accurate integer DCT and
-// quantises them into Out, in zigzag order. True when every AC coefficient came out zero.
-bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out);
+// Transforms the Count blocks of 8x8 samples side by side at Samples (Stride bytes a row) with
+// the accurate integer DCT and quantises them into Out, 64 coefficients a block in zigzag
+// order. AcZero[X] is set when every AC coefficient of block X came out zero.
+void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Count, const TQuantiser& Quantiser,
+                             int16_t* Out, bool* AcZero);
 
 // Converts, samples, transforms and quantises Image into one plane per component of Plan, the
 // work spread over the cores. Bit for bit what libjpeg-turbo computes with the integer DCT.
