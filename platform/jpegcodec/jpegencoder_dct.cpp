@@ -337,12 +337,16 @@ void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Coun
     const int32_t Value = 64 * (int32_t(Samples[0]) - 128);
     const uint32_t Magnitude = uint32_t(Value < 0 ? -Value : Value) + Quantiser.Correction[0];
     const int32_t Quotient = static_cast<int32_t>((Magnitude * Quantiser.Reciprocal[0]) >> Quantiser.Shift[0]);
+    const int16_t Dc = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
 #if defined(__SSE2__)
-    for (int I = 0; I < 64; I += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + I), _mm_setzero_si128());
+    // Stored as vectors, unrolled: the compiler would make a loop of them a string instruction.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_cvtsi32_si128(uint16_t(Dc)));
+#pragma GCC unroll 7
+    for (int I = 8; I < 64; I += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + I), _mm_setzero_si128());
 #else
     std::fill(Out, Out + 64, int16_t(0));
+    Out[0] = Dc;
 #endif
-    Out[0] = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
     AcZero[X] = true;
   }
 }
