@@ -136,9 +136,7 @@ __attribute__((target("avx2"))) void ConvertSixteenPixelsAvx2(const uchar* Line,
 // The converter of sixteen pixels this processor runs fastest.
 using TSixteenPixels = void (*)(const uchar*, uint8_t*, uint8_t*, uint8_t*);
 TSixteenPixels SixteenPixelConverter() {
-  static const TSixteenPixels Converter =
-      __builtin_cpu_supports("avx2") ? ConvertSixteenPixelsAvx2 : ConvertSixteenPixels;
-  return Converter;
+  return HasAvx2() ? ConvertSixteenPixelsAvx2 : ConvertSixteenPixels;
 }
 #endif
 
@@ -235,11 +233,34 @@ void ConvertRow(const QImage& Image, int32_t Y, uint8_t* const* Rows, size_t Pla
   for (size_t P = 0; P < Planes; ++P) std::memset(Rows[P] + Width, Rows[P][Width - 1], size_t(PaddedWidth - Width));
 }
 
+#if defined(__SSE2__)
+// The first samples of AverageRows, sixteen at a time with AVX2; returns how many were done.
+__attribute__((target("avx2"))) int32_t AverageRowsAvx2(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out,
+                                                        int32_t OutWidth) {
+  const __m256i LowByte = _mm256_set1_epi16(0xFF), Bias = _mm256_set1_epi32(2 << 16 | 1);
+  int32_t X = 0;
+  for (; X + 16 <= OutWidth; X += 16) {
+    const __m256i UpperPairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Upper + 2 * X));
+    const __m256i LowerPairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lower + 2 * X));
+    const __m256i Sums = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(UpperPairs, LowByte), _mm256_srli_epi16(UpperPairs, 8)),
+                         _mm256_add_epi16(_mm256_and_si256(LowerPairs, LowByte), _mm256_srli_epi16(LowerPairs, 8))),
+        Bias);
+    const __m256i Averages = _mm256_srli_epi16(Sums, 2);
+    // Packing works within each half of the register: the two halves' eight bytes are joined.
+    const __m256i Bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(Averages, Averages), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + X), _mm256_castsi256_si128(Bytes));
+  }
+  return X;
+}
+#endif
+
 // Averages two rows over pairs of columns into OutWidth samples, with the alternating bias of
 // 1 and 2 that keeps the rounding from drifting one way.
 void AverageRows(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out, int32_t OutWidth) {
   int32_t X = 0;
 #if defined(__SSE2__)
+  if (HasAvx2()) X = AverageRowsAvx2(Upper, Lower, Out, OutWidth);
   // Eight samples at a time: each 16-bit lane of a row's sixteen bytes holds one pair of columns.
   const __m128i LowByte = _mm_set1_epi16(0xFF), Bias = _mm_set_epi16(2, 1, 2, 1, 2, 1, 2, 1);
   const auto PairSums = [&](const uint8_t* Row) {

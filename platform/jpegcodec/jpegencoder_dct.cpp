@@ -126,15 +126,10 @@ inline bool AcIsZero(const __m128i (&D)[8]) {
 }
 
 // Whether the processor has SSSE3's byte shuffle, which gathers eight zigzag coefficients from
-// the rows they lie in with one shuffle a row, and AVX2, whose three-operand instructions
-// spare the transform most of its register copies.
+// the rows they lie in with one shuffle a row. With AVX2 (HasAvx2) the same code runs in
+// three-operand instructions, which spare the transform most of its register copies.
 bool HasByteShuffle() {
   static const bool Has = __builtin_cpu_supports("ssse3");
-  return Has;
-}
-
-bool HasAvx2() {
-  static const bool Has = __builtin_cpu_supports("avx2");
   return Has;
 }
 

@@ -67,6 +67,14 @@ void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Coun
 // work spread over the cores. Bit for bit what libjpeg-turbo computes with the integer DCT.
 std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const TJPEGEncodePlan& Plan);
 
+#if defined(__SSE2__)
+// Whether the processor has AVX2, which the block maker and the DCT use where it is present.
+inline bool HasAvx2() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
+#endif
+
 // The MCU layout of an image under Plan.
 int32_t MaxH(const TJPEGEncodePlan& Plan);
 int32_t MaxV(const TJPEGEncodePlan& Plan);
