@@ -2,15 +2,16 @@
 // transform (13-bit constants, two extra bits of precision between the passes, results scaled
 // up by 8) and division by reciprocals, exactly as libjpeg-turbo computes them. On x86-64 the
 // eight transforms of a pass run side by side in SSE2 lanes of 16 bits, the products widened
-// to 32 bits by multiply-adds, and where the processor has SSSE3 the results are put in zigzag
-// order by byte shuffles; elsewhere in plain integers. All give the same numbers.
+// to 32 bits by multiply-adds (with AVX2, two blocks side by side at once), and where the
+// processor has SSSE3 the results are put in zigzag order by byte shuffles; elsewhere in plain
+// integers. All give the same numbers.
 #include <algorithm>
 #include <cstring>
 
 #include "jpegencoder_p.h"
 
 #if defined(__SSE2__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -27,95 +28,188 @@ constexpr int16_t F2053M = 16819 - 20995, F2562 = -20995, F3072M = 25172 - 20995
 
 #if defined(__SSE2__)
 
+// The transform is written once over a vector of 16-bit lanes V: __m128i holds a row of one
+// block, __m256i the same row of two blocks side by side, one in each 128-bit half (the AVX2
+// instructions used here all work within halves). The operations below are the only ones the
+// transform uses; those on __m256i are compiled for AVX2 and are reached only from functions
+// compiled for AVX2 that take everything they call inline (flatten). GCC warns that the
+// templates made for __m256i would pass it in another way than AVX2 code does; no such call is
+// left once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+inline __m128i Add16(__m128i A, __m128i B) { return _mm_add_epi16(A, B); }
+inline __m128i Sub16(__m128i A, __m128i B) { return _mm_sub_epi16(A, B); }
+inline __m128i Add32(__m128i A, __m128i B) { return _mm_add_epi32(A, B); }
+inline __m128i Xor(__m128i A, __m128i B) { return _mm_xor_si128(A, B); }
+inline __m128i Or(__m128i A, __m128i B) { return _mm_or_si128(A, B); }
+inline __m128i MultiplyAdd16(__m128i A, __m128i B) { return _mm_madd_epi16(A, B); }
+inline __m128i MultiplyHigh16(__m128i A, __m128i B) { return _mm_mulhi_epu16(A, B); }
+inline __m128i Pack32(__m128i A, __m128i B) { return _mm_packs_epi32(A, B); }
+inline __m128i Low16(__m128i A, __m128i B) { return _mm_unpacklo_epi16(A, B); }
+inline __m128i High16(__m128i A, __m128i B) { return _mm_unpackhi_epi16(A, B); }
+inline __m128i Low32(__m128i A, __m128i B) { return _mm_unpacklo_epi32(A, B); }
+inline __m128i High32(__m128i A, __m128i B) { return _mm_unpackhi_epi32(A, B); }
+inline __m128i Low64(__m128i A, __m128i B) { return _mm_unpacklo_epi64(A, B); }
+inline __m128i High64(__m128i A, __m128i B) { return _mm_unpackhi_epi64(A, B); }
+template <int N>
+inline __m128i ShiftLeft16(__m128i A) {
+  return _mm_slli_epi16(A, N);
+}
+template <int N>
+inline __m128i ShiftRight16(__m128i A) {
+  return _mm_srai_epi16(A, N);
+}
+template <int N>
+inline __m128i ShiftRight32(__m128i A) {
+  return _mm_srai_epi32(A, N);
+}
+inline void Splat16(__m128i& Out, int16_t X) { Out = _mm_set1_epi16(X); }
+inline void Splat32(__m128i& Out, int32_t X) { Out = _mm_set1_epi32(X); }
+
+__attribute__((target("avx2"))) inline __m256i Add16(__m256i A, __m256i B) { return _mm256_add_epi16(A, B); }
+__attribute__((target("avx2"))) inline __m256i Sub16(__m256i A, __m256i B) { return _mm256_sub_epi16(A, B); }
+__attribute__((target("avx2"))) inline __m256i Add32(__m256i A, __m256i B) { return _mm256_add_epi32(A, B); }
+__attribute__((target("avx2"))) inline __m256i Xor(__m256i A, __m256i B) { return _mm256_xor_si256(A, B); }
+__attribute__((target("avx2"))) inline __m256i Or(__m256i A, __m256i B) { return _mm256_or_si256(A, B); }
+__attribute__((target("avx2"))) inline __m256i MultiplyAdd16(__m256i A, __m256i B) { return _mm256_madd_epi16(A, B); }
+__attribute__((target("avx2"))) inline __m256i MultiplyHigh16(__m256i A, __m256i B) { return _mm256_mulhi_epu16(A, B); }
+__attribute__((target("avx2"))) inline __m256i Pack32(__m256i A, __m256i B) { return _mm256_packs_epi32(A, B); }
+__attribute__((target("avx2"))) inline __m256i Low16(__m256i A, __m256i B) { return _mm256_unpacklo_epi16(A, B); }
+__attribute__((target("avx2"))) inline __m256i High16(__m256i A, __m256i B) { return _mm256_unpackhi_epi16(A, B); }
+__attribute__((target("avx2"))) inline __m256i Low32(__m256i A, __m256i B) { return _mm256_unpacklo_epi32(A, B); }
+__attribute__((target("avx2"))) inline __m256i High32(__m256i A, __m256i B) { return _mm256_unpackhi_epi32(A, B); }
+__attribute__((target("avx2"))) inline __m256i Low64(__m256i A, __m256i B) { return _mm256_unpacklo_epi64(A, B); }
+__attribute__((target("avx2"))) inline __m256i High64(__m256i A, __m256i B) { return _mm256_unpackhi_epi64(A, B); }
+template <int N>
+__attribute__((target("avx2"))) inline __m256i ShiftLeft16(__m256i A) {
+  return _mm256_slli_epi16(A, N);
+}
+template <int N>
+__attribute__((target("avx2"))) inline __m256i ShiftRight16(__m256i A) {
+  return _mm256_srai_epi16(A, N);
+}
+template <int N>
+__attribute__((target("avx2"))) inline __m256i ShiftRight32(__m256i A) {
+  return _mm256_srai_epi32(A, N);
+}
+__attribute__((target("avx2"))) inline void Splat16(__m256i& Out, int16_t X) { Out = _mm256_set1_epi16(X); }
+__attribute__((target("avx2"))) inline void Splat32(__m256i& Out, int32_t X) { Out = _mm256_set1_epi32(X); }
+
+// Sixteen bytes of a table for every 128-bit half.
+inline void TableRow(__m128i& Out, const void* Row) { Out = _mm_load_si128(static_cast<const __m128i*>(Row)); }
+__attribute__((target("avx2"))) inline void TableRow(__m256i& Out, const void* Row) {
+  Out = _mm256_broadcastsi128_si256(_mm_load_si128(static_cast<const __m128i*>(Row)));
+}
+
+// The bytes of A in the order Order gives for each 128-bit half.
+__attribute__((target("ssse3"))) inline __m128i Shuffle8(__m128i A, __m128i Order) { return _mm_shuffle_epi8(A, Order); }
+__attribute__((target("avx2"))) inline __m256i Shuffle8(__m256i A, __m256i Order) { return _mm256_shuffle_epi8(A, Order); }
+
+template <typename V>
 struct TWide {
-  __m128i Low, High;  // lanes 0-3 and 4-7 of a row of eight, as 32-bit numbers
+  V Low, High;  // lanes 0-3 and 4-7 of a row of eight, as 32-bit numbers
 };
 
 // A * Ca + B * Cb in each lane, in 32 bits.
-inline TWide MultiplyAdd(__m128i A, __m128i B, int16_t Ca, int16_t Cb) {
-  const __m128i Constants = _mm_set1_epi32(int32_t(uint32_t(uint16_t(Cb)) << 16 | uint16_t(Ca)));
-  return {_mm_madd_epi16(_mm_unpacklo_epi16(A, B), Constants),
-          _mm_madd_epi16(_mm_unpackhi_epi16(A, B), Constants)};
+template <typename V>
+inline TWide<V> MultiplyAdd(const V& A, const V& B, int16_t Ca, int16_t Cb) {
+  V Constants;
+  Splat32(Constants, int32_t(uint32_t(uint16_t(Cb)) << 16 | uint16_t(Ca)));
+  return {MultiplyAdd16(Low16(A, B), Constants), MultiplyAdd16(High16(A, B), Constants)};
 }
 
-inline TWide Add(TWide A, TWide B) { return {_mm_add_epi32(A.Low, B.Low), _mm_add_epi32(A.High, B.High)}; }
-
-template <int Shift>
-inline __m128i Descale(TWide X) {
-  const __m128i Round = _mm_set1_epi32(1 << (Shift - 1));
-  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(X.Low, Round), Shift),
-                         _mm_srai_epi32(_mm_add_epi32(X.High, Round), Shift));
+template <typename V>
+inline TWide<V> Add(const TWide<V>& A, const TWide<V>& B) {
+  return {Add32(A.Low, B.Low), Add32(A.High, B.High)};
 }
 
-inline void Transpose(__m128i (&R)[8]) {
-  const __m128i A0 = _mm_unpacklo_epi16(R[0], R[1]), A1 = _mm_unpackhi_epi16(R[0], R[1]);
-  const __m128i A2 = _mm_unpacklo_epi16(R[2], R[3]), A3 = _mm_unpackhi_epi16(R[2], R[3]);
-  const __m128i A4 = _mm_unpacklo_epi16(R[4], R[5]), A5 = _mm_unpackhi_epi16(R[4], R[5]);
-  const __m128i A6 = _mm_unpacklo_epi16(R[6], R[7]), A7 = _mm_unpackhi_epi16(R[6], R[7]);
-  const __m128i B0 = _mm_unpacklo_epi32(A0, A2), B1 = _mm_unpackhi_epi32(A0, A2);
-  const __m128i B2 = _mm_unpacklo_epi32(A1, A3), B3 = _mm_unpackhi_epi32(A1, A3);
-  const __m128i B4 = _mm_unpacklo_epi32(A4, A6), B5 = _mm_unpackhi_epi32(A4, A6);
-  const __m128i B6 = _mm_unpacklo_epi32(A5, A7), B7 = _mm_unpackhi_epi32(A5, A7);
-  R[0] = _mm_unpacklo_epi64(B0, B4);
-  R[1] = _mm_unpackhi_epi64(B0, B4);
-  R[2] = _mm_unpacklo_epi64(B1, B5);
-  R[3] = _mm_unpackhi_epi64(B1, B5);
-  R[4] = _mm_unpacklo_epi64(B2, B6);
-  R[5] = _mm_unpackhi_epi64(B2, B6);
-  R[6] = _mm_unpacklo_epi64(B3, B7);
-  R[7] = _mm_unpackhi_epi64(B3, B7);
+// X rounded and shifted down by Shift, back in 16 bits, into Out.
+template <int Shift, typename V>
+inline void Descale(const TWide<V>& X, V& Out) {
+  V Round;
+  Splat32(Round, 1 << (Shift - 1));
+  Out = Pack32(ShiftRight32<Shift>(Add32(X.Low, Round)), ShiftRight32<Shift>(Add32(X.High, Round)));
+}
+
+template <typename V>
+inline void Transpose(V (&R)[8]) {
+  const V A0 = Low16(R[0], R[1]), A1 = High16(R[0], R[1]);
+  const V A2 = Low16(R[2], R[3]), A3 = High16(R[2], R[3]);
+  const V A4 = Low16(R[4], R[5]), A5 = High16(R[4], R[5]);
+  const V A6 = Low16(R[6], R[7]), A7 = High16(R[6], R[7]);
+  const V B0 = Low32(A0, A2), B1 = High32(A0, A2);
+  const V B2 = Low32(A1, A3), B3 = High32(A1, A3);
+  const V B4 = Low32(A4, A6), B5 = High32(A4, A6);
+  const V B6 = Low32(A5, A7), B7 = High32(A5, A7);
+  R[0] = Low64(B0, B4);
+  R[1] = High64(B0, B4);
+  R[2] = Low64(B1, B5);
+  R[3] = High64(B1, B5);
+  R[4] = Low64(B2, B6);
+  R[5] = High64(B2, B6);
+  R[6] = Low64(B3, B7);
+  R[7] = High64(B3, B7);
 }
 
 // Eight 8-point transforms at once: input K of transform L is lane L of D[K]; the outputs
 // replace the inputs.
-template <bool FirstPass>
-inline void Transform8x8(__m128i (&D)[8]) {
+template <bool FirstPass, typename V>
+inline void Transform8x8(V (&D)[8]) {
   constexpr int Shift = FirstPass ? ConstBits - Pass1Bits : ConstBits + Pass1Bits;
-  const __m128i Tmp0 = _mm_add_epi16(D[0], D[7]), Tmp7 = _mm_sub_epi16(D[0], D[7]);
-  const __m128i Tmp1 = _mm_add_epi16(D[1], D[6]), Tmp6 = _mm_sub_epi16(D[1], D[6]);
-  const __m128i Tmp2 = _mm_add_epi16(D[2], D[5]), Tmp5 = _mm_sub_epi16(D[2], D[5]);
-  const __m128i Tmp3 = _mm_add_epi16(D[3], D[4]), Tmp4 = _mm_sub_epi16(D[3], D[4]);
-  const __m128i Tmp10 = _mm_add_epi16(Tmp0, Tmp3), Tmp13 = _mm_sub_epi16(Tmp0, Tmp3);
-  const __m128i Tmp11 = _mm_add_epi16(Tmp1, Tmp2), Tmp12 = _mm_sub_epi16(Tmp1, Tmp2);
+  const V Tmp0 = Add16(D[0], D[7]), Tmp7 = Sub16(D[0], D[7]);
+  const V Tmp1 = Add16(D[1], D[6]), Tmp6 = Sub16(D[1], D[6]);
+  const V Tmp2 = Add16(D[2], D[5]), Tmp5 = Sub16(D[2], D[5]);
+  const V Tmp3 = Add16(D[3], D[4]), Tmp4 = Sub16(D[3], D[4]);
+  const V Tmp10 = Add16(Tmp0, Tmp3), Tmp13 = Sub16(Tmp0, Tmp3);
+  const V Tmp11 = Add16(Tmp1, Tmp2), Tmp12 = Sub16(Tmp1, Tmp2);
   if constexpr (FirstPass) {
-    D[0] = _mm_slli_epi16(_mm_add_epi16(Tmp10, Tmp11), Pass1Bits);
-    D[4] = _mm_slli_epi16(_mm_sub_epi16(Tmp10, Tmp11), Pass1Bits);
+    D[0] = ShiftLeft16<Pass1Bits>(Add16(Tmp10, Tmp11));
+    D[4] = ShiftLeft16<Pass1Bits>(Sub16(Tmp10, Tmp11));
   } else {
-    const __m128i Round = _mm_set1_epi16(1 << (Pass1Bits - 1));
-    D[0] = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(Tmp10, Tmp11), Round), Pass1Bits);
-    D[4] = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(Tmp10, Tmp11), Round), Pass1Bits);
+    V Round;
+    Splat16(Round, 1 << (Pass1Bits - 1));
+    D[0] = ShiftRight16<Pass1Bits>(Add16(Add16(Tmp10, Tmp11), Round));
+    D[4] = ShiftRight16<Pass1Bits>(Add16(Sub16(Tmp10, Tmp11), Round));
   }
-  D[2] = Descale<Shift>(MultiplyAdd(Tmp13, Tmp12, F0765P, F0541));
-  D[6] = Descale<Shift>(MultiplyAdd(Tmp13, Tmp12, F0541, F1847M));
+  Descale<Shift>(MultiplyAdd(Tmp13, Tmp12, F0765P, F0541), D[2]);
+  Descale<Shift>(MultiplyAdd(Tmp13, Tmp12, F0541, F1847M), D[6]);
 
-  const __m128i Z3 = _mm_add_epi16(Tmp4, Tmp6), Z4 = _mm_add_epi16(Tmp5, Tmp7);
-  const TWide Z3R = MultiplyAdd(Z3, Z4, F1961M, F1175);
-  const TWide Z4R = MultiplyAdd(Z3, Z4, F1175, F0390M);
-  D[7] = Descale<Shift>(Add(MultiplyAdd(Tmp4, Tmp7, F0298M, F0899), Z3R));
-  D[1] = Descale<Shift>(Add(MultiplyAdd(Tmp4, Tmp7, F0899, F1501M), Z4R));
-  D[5] = Descale<Shift>(Add(MultiplyAdd(Tmp5, Tmp6, F2053M, F2562), Z4R));
-  D[3] = Descale<Shift>(Add(MultiplyAdd(Tmp5, Tmp6, F2562, F3072M), Z3R));
+  const V Z3 = Add16(Tmp4, Tmp6), Z4 = Add16(Tmp5, Tmp7);
+  const TWide<V> Z3R = MultiplyAdd(Z3, Z4, F1961M, F1175);
+  const TWide<V> Z4R = MultiplyAdd(Z3, Z4, F1175, F0390M);
+  Descale<Shift>(Add(MultiplyAdd(Tmp4, Tmp7, F0298M, F0899), Z3R), D[7]);
+  Descale<Shift>(Add(MultiplyAdd(Tmp4, Tmp7, F0899, F1501M), Z4R), D[1]);
+  Descale<Shift>(Add(MultiplyAdd(Tmp5, Tmp6, F2053M, F2562), Z4R), D[5]);
+  Descale<Shift>(Add(MultiplyAdd(Tmp5, Tmp6, F2562, F3072M), Z3R), D[3]);
 }
 
-// The quantised coefficients of the 8x8 samples at Samples, row U (natural order) in D[U].
-inline void TransformAndQuantiseRows(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, __m128i (&D)[8]) {
-  const __m128i Zero = _mm_setzero_si128(), Centre = _mm_set1_epi16(128);
-  for (int Y = 0; Y < 8; ++Y)
-    D[Y] = _mm_sub_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Samples + size_t(Y) * Stride)), Zero),
-        Centre);
+// The samples in D (row Y in D[Y], less 128) transformed and quantised: row U of the
+// coefficients (natural order) in D[U].
+template <typename V>
+inline void TransformAndQuantiseRows(const TQuantiser& Q, V (&D)[8]) {
   Transpose(D);
   Transform8x8<true>(D);
   Transpose(D);
   Transform8x8<false>(D);
   for (int U = 0; U < 8; ++U) {
-    const __m128i Sign = _mm_srai_epi16(D[U], 15);
-    __m128i Magnitude = _mm_sub_epi16(_mm_xor_si128(D[U], Sign), Sign);
-    Magnitude = _mm_add_epi16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Correction + 8 * U)));
-    Magnitude = _mm_mulhi_epu16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Reciprocal + 8 * U)));
-    Magnitude = _mm_mulhi_epu16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Scale + 8 * U)));
-    D[U] = _mm_sub_epi16(_mm_xor_si128(Magnitude, Sign), Sign);
+    V Correction, Reciprocal, Scale;
+    TableRow(Correction, Q.Correction + 8 * U);
+    TableRow(Reciprocal, Q.Reciprocal + 8 * U);
+    TableRow(Scale, Q.Scale + 8 * U);
+    const V Sign = ShiftRight16<15>(D[U]);
+    const V Magnitude = MultiplyHigh16(MultiplyHigh16(Add16(Sub16(Xor(D[U], Sign), Sign), Correction), Reciprocal), Scale);
+    D[U] = Sub16(Xor(Magnitude, Sign), Sign);
   }
+}
+
+// The 8x8 samples at Samples, less 128, row Y in D[Y].
+inline void LoadBlock(const uint8_t* Samples, size_t Stride, __m128i (&D)[8]) {
+  const __m128i Zero = _mm_setzero_si128(), Centre = _mm_set1_epi16(128);
+  for (int Y = 0; Y < 8; ++Y)
+    D[Y] = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Samples + size_t(Y) * Stride)), Zero),
+        Centre);
 }
 
 // Whether the AC coefficients of the rows D are all zero.
@@ -127,7 +221,8 @@ inline bool AcIsZero(const __m128i (&D)[8]) {
 
 // Whether the processor has SSSE3's byte shuffle, which gathers eight zigzag coefficients from
 // the rows they lie in with one shuffle a row. With AVX2 (HasAvx2) the same code runs in
-// three-operand instructions, which spare the transform most of its register copies.
+// three-operand instructions, which spare the transform most of its register copies, and
+// two blocks side by side are transformed at once.
 bool HasByteShuffle() {
   static const bool Has = __builtin_cpu_supports("ssse3");
   return Has;
@@ -155,19 +250,30 @@ constexpr TZigzagShuffles ZigzagShuffles = [] {
   return S;
 }();
 
-// The transform and quantisation with the coefficients put in zigzag order by byte shuffles;
-// compiled once for SSSE3 and once for AVX2.
-__attribute__((target("ssse3"))) inline bool TransformAndQuantiseZigzag(const uint8_t* Samples, size_t Stride,
-                                                                         const TQuantiser& Q, int16_t* Out) {
+// Zigzag positions 8 G to 8 G + 7 of the coefficient rows D. G is meant to be a constant, so
+// that the rows that have none of them are skipped without a test.
+template <typename V>
+inline void ZigzagGroup(const V (&D)[8], int G, V& Group) {
+  Splat16(Group, 0);
+#pragma GCC unroll 8
+  for (int U = 0; U < 8; ++U)
+    if (ZigzagShuffles.Uses[G][U]) {
+      V Order;
+      TableRow(Order, ZigzagShuffles.Order[G][U]);
+      Group = Or(Group, Shuffle8(D[U], Order));
+    }
+}
+
+// The transform and quantisation of one block with the coefficients put in zigzag order by
+// byte shuffles; compiled once for SSSE3 and once for AVX2.
+inline bool TransformAndQuantiseZigzag(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, int16_t* Out) {
   __m128i D[8];
-  TransformAndQuantiseRows(Samples, Stride, Q, D);
+  LoadBlock(Samples, Stride, D);
+  TransformAndQuantiseRows(Q, D);
 #pragma GCC unroll 8
   for (int G = 0; G < 8; ++G) {
-    __m128i Group = _mm_setzero_si128();
-#pragma GCC unroll 8
-    for (int U = 0; U < 8; ++U)
-      if (ZigzagShuffles.Uses[G][U])
-        Group = _mm_or_si128(Group, _mm_shuffle_epi8(D[U], _mm_load_si128(reinterpret_cast<const __m128i*>(ZigzagShuffles.Order[G][U]))));
+    __m128i Group;
+    ZigzagGroup(D, G, Group);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 8 * G), Group);
   }
   return AcIsZero(D);
@@ -181,6 +287,32 @@ __attribute__((target("ssse3"), flatten)) bool TransformAndQuantiseSsse3(const u
 __attribute__((target("avx2"), flatten)) bool TransformAndQuantiseAvx2(const uint8_t* Samples, size_t Stride,
                                                                        const TQuantiser& Q, int16_t* Out) {
   return TransformAndQuantiseZigzag(Samples, Stride, Q, Out);
+}
+
+// Two blocks side by side (at Samples and Samples + 8) transformed and quantised at once into
+// Out and Out + 64; AcZero[0] and AcZero[1] tell whether their AC coefficients are all zero.
+__attribute__((target("avx2"), flatten)) void TransformAndQuantisePairAvx2(const uint8_t* Samples, size_t Stride,
+                                                                           const TQuantiser& Q, int16_t* Out,
+                                                                           bool* AcZero) {
+  const __m256i Centre = _mm256_set1_epi16(128);
+  __m256i D[8];
+  for (int Y = 0; Y < 8; ++Y)
+    D[Y] = _mm256_sub_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Samples + size_t(Y) * Stride))),
+        Centre);
+  TransformAndQuantiseRows(Q, D);
+#pragma GCC unroll 8
+  for (int G = 0; G < 8; ++G) {
+    __m256i Group;
+    ZigzagGroup(D, G, Group);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 8 * G), _mm256_castsi256_si128(Group));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 64 + 8 * G), _mm256_extracti128_si256(Group, 1));
+  }
+  __m256i Any = _mm256_and_si256(D[0], _mm256_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 0));
+  for (int U = 1; U < 8; ++U) Any = _mm256_or_si256(Any, D[U]);
+  const uint32_t Zero = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Any, _mm256_setzero_si256())));
+  AcZero[0] = (Zero & 0xFFFF) == 0xFFFF;
+  AcZero[1] = (Zero >> 16) == 0xFFFF;
 }
 
 #else
@@ -298,7 +430,8 @@ __attribute__((noinline)) bool TransformAndQuantiseReordered(const uint8_t* Samp
   alignas(16) int16_t Natural[64];
 #if defined(__SSE2__)
   __m128i D[8];
-  TransformAndQuantiseRows(Samples, Stride, Quantiser, D);
+  LoadBlock(Samples, Stride, D);
+  TransformAndQuantiseRows(Quantiser, D);
   for (int U = 0; U < 8; ++U) _mm_store_si128(reinterpret_cast<__m128i*>(Natural + 8 * U), D[U]);
   const bool AcZero = AcIsZero(D);
 #else
@@ -318,11 +451,19 @@ void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Coun
   const TTransform Transform = HasAvx2()          ? TransformAndQuantiseAvx2
                                : HasByteShuffle() ? TransformAndQuantiseSsse3
                                                   : TransformAndQuantiseReordered;
+  const bool Pairs = HasAvx2();
 #else
   const TTransform Transform = TransformAndQuantiseReordered;
 #endif
   for (int32_t X = 0; X < Count; ++X, Samples += 8, Out += 64) {
     if (!IsUniform(Samples, Stride)) {
+#if defined(__SSE2__)
+      if (Pairs && X + 1 < Count && !IsUniform(Samples + 8, Stride)) {
+        TransformAndQuantisePairAvx2(Samples, Stride, Quantiser, Out, AcZero + X);
+        ++X, Samples += 8, Out += 64;
+        continue;
+      }
+#endif
       AcZero[X] = Transform(Samples, Stride, Quantiser, Out);
       continue;
     }
