@@ -4,7 +4,7 @@
 // compiles this file alone for AVX2; it runs only where the processor has it (HasAvx2).
 #include "jpegencoder_dct.h"
 
-#if defined(__AVX2__)
+#if defined(__SSE2__) && defined(__AVX2__)
 
 bool TransformAndQuantiseAvx2(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, int16_t* Out) {
   return TransformAndQuantiseZigzag(Samples, Stride, Q, Out);
