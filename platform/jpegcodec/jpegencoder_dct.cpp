@@ -155,6 +155,13 @@ __attribute__((noinline)) bool TransformAndQuantiseReordered(const uint8_t* Samp
 
 }  // namespace
 
+#if defined(__SSE2__)
+bool HasAvx2() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
+#endif
+
 void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Count, const TQuantiser& Quantiser,
                              int16_t* Out, bool* AcZero) {
   using TTransform = bool (*)(const uint8_t*, size_t, const TQuantiser&, int16_t*);

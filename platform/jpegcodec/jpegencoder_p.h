@@ -69,10 +69,8 @@ std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const 
 
 #if defined(__SSE2__)
 // Whether the processor has AVX2, which the block maker and the DCT use where it is present.
-inline bool HasAvx2() {
-  static const bool Has = __builtin_cpu_supports("avx2");
-  return Has;
-}
+// Defined out of line, in a file not compiled for AVX2.
+bool HasAvx2();
 #endif
 
 // The MCU layout of an image under Plan.
