@@ -10,18 +10,8 @@
 #include "jpegencoder_p.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
-
-const uint8_t NaturalOfZigzag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
-const uint8_t ZigzagOfNatural[64] = {
-    0,  1,  5,  6,  14, 15, 27, 28, 2,  4,  7,  13, 16, 26, 29, 42, 3,  8,  12, 17, 25, 30,
-    41, 43, 9,  11, 18, 24, 31, 40, 44, 53, 10, 19, 23, 32, 39, 45, 52, 54, 20, 22, 33, 38,
-    46, 51, 55, 60, 21, 34, 37, 47, 50, 56, 59, 61, 35, 36, 48, 49, 57, 58, 62, 63};
 
 int32_t MaxH(const TJPEGEncodePlan& Plan) {
   int32_t Max = 1;
@@ -94,6 +84,60 @@ void ConvertSixteenPixels(const uchar* Line, uint8_t* Luma, uint8_t* Blue, uint8
   Store(Blue, Cb);
   Store(Red, Cr);
 }
+
+// Sixteen 32-bit samples in two registers of AVX2 stored as bytes. Packing works within each
+// half of a register: the quarters come out as samples 0-3, 8-11, 4-7, 12-15 and are put back
+// in order before the last pack.
+__attribute__((target("avx2"))) inline void StoreSixteenSamples(uint8_t* Out, const __m256i (&V)[2]) {
+  const __m256i Words = _mm256_permute4x64_epi64(_mm256_packs_epi32(V[0], V[1]), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Out),
+                   _mm_packus_epi16(_mm256_castsi256_si128(Words), _mm256_extracti128_si256(Words, 1)));
+}
+
+// The same sixteen pixels and the same sums as ConvertSixteenPixels, eight pixels to a register
+// of AVX2.
+__attribute__((target("avx2"))) void ConvertSixteenPixelsAvx2(const uchar* Line, uint8_t* Luma, uint8_t* Blue,
+                                                              uint8_t* Red) {
+  const __m256i LowBytes = _mm256_set1_epi32(0x00FF00FF), LowByte = _mm256_set1_epi32(0xFF);
+  const __m256i LumaOfBR = _mm256_set1_epi32(19595 << 16 | 7471);
+  const __m256i LumaOfGG = _mm256_set1_epi16(19235);
+  const __m256i BlueOfBR = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-11059)) << 16 | 16384));
+  const __m256i BlueOfBG = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-21709)) << 16 | 16384));
+  const __m256i RedOfBR = _mm256_set1_epi32(int32_t(16384u << 16 | uint16_t(-5329)));
+  const __m256i RedOfRG = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-27439)) << 16 | 16384));
+  const __m256i LumaRounding = _mm256_set1_epi32(Half), ChromaRounding = _mm256_set1_epi32(ChromaOffset);
+  __m256i Y[2], Cb[2], Cr[2];
+#pragma GCC unroll 2
+  for (int I = 0; I < 2; ++I) {
+    const __m256i Pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Line + 32 * I));
+    const __m256i BR = _mm256_and_si256(Pixels, LowBytes);
+    const __m256i G = _mm256_and_si256(_mm256_srli_epi32(Pixels, 8), LowByte);
+    const __m256i GG = _mm256_or_si256(G, _mm256_slli_epi32(G, 16));
+    const __m256i BG = _mm256_or_si256(_mm256_and_si256(Pixels, LowByte), _mm256_slli_epi32(G, 16));
+    const __m256i RG = _mm256_or_si256(_mm256_srli_epi32(BR, 16), _mm256_slli_epi32(G, 16));
+    Y[I] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(BR, LumaOfBR),
+                                                               _mm256_madd_epi16(GG, LumaOfGG)),
+                                              LumaRounding),
+                             16);
+    Cb[I] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(BR, BlueOfBR),
+                                                                _mm256_madd_epi16(BG, BlueOfBG)),
+                                               ChromaRounding),
+                              16);
+    Cr[I] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(BR, RedOfBR),
+                                                                _mm256_madd_epi16(RG, RedOfRG)),
+                                               ChromaRounding),
+                              16);
+  }
+  StoreSixteenSamples(Luma, Y);
+  StoreSixteenSamples(Blue, Cb);
+  StoreSixteenSamples(Red, Cr);
+}
+
+// The converter of sixteen pixels this processor runs fastest.
+using TSixteenPixels = void (*)(const uchar*, uint8_t*, uint8_t*, uint8_t*);
+TSixteenPixels SixteenPixelConverter() {
+  return HasAvx2() ? ConvertSixteenPixelsAvx2 : ConvertSixteenPixels;
+}
 #endif
 
 // One image row of Width pixels converted into component rows. Templated on the number of
@@ -104,35 +148,46 @@ void ConvertPixels(const uchar* __restrict Line, int32_t Width, uint8_t* __restr
   int32_t X = 0;
 #if defined(__SSE2__)
   if constexpr (Planes == 3 && !Packed24) {
-    // Sixteen pixels of the colour the last group ended with (blank paper, a filled area) take
-    // that pixel's samples without being converted again.
-    // The first pixel is looked at alone, so that a photograph pays little for the test.
-    __m128i RunColour = _mm_setzero_si128();
+    // Groups of sixteen pixels of the colour the last group ended with (blank paper, a filled
+    // area) take that pixel's samples without being converted again. The first pixel is looked
+    // at alone, so that a photograph pays little for the test.
+    const auto SameSixteen = [](const uchar* Pixels, __m128i Colour) {
+      __m128i Same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels)), Colour);
+      for (int I = 16; I < 64; I += 16)
+        Same = _mm_and_si128(Same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels + I)), Colour));
+      return _mm_movemask_epi8(Same) == 0xFFFF;
+    };
+    const TSixteenPixels Convert = SixteenPixelConverter();
     uint32_t RunPixel = 0;
-    uint8_t RunLuma = 0, RunBlue = 0, RunRed = 0;
     bool Run = false;
     for (; X + 16 <= Width; X += 16) {
       const uchar* Pixels = Line + 4 * X;
       uint32_t First;
       std::memcpy(&First, Pixels, 4);
       if (Run && First == RunPixel) {
-        __m128i Same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels)), RunColour);
-        for (int I = 16; I < 64; I += 16)
-          Same = _mm_and_si128(Same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels + I)), RunColour));
-        if (_mm_movemask_epi8(Same) == 0xFFFF) {
-          std::memset(Luma + X, RunLuma, 16);
-          std::memset(Blue + X, RunBlue, 16);
-          std::memset(Red + X, RunRed, 16);
-          continue;
+        const __m128i Colour = _mm_set1_epi32(static_cast<int32_t>(RunPixel));
+        if (SameSixteen(Pixels, Colour)) {
+          const __m128i RunLuma = _mm_set1_epi8(static_cast<char>(Luma[X - 1]));
+          const __m128i RunBlue = _mm_set1_epi8(static_cast<char>(Blue[X - 1]));
+          const __m128i RunRed = _mm_set1_epi8(static_cast<char>(Red[X - 1]));
+          do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Luma + X), RunLuma);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Blue + X), RunBlue);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Red + X), RunRed);
+            X += 16;
+          } while (X + 16 <= Width && SameSixteen(Line + 4 * X, Colour));
+          if (X + 16 > Width) break;
         }
       }
-      ConvertSixteenPixels(Pixels, Luma + X, Blue + X, Red + X);
-      std::memcpy(&RunPixel, Pixels + 60, 4);
-      RunColour = _mm_set1_epi32(static_cast<int32_t>(RunPixel));
-      RunLuma = Luma[X + 15];
-      RunBlue = Blue[X + 15];
-      RunRed = Red[X + 15];
+      Convert(Line + 4 * X, Luma + X, Blue + X, Red + X);
+      std::memcpy(&RunPixel, Line + 4 * X + 60, 4);
       Run = true;
+    }
+    // The last few pixels as the last sixteen, again converting some already done.
+    if (X < Width && Width >= 16) {
+      X = Width - 16;
+      Convert(Line + 4 * X, Luma + X, Blue + X, Red + X);
+      X = Width;
     }
   }
 #endif
@@ -178,11 +233,34 @@ void ConvertRow(const QImage& Image, int32_t Y, uint8_t* const* Rows, size_t Pla
   for (size_t P = 0; P < Planes; ++P) std::memset(Rows[P] + Width, Rows[P][Width - 1], size_t(PaddedWidth - Width));
 }
 
+#if defined(__SSE2__)
+// The first samples of AverageRows, sixteen at a time with AVX2; returns how many were done.
+__attribute__((target("avx2"))) int32_t AverageRowsAvx2(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out,
+                                                        int32_t OutWidth) {
+  const __m256i LowByte = _mm256_set1_epi16(0xFF), Bias = _mm256_set1_epi32(2 << 16 | 1);
+  int32_t X = 0;
+  for (; X + 16 <= OutWidth; X += 16) {
+    const __m256i UpperPairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Upper + 2 * X));
+    const __m256i LowerPairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lower + 2 * X));
+    const __m256i Sums = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(UpperPairs, LowByte), _mm256_srli_epi16(UpperPairs, 8)),
+                         _mm256_add_epi16(_mm256_and_si256(LowerPairs, LowByte), _mm256_srli_epi16(LowerPairs, 8))),
+        Bias);
+    const __m256i Averages = _mm256_srli_epi16(Sums, 2);
+    // Packing works within each half of the register: the two halves' eight bytes are joined.
+    const __m256i Bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(Averages, Averages), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + X), _mm256_castsi256_si128(Bytes));
+  }
+  return X;
+}
+#endif
+
 // Averages two rows over pairs of columns into OutWidth samples, with the alternating bias of
 // 1 and 2 that keeps the rounding from drifting one way.
 void AverageRows(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out, int32_t OutWidth) {
   int32_t X = 0;
 #if defined(__SSE2__)
+  if (HasAvx2()) X = AverageRowsAvx2(Upper, Lower, Out, OutWidth);
   // Eight samples at a time: each 16-bit lane of a row's sixteen bytes holds one pair of columns.
   const __m128i LowByte = _mm_set1_epi16(0xFF), Bias = _mm_set_epi16(2, 1, 2, 1, 2, 1, 2, 1);
   const auto PairSums = [&](const uint8_t* Row) {
@@ -224,10 +302,21 @@ struct TMaker {
       return Full.data() + (C * size_t(Lines) + size_t(Line)) * size_t(FullWidth);
     };
     const int32_t Height = Image.height();
+    // An image row the same as the one above (blank paper, the gaps between lines of text, the
+    // rows of a table, the rows repeated below the image) copies that row's samples.
+    const size_t RowBytes = size_t(Image.width()) * size_t(Image.depth() / 8);
     for (int32_t Line = 0; Line < Lines; ++Line) {
+      const int32_t Y = std::min(Row * Lines + Line, Height - 1);
+      if (Line > 0) {
+        const int32_t Above = std::min(Row * Lines + Line - 1, Height - 1);
+        if (Y == Above || std::memcmp(Image.constScanLine(Y), Image.constScanLine(Above), RowBytes) == 0) {
+          for (size_t C = 0; C < Count; ++C) std::memcpy(FullRow(C, Line), FullRow(C, Line - 1), size_t(FullWidth));
+          continue;
+        }
+      }
       uint8_t* Rows[3];
       for (size_t C = 0; C < Count; ++C) Rows[C] = FullRow(C, Line);
-      ConvertRow(Image, std::min(Row * Lines + Line, Height - 1), Rows, Count, FullWidth);
+      ConvertRow(Image, Y, Rows, Count, FullWidth);
     }
     for (size_t C = 0; C < Count; ++C) {
       const TJPEGComponentPlan& Component = Plan.Components[C];
@@ -254,9 +343,8 @@ struct TMaker {
       for (int32_t BlockRow = 0; BlockRow < BlockRows; ++BlockRow) {
         const int32_t GridRow = Row * Component.V + BlockRow;
         const uint8_t* Line = Source + size_t(BlockRow) * 8 * Stride;
-        for (int32_t X = 0; X < Plane.BlocksWide; ++X)
-          Plane.AcZeroAt(X, GridRow) =
-              TransformAndQuantise(Line + size_t(X) * 8, Stride, Quantisers[C], Plane.Block(X, GridRow));
+        TransformAndQuantiseRow(Line, Stride, Plane.BlocksWide, Quantisers[C], Plane.Block(0, GridRow),
+                                &Plane.AcZeroAt(0, GridRow));
         // Dummy blocks complete the last MCU: no AC, the DC of the last real block.
         for (int32_t X = Plane.BlocksWide; X < Plane.GridWide; ++X) {
           Plane.AcZeroAt(X, GridRow) = true;

@@ -2,119 +2,28 @@
 // transform (13-bit constants, two extra bits of precision between the passes, results scaled
 // up by 8) and division by reciprocals, exactly as libjpeg-turbo computes them. On x86-64 the
 // eight transforms of a pass run side by side in SSE2 lanes of 16 bits, the products widened
-// to 32 bits by multiply-adds; elsewhere in plain integers. Both give the same numbers.
+// to 32 bits by multiply-adds (with AVX2, two blocks side by side at once), and where the
+// processor has SSSE3 the results are put in zigzag order by byte shuffles; elsewhere in plain
+// integers. All give the same numbers.
 #include <algorithm>
 #include <cstring>
 
-#include "jpegencoder_p.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "jpegencoder_dct.h"
 
 namespace {
 
-constexpr int ConstBits = 13;
-constexpr int Pass1Bits = 2;
-
-// The products of the transform, rearranged so that each output is two sums of two products:
-// c2 = 4433 + 6270, c6 = 4433 - 15137; the odd part folds 9633 into its neighbours.
-constexpr int16_t F0541 = 4433, F0765P = 4433 + 6270, F1847M = 4433 - 15137;
-constexpr int16_t F1175 = 9633, F1961M = 9633 - 16069, F0390M = 9633 - 3196;
-constexpr int16_t F0298M = 2446 - 7373, F0899 = -7373, F1501M = 12299 - 7373;
-constexpr int16_t F2053M = 16819 - 20995, F2562 = -20995, F3072M = 25172 - 20995;
-
 #if defined(__SSE2__)
 
-struct TWide {
-  __m128i Low, High;  // lanes 0-3 and 4-7 of a row of eight, as 32-bit numbers
-};
-
-// A * Ca + B * Cb in each lane, in 32 bits.
-inline TWide MultiplyAdd(__m128i A, __m128i B, int16_t Ca, int16_t Cb) {
-  const __m128i Constants = _mm_set1_epi32(int32_t(uint32_t(uint16_t(Cb)) << 16 | uint16_t(Ca)));
-  return {_mm_madd_epi16(_mm_unpacklo_epi16(A, B), Constants),
-          _mm_madd_epi16(_mm_unpackhi_epi16(A, B), Constants)};
+// Whether the processor has SSSE3's byte shuffle, which gathers eight zigzag coefficients from
+// the rows they lie in with one shuffle a row.
+bool HasByteShuffle() {
+  static const bool Has = __builtin_cpu_supports("ssse3");
+  return Has;
 }
 
-inline TWide Add(TWide A, TWide B) { return {_mm_add_epi32(A.Low, B.Low), _mm_add_epi32(A.High, B.High)}; }
-
-template <int Shift>
-inline __m128i Descale(TWide X) {
-  const __m128i Round = _mm_set1_epi32(1 << (Shift - 1));
-  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(X.Low, Round), Shift),
-                         _mm_srai_epi32(_mm_add_epi32(X.High, Round), Shift));
-}
-
-inline void Transpose(__m128i (&R)[8]) {
-  const __m128i A0 = _mm_unpacklo_epi16(R[0], R[1]), A1 = _mm_unpackhi_epi16(R[0], R[1]);
-  const __m128i A2 = _mm_unpacklo_epi16(R[2], R[3]), A3 = _mm_unpackhi_epi16(R[2], R[3]);
-  const __m128i A4 = _mm_unpacklo_epi16(R[4], R[5]), A5 = _mm_unpackhi_epi16(R[4], R[5]);
-  const __m128i A6 = _mm_unpacklo_epi16(R[6], R[7]), A7 = _mm_unpackhi_epi16(R[6], R[7]);
-  const __m128i B0 = _mm_unpacklo_epi32(A0, A2), B1 = _mm_unpackhi_epi32(A0, A2);
-  const __m128i B2 = _mm_unpacklo_epi32(A1, A3), B3 = _mm_unpackhi_epi32(A1, A3);
-  const __m128i B4 = _mm_unpacklo_epi32(A4, A6), B5 = _mm_unpackhi_epi32(A4, A6);
-  const __m128i B6 = _mm_unpacklo_epi32(A5, A7), B7 = _mm_unpackhi_epi32(A5, A7);
-  R[0] = _mm_unpacklo_epi64(B0, B4);
-  R[1] = _mm_unpackhi_epi64(B0, B4);
-  R[2] = _mm_unpacklo_epi64(B1, B5);
-  R[3] = _mm_unpackhi_epi64(B1, B5);
-  R[4] = _mm_unpacklo_epi64(B2, B6);
-  R[5] = _mm_unpackhi_epi64(B2, B6);
-  R[6] = _mm_unpacklo_epi64(B3, B7);
-  R[7] = _mm_unpackhi_epi64(B3, B7);
-}
-
-// Eight 8-point transforms at once: input K of transform L is lane L of D[K]; the outputs
-// replace the inputs.
-template <bool FirstPass>
-inline void Transform8x8(__m128i (&D)[8]) {
-  constexpr int Shift = FirstPass ? ConstBits - Pass1Bits : ConstBits + Pass1Bits;
-  const __m128i Tmp0 = _mm_add_epi16(D[0], D[7]), Tmp7 = _mm_sub_epi16(D[0], D[7]);
-  const __m128i Tmp1 = _mm_add_epi16(D[1], D[6]), Tmp6 = _mm_sub_epi16(D[1], D[6]);
-  const __m128i Tmp2 = _mm_add_epi16(D[2], D[5]), Tmp5 = _mm_sub_epi16(D[2], D[5]);
-  const __m128i Tmp3 = _mm_add_epi16(D[3], D[4]), Tmp4 = _mm_sub_epi16(D[3], D[4]);
-  const __m128i Tmp10 = _mm_add_epi16(Tmp0, Tmp3), Tmp13 = _mm_sub_epi16(Tmp0, Tmp3);
-  const __m128i Tmp11 = _mm_add_epi16(Tmp1, Tmp2), Tmp12 = _mm_sub_epi16(Tmp1, Tmp2);
-  if constexpr (FirstPass) {
-    D[0] = _mm_slli_epi16(_mm_add_epi16(Tmp10, Tmp11), Pass1Bits);
-    D[4] = _mm_slli_epi16(_mm_sub_epi16(Tmp10, Tmp11), Pass1Bits);
-  } else {
-    const __m128i Round = _mm_set1_epi16(1 << (Pass1Bits - 1));
-    D[0] = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(Tmp10, Tmp11), Round), Pass1Bits);
-    D[4] = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(Tmp10, Tmp11), Round), Pass1Bits);
-  }
-  D[2] = Descale<Shift>(MultiplyAdd(Tmp13, Tmp12, F0765P, F0541));
-  D[6] = Descale<Shift>(MultiplyAdd(Tmp13, Tmp12, F0541, F1847M));
-
-  const __m128i Z3 = _mm_add_epi16(Tmp4, Tmp6), Z4 = _mm_add_epi16(Tmp5, Tmp7);
-  const TWide Z3R = MultiplyAdd(Z3, Z4, F1961M, F1175);
-  const TWide Z4R = MultiplyAdd(Z3, Z4, F1175, F0390M);
-  D[7] = Descale<Shift>(Add(MultiplyAdd(Tmp4, Tmp7, F0298M, F0899), Z3R));
-  D[1] = Descale<Shift>(Add(MultiplyAdd(Tmp4, Tmp7, F0899, F1501M), Z4R));
-  D[5] = Descale<Shift>(Add(MultiplyAdd(Tmp5, Tmp6, F2053M, F2562), Z4R));
-  D[3] = Descale<Shift>(Add(MultiplyAdd(Tmp5, Tmp6, F2562, F3072M), Z3R));
-}
-
-void TransformAndQuantiseNatural(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, int16_t* Natural) {
-  __m128i D[8];
-  const __m128i Zero = _mm_setzero_si128(), Centre = _mm_set1_epi16(128);
-  for (int Y = 0; Y < 8; ++Y)
-    D[Y] = _mm_sub_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Samples + size_t(Y) * Stride)), Zero),
-        Centre);
-  Transpose(D);
-  Transform8x8<true>(D);
-  Transpose(D);
-  Transform8x8<false>(D);
-  for (int U = 0; U < 8; ++U) {
-    const __m128i Sign = _mm_srai_epi16(D[U], 15);
-    __m128i Magnitude = _mm_sub_epi16(_mm_xor_si128(D[U], Sign), Sign);
-    Magnitude = _mm_add_epi16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Correction + 8 * U)));
-    Magnitude = _mm_mulhi_epu16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Reciprocal + 8 * U)));
-    Magnitude = _mm_mulhi_epu16(Magnitude, _mm_load_si128(reinterpret_cast<const __m128i*>(Q.Scale + 8 * U)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Natural + 8 * U), _mm_sub_epi16(_mm_xor_si128(Magnitude, Sign), Sign));
-  }
+__attribute__((target("ssse3"), flatten)) bool TransformAndQuantiseSsse3(const uint8_t* Samples, size_t Stride,
+                                                                         const TQuantiser& Q, int16_t* Out) {
+  return TransformAndQuantiseZigzag(Samples, Stride, Q, Out);
 }
 
 #else
@@ -163,6 +72,13 @@ void TransformAndQuantiseNatural(const uint8_t* Samples, size_t Stride, const TQ
   }
 }
 
+// Whether the block's AC coefficients (all but index 0) are zero.
+bool AcIsZero(const int16_t* Natural) {
+  for (int K = 1; K < 64; ++K)
+    if (Natural[K] != 0) return false;
+  return true;
+}
+
 #endif
 
 }  // namespace
@@ -196,46 +112,95 @@ TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table) {
 
 namespace {
 
-// Whether the 8x8 samples are all the same, as the blocks of a page's blank paper are.
+// Whether the 8x8 samples are all the same, as the blocks of a page's blank paper are. The
+// first row is looked at alone, so that a busy block pays little for the test.
 bool IsUniform(const uint8_t* Samples, size_t Stride) {
   uint64_t First;
   std::memcpy(&First, Samples, 8);
   if (First != 0x0101010101010101u * Samples[0]) return false;
+#if defined(__SSE2__)
+  const auto RowPair = [&](int Y) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Samples + size_t(Y) * Stride)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Samples + size_t(Y + 1) * Stride)));
+  };
+  const __m128i Row = _mm_set1_epi64x(static_cast<int64_t>(First));
+  __m128i Same = _mm_cmpeq_epi8(RowPair(0), Row);
+  for (int Y = 2; Y < 8; Y += 2) Same = _mm_and_si128(Same, _mm_cmpeq_epi8(RowPair(Y), Row));
+  return _mm_movemask_epi8(Same) == 0xFFFF;
+#else
   for (int Y = 1; Y < 8; ++Y)
     if (std::memcmp(Samples + size_t(Y) * Stride, Samples, 8) != 0) return false;
-  return true;
-}
-
-// Whether the block's AC coefficients (all but index 0, in either order) are zero.
-bool AcIsZero(const int16_t* Block) {
-#if defined(__SSE2__)
-  const __m128i NotDc = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-  __m128i Any = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(Block)), NotDc);
-  for (int I = 8; I < 64; I += 8) Any = _mm_or_si128(Any, _mm_load_si128(reinterpret_cast<const __m128i*>(Block + I)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(Any, _mm_setzero_si128())) == 0xFFFF;
-#else
-  for (int K = 1; K < 64; ++K)
-    if (Block[K] != 0) return false;
   return true;
 #endif
 }
 
+// The transform and quantisation put in zigzag order one coefficient at a time, where the
+// processor has no byte shuffle; kept out of line, so that the common paths need no frame.
+__attribute__((noinline)) bool TransformAndQuantiseReordered(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser,
+                                   int16_t* Out) {
+  alignas(16) int16_t Natural[64];
+#if defined(__SSE2__)
+  __m128i D[8];
+  LoadBlock(Samples, Stride, D);
+  TransformAndQuantiseRows(Quantiser, D);
+  for (int U = 0; U < 8; ++U) _mm_store_si128(reinterpret_cast<__m128i*>(Natural + 8 * U), D[U]);
+  const bool AcZero = AcIsZero(D);
+#else
+  TransformAndQuantiseNatural(Samples, Stride, Quantiser, Natural);
+  const bool AcZero = AcIsZero(Natural);
+#endif
+  for (int Z = 0; Z < 64; ++Z) Out[Z] = Natural[NaturalOfZigzag[Z]];
+  return AcZero;
+}
+
 }  // namespace
 
-bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out) {
-  if (IsUniform(Samples, Stride)) {
+#if defined(__SSE2__)
+bool HasAvx2() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
+#endif
+
+void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Count, const TQuantiser& Quantiser,
+                             int16_t* Out, bool* AcZero) {
+  using TTransform = bool (*)(const uint8_t*, size_t, const TQuantiser&, int16_t*);
+#if defined(__SSE2__)
+  const TTransform Transform = HasAvx2()          ? TransformAndQuantiseAvx2
+                               : HasByteShuffle() ? TransformAndQuantiseSsse3
+                                                  : TransformAndQuantiseReordered;
+  const bool Pairs = HasAvx2();
+#else
+  const TTransform Transform = TransformAndQuantiseReordered;
+#endif
+  for (int32_t X = 0; X < Count; ++X, Samples += 8, Out += 64) {
+    if (!IsUniform(Samples, Stride)) {
+#if defined(__SSE2__)
+      if (Pairs && X + 1 < Count && !IsUniform(Samples + 8, Stride)) {
+        TransformAndQuantisePairAvx2(Samples, Stride, Quantiser, Out, AcZero + X);
+        ++X, Samples += 8, Out += 64;
+        continue;
+      }
+#endif
+      AcZero[X] = Transform(Samples, Stride, Quantiser, Out);
+      continue;
+    }
     // The transform of a flat block is exact: 64 (V - 128) in DC, nothing in any AC, whose
     // quantised zero stays zero (the correction is less than half the reciprocal's unit). DC
     // is quantised as the transform's output is: rounded magnitude times the reciprocal.
     const int32_t Value = 64 * (int32_t(Samples[0]) - 128);
     const uint32_t Magnitude = uint32_t(Value < 0 ? -Value : Value) + Quantiser.Correction[0];
     const int32_t Quotient = static_cast<int32_t>((Magnitude * Quantiser.Reciprocal[0]) >> Quantiser.Shift[0]);
-    Out[0] = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
-    std::fill(Out + 1, Out + 64, int16_t(0));
-    return true;
+    const int16_t Dc = static_cast<int16_t>(Value < 0 ? -Quotient : Quotient);
+#if defined(__SSE2__)
+    // Stored as vectors, unrolled: the compiler would make a loop of them a string instruction.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_cvtsi32_si128(uint16_t(Dc)));
+#pragma GCC unroll 7
+    for (int I = 8; I < 64; I += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + I), _mm_setzero_si128());
+#else
+    std::fill(Out, Out + 64, int16_t(0));
+    Out[0] = Dc;
+#endif
+    AcZero[X] = true;
   }
-  alignas(16) int16_t Natural[64];
-  TransformAndQuantiseNatural(Samples, Stride, Quantiser, Natural);
-  for (int Z = 0; Z < 64; ++Z) Out[Z] = Natural[NaturalOfZigzag[Z]];
-  return AcIsZero(Natural);
 }

@@ -34,8 +34,15 @@ struct TCoefficientPlane {
 };
 
 // The zigzag position of each natural (row-major) coefficient index, and back.
-extern const uint8_t ZigzagOfNatural[64];
-extern const uint8_t NaturalOfZigzag[64];
+inline constexpr uint8_t NaturalOfZigzag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+inline constexpr uint8_t ZigzagOfNatural[64] = {
+    0,  1,  5,  6,  14, 15, 27, 28, 2,  4,  7,  13, 16, 26, 29, 42, 3,  8,  12, 17, 25, 30,
+    41, 43, 9,  11, 18, 24, 31, 40, 44, 53, 10, 19, 23, 32, 39, 45, 52, 54, 20, 22, 33, 38,
+    46, 51, 55, 60, 21, 34, 37, 47, 50, 56, 59, 61, 35, 36, 48, 49, 57, 58, 62, 63};
 
 // Division by the quantisers of one table (natural order) as multiplications: correction,
 // reciprocal and shift, chosen as libjpeg-turbo chooses them (the results differ from exact
@@ -50,13 +57,21 @@ struct TQuantiser {
 
 TQuantiser QuantiserFor(const std::array<uint16_t, 64>& Table);
 
-// Transforms the 8x8 samples at Samples (Stride bytes a row) with the accurate integer DCT and
-// quantises them into Out, in zigzag order. True when every AC coefficient came out zero.
-bool TransformAndQuantise(const uint8_t* Samples, size_t Stride, const TQuantiser& Quantiser, int16_t* Out);
+// Transforms the Count blocks of 8x8 samples side by side at Samples (Stride bytes a row) with
+// the accurate integer DCT and quantises them into Out, 64 coefficients a block in zigzag
+// order. AcZero[X] is set when every AC coefficient of block X came out zero.
+void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Count, const TQuantiser& Quantiser,
+                             int16_t* Out, bool* AcZero);
 
 // Converts, samples, transforms and quantises Image into one plane per component of Plan, the
 // work spread over the cores. Bit for bit what libjpeg-turbo computes with the integer DCT.
 std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const TJPEGEncodePlan& Plan);
+
+#if defined(__SSE2__)
+// Whether the processor has AVX2, which the block maker and the DCT use where it is present.
+// Defined out of line, in a file not compiled for AVX2.
+bool HasAvx2();
+#endif
 
 // The MCU layout of an image under Plan.
 int32_t MaxH(const TJPEGEncodePlan& Plan);
