@@ -6,11 +6,11 @@
 # benchmarks too, prints the table and writes it, with a plot, to docs/performance.md and
 # docs/performance.png, and its summary to README.md (between the performance markers).
 #
-#   bench/posters.sh                 10 timed runs per tool and size (after 2 warm-ups)
+#   bench/posters.sh                 10 timed runs per tool and size, in 5 turns (each after a warm-up)
 #   RUNS=20 bench/posters.sh
 #   QD_JOBS=8 bench/posters.sh       parallel jobs of the build
 #
-# Wall times are hyperfine medians, CPU times hyperfine's mean user + system time; peak memory is
+# Wall times are the medians of hyperfine's timings, CPU times its mean user + system time; peak memory is
 # the median of 5 runs' maximum resident set (/usr/bin/time). The wall and CPU ratios against the
 # hand-written Qt peer, the threads each run of qdposter started (strace) and, where perf can
 # count, the start-up's instructions are printed too. Without ../shared the photographs are made
@@ -19,6 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 runs=${RUNS:-10}
+rounds=5  # the timings of each tool are taken in this many turns with the others
 shared=$(cd "$root/.." && pwd)/shared
 sizes=(640x480 1920x1280 2560x1440)
 
@@ -95,14 +96,22 @@ for size in "${sizes[@]}"; do
     mkdir -p "$work/out/$tool/$size"
     args+=(-n "$tool" "$(command_of "$tool" "$photo" "$work/out/$tool/$size")")
   done
-  # All tools of one size in one hyperfine run, so that they meet the same load.
-  hyperfine -N --warmup 2 --runs "$runs" --style none --export-json "$work/time-$size.json" "${args[@]}" >/dev/null
+  # All tools of one size in hyperfine runs of a few timings each, taken in turn, so that they
+  # meet the same load even while the machine's speed drifts.
+  for round in $(seq "$rounds"); do
+    hyperfine -N --warmup 1 --runs "$(( (runs + rounds - 1) / rounds ))" --style none \
+      --export-json "$work/time-$size-$round.json" "${args[@]}" >/dev/null
+  done
   for tool in "${tools[@]}"; do
     read -r wall cpu < <(python3 -c 'import json, sys, statistics
-for r in json.load(open(sys.argv[1]))["results"]:
-    if r["command"] == sys.argv[2]:
-        print("%.1f %.1f" % (1000 * statistics.median(r["times"]), 1000 * (r["user"] + r["system"])))' \
-      "$work/time-$size.json" "$tool")
+times, cpus = [], []
+for path in sys.argv[2:]:
+    for r in json.load(open(path))["results"]:
+        if r["command"] == sys.argv[1]:
+            times += r["times"]
+            cpus.append(r["user"] + r["system"])
+print("%.1f %.1f" % (1000 * statistics.median(times), 1000 * statistics.mean(cpus)))' \
+      "$tool" "$work"/time-"$size"-*.json)
     read -r -a cmd <<<"$(command_of "$tool" "$photo" "$work/out/$tool/$size")"
     peak=$(for _ in 1 2 3 4 5; do /usr/bin/time -f '%M' "${cmd[@]}" 2>&1 >/dev/null | tail -1; done | median)
     printf '%s\t%s\t%s\t%.1f\t%s\n' "$size" "$tool" "$wall" "$(echo "$peak / 1024" | bc -l)" "$cpu" >>"$results"
@@ -314,8 +323,8 @@ render_section=$(sed -n '/^<!-- render: begin/,/^<!-- render: end -->/p' docs/pe
   echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(lscpu | sed -n 's/^Model name: *//p' | head -1)," \
     "$(nproc) processors, load average $load_before before and $load_after after (the machine is"
   echo "shared: compare tools within one size, measured together, rather than across runs)."
-  echo "Photographs: $photo_origin. Wall time: median of $runs runs after 2 warm-ups (hyperfine),"
-  echo "whole process; CPU time: their mean user + system time. Peak memory: median of 5 runs'"
+  echo "Photographs: $photo_origin. Wall time: median of $(( (runs + rounds - 1) / rounds * rounds )) runs (hyperfine), taken in $rounds turns"
+  echo "with the other tools, each after a warm-up, whole process; CPU time: their mean user + system time. Peak memory: median of 5 runs'"
   echo "maximum resident set (\`/usr/bin/time\`). qdposter may use $(nproc) threads (the processors); it starts"
   echo "them as the work needs (\`threads started\` below, besides the main thread)."
   echo "The floor: libjpeg-turbo's \`tjbench\` decode of the photograph plus two progressive"
@@ -341,7 +350,8 @@ render_section=$(sed -n '/^<!-- render: begin/,/^<!-- render: end -->/p' docs/pe
   echo "about five times a baseline encode. qdposter codes its pages on every core: libjpeg sets"
   echo "the parameters (\`jpeg_set_defaults\`, \`jpeg_set_quality\`, \`jpeg_simple_progression\`),"
   echo "the page is converted, transformed (the accurate integer DCT, eight blocks' rows at once in"
-  echo "SSE2 lanes) and quantised in strips of MCU rows side by side, and each scan is coded in"
+  echo "SSE2 lanes, two blocks side by side in AVX2 where the processor has it) and quantised in"
+  echo "strips of MCU rows side by side, and each scan is coded in"
   echo "pieces side by side, cut where a block starts a new end-of-band run, with Huffman tables"
   echo "fitted to the whole scan: the datastream libjpeg-turbo writes, in a fraction of the time"
   echo "the floor gives its encodes (measured on one core). Above the encoder, the job avoids the"
@@ -356,7 +366,10 @@ render_section=$(sed -n '/^<!-- render: begin/,/^<!-- render: end -->/p' docs/pe
   echo "0.6 ms a MiB on this machine, and zeroing pages is the largest single item of the job's"
   echo "processor time. So the posters are drawn in turn: drawn at once by two engines on two"
   echo "threads, they saved 3-4 ms of wall time at 640x480 and 16 ms at 1920x1280 but cost 8 and"
-  echo "17 ms more processor time, the second poster's memory taken afresh."
+  echo "17 ms more processor time, the second poster's memory taken afresh. Instead, from 8 MiB"
+  echo "of page on, a thread faults the first poster's memory in (8 bytes a pixel: the bitmap and"
+  echo "the coefficients) while the photograph is decoded and the fonts are read, and hands it to"
+  echo "the heap before the page is made: the same faults and processor time, off the job's path."
   echo "What is left is mostly the process and the toolkit starting up (loading and relocating"
   echo "Qt's libraries, and fontconfig reading its configuration, which every Qt program pays and"
   echo "the floor leaves out; see Start-up) and the drawing of the page bitmaps."
@@ -396,7 +409,26 @@ render_section=$(sed -n '/^<!-- render: begin/,/^<!-- render: end -->/p' docs/pe
   echo "- Fonts are kept per thread: the Qt font engine of a font caches glyphs without a lock, so"
   echo "  that two documents drawn at once must not share one."
   echo
-  echo "What the latest changes bought (the photograph decoded only where the posters show it,"
+  echo "What the latest changes bought: the progressive encoder's scan coding (refinements walk"
+  echo "only the coefficients that gain their first bit, the correction bits between them taken in"
+  echo "one go; blank blocks passed over in runs, also where a scan is cut into pieces; tokens and"
+  echo "bits in buffers that never move; one table of codes), its block making (the zigzag order"
+  echo "by byte shuffles, the transform of two blocks at once and the colour conversion in AVX2"
+  echo "where the processor has it, repeated image rows copied) and the first page's memory"
+  echo "faulted in on a thread of its own while the photograph is decoded and the fonts are read"
+  echo "(\`THeapWarmUp\`, from 8 MiB on, so at 1920x1280 and above). Measured 2026-12-21 13:35 UTC"
+  echo "against the build before them (b6e0ef5), the runs of the three programs interleaved, 30 of"
+  echo "each, medians, load average 0.8 (\`ms wall / ms CPU\`; the pages written are the same bytes):"
+  echo
+  echo "| | before | after | Qt peer |"
+  echo "|---|---:|---:|---:|"
+  echo "| 640x480 | 48.0 / 52.7 | 42.5 / 47.9 | 50.6 / 49.5 |"
+  echo "| 1920x1280 | 59.9 / 92.7 | 47.1 / 81.0 | 122.6 / 117.6 |"
+  echo "| 2560x1440 | 67.8 / 116.9 | 51.9 / 95.6 | 160.7 / 158.8 |"
+  echo "| minor page faults, 640x480 / 1920x1280 / 2560x1440 | 2641 / 7038 / 9633 | 2577 / 7162 / 9777 | |"
+  echo "| million instructions, every thread, 640x480 / 1920x1280 / 2560x1440 | 130.3 / 251.7 / 315.3 | 107.1 / 169.3 / 198.0 | |"
+  echo
+  echo "Before them (the photograph decoded only where the posters show it,"
   echo "fontconfig from the start of the job, no copy of a bitmap in the recorder, 24-bit rows"
   echo "four pixels at a time, the allocator's thresholds glibc accepts), measured 2026-12-21"
   echo "11:39 UTC against the build before them, the runs of the three programs interleaved, 30"

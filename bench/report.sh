@@ -197,6 +197,9 @@ What each change bought, in instructions of the whole process for 20 pages on on
 | a solid one-pixel horizontal or vertical line covers its run of pixels without a coverage mask (the table's 192 rules a page) | 1471.9 | 33.0 |
 | the kept pictures in pages of their own, outside the heap (below) | 1472.4 | -0.5 |
 | the recorder looks among the stock objects only for an object marked as stock; an object's snapshot takes its room at once | 1461.0 | 11.4 |
+| the same run on the next day's machine, with the changes merged since (the start of the next two) | 1442.6 | - |
+| the scans' coding: a refinement walks only the coefficients that gain their first bit and takes the correction bits between them in one go; runs of blocks with nothing in the band lengthen the end-of-band run at once; tokens and bits in buffers that never move, written through one table of codes; the Huffman tables fitted over the symbols that occur | ≈ 1170 | ≈ 273 |
+| the block maker: the zigzag order by byte shuffles, two blocks transformed at once and the colours converted eight pixels to a register in AVX2 where the processor has it, an image row equal to the one above copied | 1018.4 | ≈ 152 |
 
 The first two were measured together; their split is the fall of the changed functions' own
 inclusive counts (131.2 to 0.6 and 979.8 to 651.2 million). The last three write the same bytes
@@ -212,6 +215,14 @@ with the build before, 2.18 s before and 2.06 s after (5.5 %); 1000 pages, 11.3 
 before, 10.2 to 10.5 s after (9 %). The resampling was SIMD work that ran fast for its
 instructions, and the comparison of the kept pixels reads 2.2 MB a page (about 1 % of the time,
 `perf`). System time is another matter (below).
+
+The last two were made side by side from the same start, each measured on its own (the scans'
+row is that start less its own saving), and write the same bytes as before them (20 pages on one
+thread and on all, both posters of `qdposter` at 640x480, 1920x1280 and 2560x1440, 72
+progressive `qdrender` pages); the encoder's tests now compare every image's bytes with libjpeg's,
+not only its coefficients. One further page on one thread, runs alternating with the build before
+them (3 runs of 10 and 300 pages, at a slower moment of this machine than the table above): 12.93
+to 9.52 ms wall and 12.31 to 9.00 ms CPU.
 
 Memory: qdreportjob's heap does not grow with the document (heaptrack, all 15 processors: peak
 heap 10.2 MiB for 10 pages, 10.9 MiB for 1000; the same 356 KiB left at exit, the toolkit's and
@@ -241,7 +252,7 @@ system time; it is what keeps a page whole or absent after a crash, so it stays.
 
 Before these changes the same run of this benchmark gave, for 1000 pages, qd-1t 38.85 ms wall and
 30.42 ms CPU per page against the peer's 22.79 and 20.49 (1.70 and 1.48 ×), on a load average of 24-28.
-What is left: the progressive encode is two thirds of the instructions, most of it the scans' Huffman
+What is left: the progressive encode is three fifths of the instructions, most of it the scans' Huffman
 coding (libjpeg-turbo's own scan structure, each AC band coded in a pass of its own); the text's glyphs,
 blended by Qt one by one; and each page file is written to a hidden name, flushed to the
 disk (`fdatasync`) and renamed over its name, which on this machine's disk costs several milliseconds of
