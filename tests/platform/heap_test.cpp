@@ -12,16 +12,11 @@
 
 #include <qd/heap.h>
 #include <qd/parallel.h>
+#include "sanitizers.h"
+
+using qdtest::AddressSanitizer;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 long FaultsOf(int Who) {
   rusage Usage{};

@@ -7,19 +7,12 @@
 #include <qd/metafile.h>
 #include "pictures.h"
 #include "programs.h"
+#include "sanitizers.h"
 
 namespace fs = std::filesystem;
 using namespace qdtest;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 // Runs Program with Arguments under an address-space limit of Kilobytes; a run that would go
 // on past a minute is stopped and reported as status 124.
