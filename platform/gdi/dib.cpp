@@ -10,6 +10,7 @@
 #endif
 
 #include <qd/resourcelimits.h>
+#include <qd/simd.h>
 #include <qd/sysutils.h>
 
 namespace {
@@ -217,11 +218,8 @@ Word ReportedBitCount(const TDibFormat& F) {
 // =============================================================================================
 
 #if defined(__x86_64__) || defined(__i386__)
-// Whether the processor has SSSE3's byte shuffle, which packs and unpacks four pixels at once.
-bool HasByteShuffle() {
-  static const bool Has = __builtin_cpu_supports("ssse3");
-  return Has;
-}
+// Whether SSSE3's byte shuffle, which packs and unpacks four pixels at once, may be used.
+bool HasByteShuffle() { return CanUseSimd(TSimdLevel::Ssse3); }
 
 // Blue, green, red triples of Count pixels from the B, G, R, A bytes of RGB32 pixels, four at a
 // time; returns how many were done. Each store of 16 bytes spills four past the group's 12,

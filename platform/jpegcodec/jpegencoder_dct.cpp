@@ -8,18 +8,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include <qd/simd.h>
 #include "jpegencoder_dct.h"
 
 namespace {
 
 #if defined(__SSE2__)
 
-// Whether the processor has SSSE3's byte shuffle, which gathers eight zigzag coefficients from
-// the rows they lie in with one shuffle a row.
-bool HasByteShuffle() {
-  static const bool Has = __builtin_cpu_supports("ssse3");
-  return Has;
-}
+// Whether SSSE3's byte shuffle, which gathers eight zigzag coefficients from the rows they lie
+// in with one shuffle a row, may be used.
+bool HasByteShuffle() { return CanUseSimd(TSimdLevel::Ssse3); }
 
 __attribute__((target("ssse3"), flatten)) bool TransformAndQuantiseSsse3(const uint8_t* Samples, size_t Stride,
                                                                          const TQuantiser& Q, int16_t* Out) {
@@ -156,10 +154,7 @@ __attribute__((noinline)) bool TransformAndQuantiseReordered(const uint8_t* Samp
 }  // namespace
 
 #if defined(__SSE2__)
-bool HasAvx2() {
-  static const bool Has = __builtin_cpu_supports("avx2");
-  return Has;
-}
+bool HasAvx2() { return CanUseSimd(TSimdLevel::Avx2); }
 #endif
 
 void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Count, const TQuantiser& Quantiser,

@@ -68,8 +68,8 @@ void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Coun
 std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const TJPEGEncodePlan& Plan);
 
 #if defined(__SSE2__)
-// Whether the processor has AVX2, which the block maker and the DCT use where it is present.
-// Defined out of line, in a file not compiled for AVX2.
+// Whether AVX2, which the block maker and the DCT use where it is present, may be used
+// (CanUseSimd). Defined out of line, in a file not compiled for AVX2.
 bool HasAvx2();
 #endif
 

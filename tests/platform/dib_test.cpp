@@ -7,6 +7,7 @@
 #include <qd/graphics.h>
 #include <qd/sysutils.h>
 #include "scopedlimit.h"
+#include "simdlevels.h"
 
 namespace {
 
@@ -196,37 +197,40 @@ TEST(DecodeDib, TopDownRowsAndBottomUpRows) {
 // Direct-colour rows are blue, green, red per pixel (and a zero with 32 bits), rows padded to
 // four bytes; a row that ends exactly where the data ends is read to its last pixel, not past.
 // Widths below, at and beyond the groups of four pixels rows are converted in, with every
-// remainder.
+// remainder, on every SIMD path.
 TEST(Dib, DirectColourRowsByteByByte) {
   const QRgb Colors[] = {qRgb(1, 2, 3), qRgb(40, 50, 60), qRgb(255, 0, 128), qRgb(7, 8, 9),
                          qRgb(200, 100, 0)};
-  for (const int Width : {1, 4, 5, 6, 7, 8, 9, 10, 33}) {
-    QImage Image(Width, 2, QImage::Format_RGB32);
-    for (int Y = 0; Y < 2; ++Y)
-      for (int X = 0; X < Width; ++X) Image.setPixel(X, Y, Colors[(X + Y) % 5]);
-    for (const Word Bits : {Word(24), Word(32)}) {
-      SCOPED_TRACE(testing::Message() << Bits << " bits, width " << Width);
-      const TEncodedDib Dib = EncodeDib(Image, Bits);
-      const size_t Stride = DibRowStride(Width, Bits);
-      ASSERT_EQ(Dib.Bits.size(), 2 * Stride);
-      std::vector<Byte> Expected;
-      for (int Y = 1; Y >= 0; --Y) {
-        for (int X = 0; X < Width; ++X) {
-          const QRgb C = Colors[(X + Y) % 5];
-          Expected.insert(Expected.end(), {static_cast<Byte>(qBlue(C)), static_cast<Byte>(qGreen(C)),
-                                           static_cast<Byte>(qRed(C))});
-          if (Bits == 32) Expected.push_back(0);
-        }
-        Expected.resize(Expected.size() + Stride - Width * Bits / 8, 0);
-      }
-      EXPECT_EQ(Dib.Bits, Expected);
-      // Read back from a buffer of exactly the pixel data.
-      const QImage Read = Decode(InfoHeader(Width, 2, Bits), Expected);
+  for (const TSimdLevel Level : qdtest::SimdLevels)
+    for (const int Width : {1, 4, 5, 6, 7, 8, 9, 10, 33}) {
+      const qdtest::TSimdLimit Limit(Level);
+      SCOPED_TRACE(qdtest::NameOf(Level));
+      QImage Image(Width, 2, QImage::Format_RGB32);
       for (int Y = 0; Y < 2; ++Y)
-        for (int X = 0; X < Width; ++X)
-          EXPECT_EQ(Read.pixel(X, Y), Colors[(X + Y) % 5]) << "pixel " << X << ", " << Y;
+        for (int X = 0; X < Width; ++X) Image.setPixel(X, Y, Colors[(X + Y) % 5]);
+      for (const Word Bits : {Word(24), Word(32)}) {
+        SCOPED_TRACE(testing::Message() << Bits << " bits, width " << Width);
+        const TEncodedDib Dib = EncodeDib(Image, Bits);
+        const size_t Stride = DibRowStride(Width, Bits);
+        ASSERT_EQ(Dib.Bits.size(), 2 * Stride);
+        std::vector<Byte> Expected;
+        for (int Y = 1; Y >= 0; --Y) {
+          for (int X = 0; X < Width; ++X) {
+            const QRgb C = Colors[(X + Y) % 5];
+            Expected.insert(Expected.end(), {static_cast<Byte>(qBlue(C)), static_cast<Byte>(qGreen(C)),
+                                             static_cast<Byte>(qRed(C))});
+            if (Bits == 32) Expected.push_back(0);
+          }
+          Expected.resize(Expected.size() + Stride - Width * Bits / 8, 0);
+        }
+        EXPECT_EQ(Dib.Bits, Expected);
+        // Read back from a buffer of exactly the pixel data.
+        const QImage Read = Decode(InfoHeader(Width, 2, Bits), Expected);
+        for (int Y = 0; Y < 2; ++Y)
+          for (int X = 0; X < Width; ++X)
+            EXPECT_EQ(Read.pixel(X, Y), Colors[(X + Y) % 5]) << "pixel " << X << ", " << Y;
+      }
     }
-  }
 }
 
 TEST(DecodeDib, BitFieldMasks) {

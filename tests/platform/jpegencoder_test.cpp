@@ -21,6 +21,7 @@
 #include <qd/parallel.h>
 #include <qd/sysutils.h>
 #include "jpegtesting.h"
+#include "simdlevels.h"
 
 using namespace jpegtesting;
 
@@ -229,6 +230,26 @@ TEST(JPEGEncoder, LargePagesCodeAsLibjpegCodesThem) {
   QPainter(&Page).drawImage(0, 0, Top);
   QPainter(&Page).drawImage(0, Top.height(), Top.mirrored(false, true));
   EXPECT_TRUE(EncodeJPEG(Page, TJPEGEncodeOptions{90, true, false}) == LibjpegProgressive(Page, 90, false));
+}
+
+// Every SIMD path of the block maker and the transform codes what libjpeg codes: photograph-like
+// noise with partial blocks and MCUs, in colour and grey, with every chroma sampling, and
+// paper with sparse marks (blank blocks, runs of one colour, rows equal to the row above).
+TEST(JPEGEncoder, EverySimdPathCodesAsLibjpegCodes) {
+  QImage Page(211, 97, QImage::Format_RGB32);
+  Page.fill(qRgb(255, 255, 255));
+  for (int X = 0; X < 16; ++X) Page.setPixel(32 + X * 17, 50, qRgb(10, 20, 30));
+  Page.setPixel(7, 90, qRgb(254, 255, 255));
+  for (const TSimdLevel Level : qdtest::SimdLevels) {
+    const qdtest::TSimdLimit Limit(Level);
+    SCOPED_TRACE(qdtest::NameOf(Level));
+    ExpectSameAsLibjpeg(Noisy(17, 9, 5), 80, false);
+    ExpectSameAsLibjpeg(Noisy(257, 129, 6), 95, true);
+    ExpectSameAsLibjpeg(Noisy(640, 480, 7), 80, false);
+    for (TJPEGChromaSubsampling Chroma : {jcs444, jcs422}) ExpectSameAsLibjpeg(Noisy(45, 31, 8), 85, false, Chroma);
+    ExpectSameAsLibjpeg(Noisy(45, 30, 9).convertToFormat(QImage::Format_RGB888), 80, false);
+    ExpectSameAsLibjpeg(Page, 100, false);
+  }
 }
 
 // Beyond the largest image libjpeg writes, progressive encoding fails as baseline encoding does.
