@@ -218,9 +218,6 @@ Word ReportedBitCount(const TDibFormat& F) {
 // =============================================================================================
 
 #if defined(__x86_64__) || defined(__i386__)
-// Whether SSSE3's byte shuffle, which packs and unpacks four pixels at once, may be used.
-bool HasByteShuffle() { return CanUseSimd(TSimdLevel::Ssse3); }
-
 // Blue, green, red triples of Count pixels from the B, G, R, A bytes of RGB32 pixels, four at a
 // time; returns how many were done. Each store of 16 bytes spills four past the group's 12,
 // which the next pixels' bytes overwrite, so it stops while two pixels remain.
@@ -253,7 +250,7 @@ __attribute__((target("ssse3"))) int64_t UnpackBgrShuffled(const Byte* Src, QRgb
 void PackBgrRow(const QRgb* Src, Byte* Dst, int64_t W) {
   int64_t X = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasByteShuffle()) X = PackBgrShuffled(Src, Dst, W);
+  if (CanUseSimd(TSimdLevel::Ssse3)) X = PackBgrShuffled(Src, Dst, W);
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     // The pixel's 0x??RRGGBB stored as a little-endian word puts blue, green, red in place; the
@@ -274,7 +271,7 @@ void PackBgrRow(const QRgb* Src, Byte* Dst, int64_t W) {
 void UnpackBgrRow(const Byte* Src, QRgb* Dst, int64_t W) {
   int64_t X = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasByteShuffle()) X = UnpackBgrShuffled(Src, Dst, W);
+  if (CanUseSimd(TSimdLevel::Ssse3)) X = UnpackBgrShuffled(Src, Dst, W);
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     // Blue, green, red in memory read as one little-endian word are the pixel's 0xRRGGBB; the

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <qd/parallel.h>
+#include <qd/simd.h>
 #include "jpegencoder_p.h"
 
 #if defined(__SSE2__)
@@ -136,7 +137,7 @@ __attribute__((target("avx2"))) void ConvertSixteenPixelsAvx2(const uchar* Line,
 // The converter of sixteen pixels this processor runs fastest.
 using TSixteenPixels = void (*)(const uchar*, uint8_t*, uint8_t*, uint8_t*);
 TSixteenPixels SixteenPixelConverter() {
-  return HasAvx2() ? ConvertSixteenPixelsAvx2 : ConvertSixteenPixels;
+  return CanUseSimd(TSimdLevel::Avx2) ? ConvertSixteenPixelsAvx2 : ConvertSixteenPixels;
 }
 #endif
 
@@ -260,7 +261,7 @@ __attribute__((target("avx2"))) int32_t AverageRowsAvx2(const uint8_t* Upper, co
 void AverageRows(const uint8_t* Upper, const uint8_t* Lower, uint8_t* Out, int32_t OutWidth) {
   int32_t X = 0;
 #if defined(__SSE2__)
-  if (HasAvx2()) X = AverageRowsAvx2(Upper, Lower, Out, OutWidth);
+  if (CanUseSimd(TSimdLevel::Avx2)) X = AverageRowsAvx2(Upper, Lower, Out, OutWidth);
   // Eight samples at a time: each 16-bit lane of a row's sixteen bytes holds one pair of columns.
   const __m128i LowByte = _mm_set1_epi16(0xFF), Bias = _mm_set_epi16(2, 1, 2, 1, 2, 1, 2, 1);
   const auto PairSums = [&](const uint8_t* Row) {

@@ -15,10 +15,6 @@ namespace {
 
 #if defined(__SSE2__)
 
-// Whether SSSE3's byte shuffle, which gathers eight zigzag coefficients from the rows they lie
-// in with one shuffle a row, may be used.
-bool HasByteShuffle() { return CanUseSimd(TSimdLevel::Ssse3); }
-
 __attribute__((target("ssse3"), flatten)) bool TransformAndQuantiseSsse3(const uint8_t* Samples, size_t Stride,
                                                                          const TQuantiser& Q, int16_t* Out) {
   return TransformAndQuantiseZigzag(Samples, Stride, Q, Out);
@@ -153,18 +149,16 @@ __attribute__((noinline)) bool TransformAndQuantiseReordered(const uint8_t* Samp
 
 }  // namespace
 
-#if defined(__SSE2__)
-bool HasAvx2() { return CanUseSimd(TSimdLevel::Avx2); }
-#endif
-
 void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Count, const TQuantiser& Quantiser,
                              int16_t* Out, bool* AcZero) {
   using TTransform = bool (*)(const uint8_t*, size_t, const TQuantiser&, int16_t*);
 #if defined(__SSE2__)
-  const TTransform Transform = HasAvx2()          ? TransformAndQuantiseAvx2
-                               : HasByteShuffle() ? TransformAndQuantiseSsse3
-                                                  : TransformAndQuantiseReordered;
-  const bool Pairs = HasAvx2();
+  // With AVX2 busy blocks go two at a time; SSSE3's byte shuffle gathers eight zigzag
+  // coefficients from the rows they lie in with one shuffle a row.
+  const bool Pairs = CanUseSimd(TSimdLevel::Avx2);
+  const TTransform Transform = Pairs                           ? TransformAndQuantiseAvx2
+                               : CanUseSimd(TSimdLevel::Ssse3) ? TransformAndQuantiseSsse3
+                                                               : TransformAndQuantiseReordered;
 #else
   const TTransform Transform = TransformAndQuantiseReordered;
 #endif

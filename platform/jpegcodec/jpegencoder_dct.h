@@ -276,7 +276,7 @@ inline bool TransformAndQuantiseZigzag(const uint8_t* Samples, size_t Stride, co
 #if defined(__SSE2__)
 // One block, and two blocks side by side (at Samples and Samples + 8, into Out and Out + 64,
 // AcZero[0] and AcZero[1] set as for one), transformed and quantised in AVX2 instructions;
-// only for processors that have them (HasAvx2).
+// only for processors that have them (CanUseSimd).
 bool TransformAndQuantiseAvx2(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, int16_t* Out);
 void TransformAndQuantisePairAvx2(const uint8_t* Samples, size_t Stride, const TQuantiser& Q, int16_t* Out,
                                   bool* AcZero);

@@ -1,7 +1,7 @@
 // The forward DCT and quantisation of the progressive JPEG encoder in AVX2 instructions: the
 // code of jpegencoder_dct.h compiled for AVX2, whose three-operand instructions spare it most
 // of its register copies, and which transforms two blocks side by side at once. The build
-// compiles this file alone for AVX2; it runs only where the processor has it (HasAvx2).
+// compiles this file alone for AVX2; it runs only where the processor has it (CanUseSimd).
 #include "jpegencoder_dct.h"
 
 #if defined(__SSE2__) && defined(__AVX2__)

@@ -67,12 +67,6 @@ void TransformAndQuantiseRow(const uint8_t* Samples, size_t Stride, int32_t Coun
 // work spread over the cores. Bit for bit what libjpeg-turbo computes with the integer DCT.
 std::vector<TCoefficientPlane> MakeCoefficientPlanes(const QImage& Image, const TJPEGEncodePlan& Plan);
 
-#if defined(__SSE2__)
-// Whether AVX2, which the block maker and the DCT use where it is present, may be used
-// (CanUseSimd). Defined out of line, in a file not compiled for AVX2.
-bool HasAvx2();
-#endif
-
 // The MCU layout of an image under Plan.
 int32_t MaxH(const TJPEGEncodePlan& Plan);
 int32_t MaxV(const TJPEGEncodePlan& Plan);
