@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include <qd/heap.h>
 #include <qd/jpeg.h>
 #include <qd/qdJPEGEng.h>
 #include <qd/qdPDFEng.h>
-#include <qd/heap.h>
 #include <qd/qdPNGEng.h>
 #include <qd/screen.h>
 

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <random>
-#include <future>
 #include <set>
 #include <thread>
 #include <jpeglib.h>

@@ -18,10 +18,10 @@ void KeepFreedMemoryForReuse();
 // blocks the caller takes next (a page's bitmap, the encoder's coefficients) find their pages
 // there instead of the kernel zeroing them on the caller's thread. The thread stops where it has
 // got to when Finish is called: pages it has not reached cost nothing. It does nothing for less
-// than 8 MiB (small blocks taken meanwhile mingle with it and it saves nothing), unless
-// KeepFreedMemoryForReuse was called (the heap would give the block straight back), with fewer
-// than three threads wanted (it would take a core from the work it is to speed up), or under a
-// limit on the address space (where every block and thread stack counts).
+// than 8 MiB (small blocks taken meanwhile mingle with it and it saves nothing), when
+// KeepFreedMemoryForReuse has not been called (the heap would give the block straight back),
+// with fewer than three threads wanted (it would take a core from the work it is to speed up),
+// or under a limit on the address space (where every block and thread stack counts).
 class THeapWarmUp {
  public:
   explicit THeapWarmUp(size_t Bytes);
